@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts Calcorra; arguments go to the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh build
+exec ./build/calcorra "$@"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the suite, the suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a
+# bounded time each.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+
+bash scripts/build.sh build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+bash scripts/build.sh build-sanitize -DCALCORRA_SANITIZE=address,undefined -DCALCORRA_BENCH=OFF
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+bash scripts/fuzz.sh "${CALCORRA_FUZZ_SECONDS:-60}"

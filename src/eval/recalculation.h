@@ -1,0 +1,22 @@
+// When formulas are evaluated, and what happens to variables as a result.
+#pragma once
+
+namespace calcorra {
+
+struct Workspace;
+struct Settings;
+class UserInterface;
+
+// Settles the line that the definitions step just handled, by stepStatus:
+// drops a formula whose resources ran out, evaluates a new constant or
+// assignment formula, drops a bare assignment or a failed evaluation.
+void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui);
+
+// Re-derives every dependent variable and re-evaluates every open formula.
+void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui);
+
+// Evaluates formula "index" from a copy in the TokenBuffer and formats its
+// result text.
+bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index);
+
+}  // namespace calcorra

@@ -1,0 +1,74 @@
+// The seam between Calcorra's logic and its user.
+//
+// Everything that reaches the user goes through one UserInterface passed in
+// by the caller: the full-screen program shows messages on its message line,
+// batch mode writes them to standard error and takes prompt answers from its
+// input, and tests record them and answer from a script.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace calcorra {
+
+struct Workspace;
+
+// Key codes as readKey returns them: characters as themselves, function and
+// cursor keys as their negated PC scan codes.
+namespace key {
+inline constexpr int16_t backspace = 8;
+inline constexpr int16_t tab = 9;
+inline constexpr int16_t enter = 13;
+inline constexpr int16_t escape = 27;
+inline constexpr int16_t f1 = -59;
+inline constexpr int16_t f2 = -60;
+inline constexpr int16_t f3 = -61;
+inline constexpr int16_t f4 = -62;
+inline constexpr int16_t f5 = -63;
+inline constexpr int16_t f10 = -68;
+inline constexpr int16_t home = -71;
+inline constexpr int16_t up = -72;
+inline constexpr int16_t pageUp = -73;
+inline constexpr int16_t left = -75;
+inline constexpr int16_t right = -77;
+inline constexpr int16_t end = -79;
+inline constexpr int16_t down = -80;
+inline constexpr int16_t pageDown = -81;
+inline constexpr int16_t del = -83;
+}  // namespace key
+
+// Whether the key that dismisses a message is an answer the caller acts on.
+enum class MessageKind { notice, prompt };
+
+class UserInterface {
+ public:
+  virtual ~UserInterface() = default;
+
+  // Shows message "number" (already formatted "text") for the formula
+  // numbered "formulaNumber" (currentFormula + 1) and returns the key that
+  // dismisses it.
+  virtual int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text,
+                              MessageKind kind) = 0;
+  // Waits for one key.
+  virtual int16_t readKey() = 0;
+
+  // Screen effects of the command words; without a screen they do nothing.
+  virtual void drawFrame() {}
+  virtual void deleteFunctionFrame() {}
+  virtual void deleteVariableFrame() {}
+};
+
+// Formats "format" printf-style and shows it as message "number" of the
+// formula being worked on; returns the dismissing key.
+int16_t showMessage(UserInterface& ui, const Workspace& ws, int16_t number, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+// The same for a question whose key is the answer.
+int16_t askQuestion(UserInterface& ui, const Workspace& ws, int16_t number, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// The message line's text: "[%03d:%02d] " with the number and the formula
+// number, then the message.
+std::string messageLine(int16_t number, int16_t formulaNumber, std::string_view text);
+
+}  // namespace calcorra

@@ -1,0 +1,115 @@
+#include "formula/workspace.h"
+
+#include <cstdlib>
+
+namespace calcorra {
+
+Workspace::Workspace() : Workspace(heapBudgetFromEnvironment()) {}
+
+Workspace::Workspace(int64_t budgetBytes) { memory.limit = budgetBytes; }
+
+int64_t heapBudgetFromEnvironment() {
+  const char* setting = std::getenv("CALCORRA_HEAP_KB");
+  if (setting != nullptr) {
+    char* end = nullptr;
+    long long kilobytes = std::strtoll(setting, &end, 10);
+    if (end != setting && *end == '\0' && kilobytes > 0 && kilobytes < (1LL << 40))
+      return kilobytes * 1024;
+  }
+  return kDefaultHeapKilobytes * 1024;
+}
+
+// ---- owned storage ----
+
+// A text costs its characters and a terminator; an empty text costs nothing.
+static int64_t textCost(std::string_view text) { return text.empty() ? 0 : int64_t(text.size()) + 1; }
+static int64_t tokensCost(int count) { return int64_t(count) * int64_t(sizeof(Token)); }
+
+bool takeText(Workspace& ws, std::string& text, std::string_view source) {
+  int64_t freed = textCost(text);
+  int64_t needed = textCost(source);
+  if (ws.memory.inUse - freed + needed > ws.memory.limit) return false;
+  ws.memory.inUse += needed - freed;
+  text.assign(source);
+  return true;
+}
+
+void releaseText(Workspace& ws, std::string& text) {
+  ws.memory.inUse -= textCost(text);
+  text.clear();
+  text.shrink_to_fit();
+}
+
+bool takeTokens(Workspace& ws, std::vector<Token>& tokens, const Token* source, int count) {
+  int64_t freed = tokensCost(int(tokens.size()));
+  int64_t needed = tokensCost(count);
+  if (ws.memory.inUse - freed + needed > ws.memory.limit) return false;
+  ws.memory.inUse += needed - freed;
+  tokens.assign(source, source + count);
+  return true;
+}
+
+void releaseTokens(Workspace& ws, std::vector<Token>& tokens) {
+  ws.memory.inUse -= tokensCost(int(tokens.size()));
+  tokens.clear();
+  tokens.shrink_to_fit();
+}
+
+void releaseFormula(Workspace& ws, Formula& formula) {
+  releaseTokens(ws, formula.tokens);
+  releaseText(ws, formula.resultText);
+  releaseText(ws, formula.sourceText);
+  formula = Formula{};
+}
+
+void releaseFunction(Workspace& ws, CustomFunction& function) {
+  releaseTokens(ws, function.body);
+  releaseText(ws, function.sourceText);
+  function = CustomFunction{};
+}
+
+// ---- table operations ----
+
+std::optional<int16_t> findVariable(const Workspace& ws, std::string_view name) {
+  for (int16_t slot = 0; slot < kTableSlots; ++slot)
+    if (!ws.variables[slot].name.empty() && ws.variables[slot].name == name) return slot;
+  return std::nullopt;
+}
+
+std::optional<int16_t> createVariable(Workspace& ws, std::string_view name) {
+  for (int16_t slot = 0; slot < kTableSlots; ++slot) {
+    Variable& variable = ws.variables[slot];
+    if (!variable.name.empty()) continue;
+    variable = Variable{};
+    variable.name.assign(name.substr(0, kMaxNameLength));
+    ++ws.variableCount;
+    ws.variablesChanged = true;
+    return slot;
+  }
+  return std::nullopt;
+}
+
+std::optional<int16_t> findFunction(const Workspace& ws, std::string_view name) {
+  for (int16_t slot = 0; slot < kTableSlots; ++slot)
+    if (!ws.functions[slot].name.empty() && ws.functions[slot].name == name) return slot;
+  return std::nullopt;
+}
+
+std::optional<int16_t> freeFunctionSlot(const Workspace& ws) {
+  for (int16_t slot = 0; slot < kTableSlots; ++slot)
+    if (ws.functions[slot].name.empty()) return slot;
+  return std::nullopt;
+}
+
+void resetWorkspace(Workspace& ws) {
+  for (Formula& formula : ws.formulas) releaseFormula(ws, formula);
+  for (CustomFunction& function : ws.functions) releaseFunction(ws, function);
+  for (Variable& variable : ws.variables) variable = Variable{};
+  ws.variableCount = 0;
+  ws.functionCount = 0;
+  ws.lastFormula = -1;
+  ws.functionTop = 1;
+  ws.variableTop = 1;
+}
+
+}  // namespace calcorra

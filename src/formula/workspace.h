@@ -1,0 +1,128 @@
+// Workspace: the formula, function and variable tables and the shared words
+// that the definitions step, the evaluator, the formatter, the commands and
+// the workspace file pass to one another.
+//
+// Owned texts and token arrays are charged against the workspace's memory
+// budget (see takeText/takeTokens): "free heap memory" is what that budget
+// still allows, and a request beyond it is an allocation failure.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formula/token.h"
+
+namespace calcorra {
+
+inline constexpr int kTableSlots = 200;       // slots of each of the three tables
+inline constexpr int kMaxTokens = 200;        // tokens of the TokenBuffer and of any array
+inline constexpr int kMaxLineLength = 200;    // characters of the input line
+inline constexpr int kMaxParameters = 10;     // parameters of a custom function
+inline constexpr int kNoSlot = -1;
+
+// Class of a formula (its varRefs): below 0 the two named classes, 0 an
+// assignment, above 0 a dependent formula with that many variable references.
+inline constexpr int16_t kConstantFormula = -2;
+inline constexpr int16_t kOpenFormula = -1;
+inline constexpr int16_t kAssignmentFormula = 0;
+
+struct Variable {
+  uint8_t known = 0;
+  uint8_t mark = 0;
+  std::string name;  // empty marks a free slot
+  double value = 0.0;
+};
+
+struct Formula {
+  std::vector<Token> tokens;  // the expression after the last "="
+  int16_t dependentVar = -1;
+  int16_t varRefs = kConstantFormula;
+  uint8_t inUse = 0;
+  std::string resultText;  // empty until the first evaluation
+  std::string sourceText;  // the whole line as typed
+};
+
+struct CustomFunction {
+  std::vector<Token> body;
+  int16_t parameterCount = 0;
+  uint8_t active = 0;
+  std::string name;  // empty marks a free slot
+  std::array<std::string, kMaxParameters> parameterNames;
+  std::string sourceText;
+};
+
+// The program's memory budget.  Every owned text and token array is counted
+// here; `baseline` is the free amount that the memory line shows as 100 %.
+struct MemoryBudget {
+  int64_t limit = 0;  // bytes the workspace may hold
+  int64_t inUse = 0;
+  int32_t baseline = 0;
+  int64_t available() const { return limit > inUse ? limit - inUse : 0; }
+};
+
+// Default budget: comfortably more than 200 formulas and 200 functions at
+// their largest (about 1.1 MB); CALCORRA_HEAP_KB sets another.
+inline constexpr int64_t kDefaultHeapKilobytes = 2048;
+
+struct Workspace {
+  std::array<Formula, kTableSlots> formulas;
+  std::array<CustomFunction, kTableSlots> functions;
+  std::array<Variable, kTableSlots> variables;
+
+  int16_t lastFormula = -1;
+  int16_t variableCount = 0;
+  int16_t functionCount = 0;
+  int16_t stepStatus = 0;
+  int16_t currentFormula = 0;
+  bool functionsChanged = true;
+  bool variablesChanged = true;
+  // First listed lines of the functions and variables panes; the reset puts
+  // them back to 1.
+  int16_t functionTop = 1;
+  int16_t variableTop = 1;
+
+  std::array<Token, kMaxTokens> tokenBuffer{};
+  int16_t remainingTokens = 0;
+  double lastResult = 0.0;
+
+  MemoryBudget memory;
+
+  Workspace();  // budget from CALCORRA_HEAP_KB, else the default
+  explicit Workspace(int64_t budgetBytes);
+};
+
+// The budget in bytes that the environment asks for (CALCORRA_HEAP_KB), or
+// the default when it is unset or not a positive number.
+int64_t heapBudgetFromEnvironment();
+
+// ---- owned storage, charged against the budget ----
+
+// Replaces "text" with "source"; false (and "text" unchanged) when the
+// budget cannot hold it.  A text costs its length plus a terminator (an empty one nothing).
+bool takeText(Workspace& ws, std::string& text, std::string_view source);
+void releaseText(Workspace& ws, std::string& text);
+// Replaces "tokens" with the "count" tokens at "source"; false when the
+// budget cannot hold them.  An empty array costs nothing.
+bool takeTokens(Workspace& ws, std::vector<Token>& tokens, const Token* source, int count);
+void releaseTokens(Workspace& ws, std::vector<Token>& tokens);
+
+// Releases everything a formula owns and marks its slot unused.
+void releaseFormula(Workspace& ws, Formula& formula);
+// Releases a function's storage and empties its names (a free slot).
+void releaseFunction(Workspace& ws, CustomFunction& function);
+
+// ---- table operations ----
+
+std::optional<int16_t> findVariable(const Workspace& ws, std::string_view name);
+// Takes the lowest free variable slot for "name" (unknown); none when full.
+std::optional<int16_t> createVariable(Workspace& ws, std::string_view name);
+std::optional<int16_t> findFunction(const Workspace& ws, std::string_view name);
+std::optional<int16_t> freeFunctionSlot(const Workspace& ws);
+// Releases all formulas, functions and variables; settings are not touched.
+void resetWorkspace(Workspace& ws);
+
+}  // namespace calcorra
