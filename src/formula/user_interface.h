@@ -57,6 +57,10 @@ class UserInterface {
   virtual void drawFrame() {}
   virtual void deleteFunctionFrame() {}
   virtual void deleteVariableFrame() {}
+  // Closes the text screen, graphs custom function "slot" over xmin..xmax
+  // with the given y bounds (autoBound for automatic) and re-creates it.
+  virtual void plotGraph(int16_t /*slot*/, double /*xmin*/, double /*xmax*/, double /*yLow*/,
+                         double /*yHigh*/) {}
 };
 
 // Formats "format" printf-style and shows it as message "number" of the
