@@ -66,8 +66,12 @@ static double lowerTailPoint(double q, bool& failed) {
 
 // ---- the nineteen computations, in table order ----
 
+// Each takes its arguments in call order and sets "failed" (never clears it)
+// when its result is an error value.
 using Computation = double (*)(const double* args, bool& failed);
 
+// The library functions as they are: an error the library reports is an
+// error value.
 static double commonLog(const double* a, bool& failed) {
   return checkedMathCall(failed, [&] { return std::log10(a[0]); });
 }
@@ -99,6 +103,7 @@ static double exponential(const double* a, bool& failed) {
 static double squareRoot(const double* a, bool& failed) {
   return checkedMathCall(failed, [&] { return std::pow(a[0], 0.5); });
 }
+// Degrees to radians and back, with pi to 21 digits.
 static double radians(const double* a, bool&) { return (kPi * a[0]) / 180.0; }
 static double degrees(const double* a, bool&) { return (180.0 * a[0]) / kPi; }
 
@@ -153,6 +158,7 @@ static double inverseNormal(const double* a, bool& failed) {
 static double absoluteValue(const double* a, bool& failed) {
   return checkedMathCall(failed, [&] { return std::fabs(a[0]); });
 }
+// The argument truncated to a 16-bit integer, as a double.
 static double integerPart(const double* a, bool&) { return truncateTo16Bits(a[0]); }
 
 inline constexpr std::array<Computation, kInternalFunctionCount> kComputations{{
