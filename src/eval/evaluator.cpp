@@ -1,11 +1,20 @@
-// The evaluator reduces a token array in place: it scans for an operator, a
-// call or an opening parenthesis, applies the first rule that fits, and
-// restarts from the first token after every reduction.  What cannot be
-// reduced (unknown variables, calls that are not ready, error values) stays.
+// The expression evaluator.
+//
+// Its rules are those of the reduction: scan the token array for an
+// operator, a call or an opening parenthesis, apply the first rule that
+// fits, and restart from the first token after every reduction.  What cannot
+// be reduced (unknown variables, calls that are not ready, error values)
+// stays.
+//
+// Most arrays, though, are one well-formed expression over values, and for
+// those the reduction can only end in the value of the expression's parse
+// tree (see "Direct evaluation" below).  They are evaluated in one pass
+// instead, and the reduction takes over wherever that is not certain.
 #include "eval/evaluator.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 
 #include "eval/evaluation.h"
@@ -20,6 +29,90 @@ namespace {
 
 bool isValue(const Token& token) { return token.kind == kind::number; }
 
+// Makes "token" the number "value", byte for byte the token that
+// Token::makeNumber makes, written in place (a token built elsewhere and
+// copied in arrives in pieces that the processor cannot forward).
+void storeNumber(Token& token, double value) {
+  token.kind = kind::number;
+  token.setNumber(value);
+  token.payload[8] = token.payload[9] = token.payload[10] = 0;
+}
+
+// Makes "token" an error value, as Token::makeOperator(kind::error) does.
+void storeError(Token& token) {
+  token.kind = kind::error;
+  token.payload.fill(0);
+}
+
+// Precedence of a token kind: "+" and "-" 1, "*" and "/" 2, "^" 3, every
+// other kind 0.
+int precedenceOf(char tokenKind) {
+  switch (tokenKind) {
+    case '+': case '-': return 1;
+    case '*': case '/': return 2;
+    case '^': return 3;
+    default: return 0;
+  }
+}
+
+// The value of "variable" when it stands for a known variable's value.
+std::optional<double> knownValue(const Workspace& ws, const Token& variable) {
+  int16_t slot = variable.index();
+  if (slot < 0 || slot >= kTableSlots) return std::nullopt;
+  const Variable& entry = ws.variables[slot];
+  if (!entry.known || entry.name.empty()) return std::nullopt;
+  return entry.value;
+}
+
+// ---- the math library and its error reports ----
+
+// Whether the math library has reported an error since the reports were
+// last cleared.
+bool errorReported() { return errno != 0 || std::fetestexcept(kMathErrorFlags) != 0; }
+
+// Runs "call" (a math library call) and sets "failed" when it reported a
+// domain, singularity or range error, as checkedMathCall does; the reports
+// are cleared before the call only when some are set, since clearing costs
+// far more than reading.
+template <class Call>
+double reportedCall(bool& failed, Call call) {
+  if (std::fetestexcept(kMathErrorFlags) != 0) std::feclearexcept(kMathErrorFlags);
+  errno = 0;
+  double result = call();
+  if (errorReported()) failed = true;
+  return result;
+}
+
+// The internal functions that are exactly one math library call, as
+// computeInternalFunction makes it; the others are computed there.
+bool isLibraryFunction(int position) { return position <= 9 || position == 17; }
+
+double callLibraryFunction(int position, double x) {
+  switch (position) {
+    case 0: return std::log10(x);
+    case 1: return std::log(x);
+    case 2: return std::sin(x);
+    case 3: return std::cos(x);
+    case 4: return std::tan(x);
+    case 5: return std::asin(x);
+    case 6: return std::acos(x);
+    case 7: return std::atan(x);
+    case 8: return std::exp(x);
+    case 9: return std::pow(x, 0.5);  // sqrt is pow(x, 0.5), not a square-root routine
+    default: return std::fabs(x);
+  }
+}
+
+// a ^ b: odd roots of negative numbers are real, (-8)^(1/3) is -2.  "call"
+// runs each math library call (checked or not).
+template <class CallMath>
+double power(double a, double b, CallMath call) {
+  if (a < 0 && call([&] { return std::fmod(1.0 / b, 2.0); }) == 1.0) return -call([&] { return std::pow(-a, b); });
+  return call([&] { return std::pow(a, b); });
+}
+
+// ======== The reduction ========
+
 bool isOperatorSearched(char tokenKind) {
   switch (tokenKind) {
     case '+': case '-': case '*': case '/': case '^': case kind::call: case '(':
@@ -29,14 +122,10 @@ bool isOperatorSearched(char tokenKind) {
   }
 }
 
+// Precedence of the token at "position"; 0 outside the array.
 int precedence(const Token* tokens, int count, int position) {
   if (position < 0 || position >= count) return 0;
-  switch (tokens[position].kind) {
-    case '+': case '-': return 1;
-    case '*': case '/': return 2;
-    case '^': return 3;
-    default: return 0;
-  }
+  return precedenceOf(tokens[position].kind);
 }
 
 // Removes "length" tokens from "position" on.
@@ -55,23 +144,15 @@ double applyOperator(char op, double a, double b, bool& failed) {
     case '/':
       if (b == 0.0) failed = true;
       return a / b;
-    default: {
-      // Odd roots of negative numbers are real: (-8)^(1/3) is -2.
-      if (a < 0 && checkedMathCall(failed, [&] { return std::fmod(1.0 / b, 2.0); }) == 1.0)
-        return -checkedMathCall(failed, [&] { return std::pow(-a, b); });
-      return checkedMathCall(failed, [&] { return std::pow(a, b); });
-    }
+    default:
+      return power(a, b, [&](auto call) { return reportedCall(failed, call); });
   }
 }
 
 void substituteKnownVariables(const Workspace& ws, Token* tokens, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (tokens[i].kind != kind::variable) continue;
-    int16_t slot = tokens[i].index();
-    if (slot < 0 || slot >= kTableSlots) continue;
-    const Variable& variable = ws.variables[slot];
-    if (variable.known && !variable.name.empty()) tokens[i] = Token::makeNumber(variable.value);
-  }
+  for (int i = 0; i < count; ++i)
+    if (tokens[i].kind == kind::variable)
+      if (std::optional<double> value = knownValue(ws, tokens[i])) storeNumber(tokens[i], *value);
 }
 
 // ---- calls ----
@@ -128,6 +209,16 @@ ListState readArguments(const Token* tokens, int count, int call, ArgumentList& 
   }
 }
 
+// The value of internal function "position" for "args", as its result
+// token: a number, or an error value.
+Token internalResult(int position, const double* args) {
+  bool failed = false;
+  double value = isLibraryFunction(position)
+                     ? reportedCall(failed, [&] { return callLibraryFunction(position, args[0]); })
+                     : computeInternalFunction(position, args, failed);
+  return failed ? Token::makeOperator(kind::error) : Token::makeNumber(value);
+}
+
 // The result token of a call that is ready, or none when the evaluation
 // must end at once (messages 90, 100, 120; stepStatus 1).
 std::optional<Token> makeCall(Evaluation& ev, int16_t index, ArgumentList& list) {
@@ -149,9 +240,7 @@ std::optional<Token> makeCall(Evaluation& ev, int16_t index, ArgumentList& list)
       ws.stepStatus = 1;
       return std::nullopt;
     }
-    bool failed = false;
-    double value = computeInternalFunction(position, list.values.data(), failed);
-    return failed ? Token::makeOperator(kind::error) : Token::makeNumber(value);
+    return internalResult(position, list.values.data());
   }
   if (index >= kTableSlots || ws.functions[index].name.empty()) return Token::makeOperator(kind::error);
   const CustomFunction& function = ws.functions[index];
@@ -208,12 +297,15 @@ Step reduceAt(Evaluation& ev, Token* tokens, int16_t& count, int i) {
     if (precedence(tokens, count, i - 2) > own || precedence(tokens, count, i + 2) > own) return Step::moveOn;
     bool failed = false;
     double value = applyOperator(at, tokens[i - 1].number(), tokens[i + 1].number(), failed);
-    tokens[i - 1] = failed ? Token::makeOperator(kind::error) : Token::makeNumber(value);
+    if (failed)
+      storeError(tokens[i - 1]);
+    else
+      storeNumber(tokens[i - 1], value);
     removeTokens(tokens, count, i, 2);
     return Step::reduced;
   }
   if (at == '-' && rightValue) {
-    tokens[i] = Token::makeNumber(tokens[i + 1].number() * -1.0);
+    storeNumber(tokens[i], tokens[i + 1].number() * -1.0);
     removeTokens(tokens, count, i + 1, 1);
     return Step::reduced;
   }
@@ -234,8 +326,8 @@ bool finish(Workspace& ws, const Token* tokens, int16_t count) {
   return true;
 }
 
-}  // namespace
-
+// Reduces "count" tokens at "tokens" in place by the rules above; true when
+// one number is left.
 bool reduceTokens(Evaluation& ev, Token* tokens, int16_t& count) {
   substituteKnownVariables(ev.ws, tokens, count);
   for (int i = 0;;) {
@@ -251,28 +343,478 @@ bool reduceTokens(Evaluation& ev, Token* tokens, int16_t& count) {
   return finish(ev.ws, tokens, count);
 }
 
-std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work) {
-  const CustomFunction& function = ev.ws.functions[slot];
-  if (ev.halted) return std::nullopt;
+// ======== Direct evaluation ========
+//
+// Take an array that is one well-formed expression over values: numbers,
+// known variables, parameters, signs, parentheses, calls whose arguments
+// (and solve markers) are such expressions.  The reduction can only end in
+// the value of its parse tree, with the same arithmetic at every node:
+//
+// - a binary operator is applied once both neighbours are values and
+//   neither operator beside them binds tighter; the scan from the left then
+//   groups equal precedences from the left, "^" included;
+// - a "-" that follows no value is a sign and is applied to the value after
+//   it before any binary operator takes that value: it binds tightest;
+// - "(", ")", ",", "{", "}" and the call token have precedence 0, so every
+//   bracketed part reduces on its own, and a call is made once its
+//   arguments are values;
+// - something can always be reduced in such an expression until one value
+//   is left, so the scan never goes past it; and the custom calls are made
+//   in the order of the expression, innermost first.
+//
+// A successful evaluation shows no message: every message goes with a
+// failure.  So the expression is evaluated here in one pass, by operator
+// precedence with a stack of what waits for its right side, as long as
+// nothing fails.  At the first doubt (an unknown variable, an error value,
+// a structural fault, an error report of the math library) the direct
+// evaluation leaves no trace and the reduction runs.
+//
+// A leading part helps too.  When the array starts with such an expression
+// followed by "+", "-" or a token of precedence 0, the reduction first
+// reduces that expression as if it stood alone: nothing in it looks further
+// right than the next token, whose precedence does not stop an operator.
+// Its value then replaces it, and the reduction goes on from there.
+
+// What waits on the stack for its right side.
+enum class Waiting : int8_t { add, subtract, multiply, divide, power, sign, group, call, marker };
+
+// How tightly a waiting entry holds its operands: brackets and calls not at
+// all, a sign tighter than every operator.
+int holds(Waiting waiting) {
+  switch (waiting) {
+    case Waiting::add: case Waiting::subtract: return 1;
+    case Waiting::multiply: case Waiting::divide: return 2;
+    case Waiting::power: return 3;
+    case Waiting::sign: return 4;
+    default: return 0;
+  }
+}
+
+Waiting waitingOperator(char op) {
+  switch (op) {
+    case '+': return Waiting::add;
+    case '-': return Waiting::subtract;
+    case '*': return Waiting::multiply;
+    case '/': return Waiting::divide;
+    default: return Waiting::power;
+  }
+}
+
+// An open call or solve marker: the call's function, where its (or the
+// marker's) values start on the value stack, and the call's solve marker.
+struct Frame {
+  int16_t index;
+  int16_t firstValue;
+  int16_t marker;  // the argument that is a solve marker, or -1
+  double target;
+  double start;
+};
+
+// The state of one direct evaluation.  The stacks are left uninitialized:
+// only what was pushed is read.
+struct Direct {
+  Direct(Evaluation& evaluation, const double* args, int argCount)
+      : ev(evaluation), parameters(args), parameterCount(argCount) {}
+
+  Evaluation& ev;
+  const double* parameters;  // a body's argument values, by parameter number
+  int parameterCount;        // 0 outside a body: "s" tokens are not values there
+  bool stopped = false;      // the array is not evaluated directly
+  int valueCount = 0;
+  int waitingCount = 0;
+  int frameCount = 0;
+  double values[kMaxTokens];
+  Waiting waiting[kMaxTokens];
+  Frame frames[kMaxTokens];
+};
+
+double stop(Direct& d) {
+  d.stopped = true;
+  return 0.0;
+}
+
+// A math library call whose error report is read when the direct
+// evaluation ends.
+template <class Call>
+double uncheckedCall(Direct& d, Call call) {
+  if (!d.ev.uncheckedCalls) {
+    d.ev.uncheckedCalls = true;
+    errno = 0;
+  }
+  return call();
+}
+
+// Whether the unchecked calls of the direct evaluation all went without an
+// error report.  Reports left from before it count against it too; they
+// are cleared, so that the next one starts clean.
+bool uncheckedCallsClean(Evaluation& ev) {
+  if (!ev.uncheckedCalls || !errorReported()) return true;
+  std::feclearexcept(kMathErrorFlags);
+  return false;
+}
+
+// Applies the operator or sign on top of the waiting stack to its values.
+void applyWaiting(Direct& d) {
+  Waiting op = d.waiting[--d.waitingCount];
+  double& last = d.values[d.valueCount - 1];
+  if (op == Waiting::sign) {
+    last = last * -1.0;
+    return;
+  }
+  double b = last;
+  double& a = d.values[--d.valueCount - 1];
+  switch (op) {
+    case Waiting::add: a = a + b; break;
+    case Waiting::subtract: a = a - b; break;
+    case Waiting::multiply: a = a * b; break;
+    case Waiting::divide: a = b == 0.0 ? stop(d) : a / b; break;
+    default: a = power(a, b, [&](auto call) { return uncheckedCall(d, call); });
+  }
+}
+
+// Applies every waiting operator that holds its operands at least as
+// tightly as "minimum"; stops at a bracket or call.
+void applyWaitingDownTo(Direct& d, int minimum) {
+  while (d.waitingCount > 0 && holds(d.waiting[d.waitingCount - 1]) >= minimum) applyWaiting(d);
+}
+
+// 16-bit truncation as fact and int make it (see internal_functions.cpp).
+int16_t truncateTo16Bits(double x) {
+  if (!(x > -32769.0 && x < 32768.0)) return INT16_MIN;
+  return static_cast<int16_t>(x);
+}
+
+// Internal function "position" at "args".  The library functions, fact and
+// pmt are computed as computeInternalFunction computes them, their math
+// library calls unchecked; the others there, after reading what the
+// unchecked calls so far reported, since it clears the reports.
+double directInternalCall(Direct& d, int position, const double* args) {
+  if (isLibraryFunction(position)) return uncheckedCall(d, [&] { return callLibraryFunction(position, args[0]); });
+  if (position == 12) {  // fact: |x| in 16 bits, n × (n-1) × … × 2
+    double result = 1.0;
+    for (int16_t n = truncateTo16Bits(std::fabs(args[0])); n > 1; --n) result *= n;
+    return result;
+  }
+  if (position == 13) {  // pmt(amount, rate, periods)
+    if (args[2] == 0.0) return stop(d);
+    if (args[1] == 0.0) return args[0] / args[2];
+    double base = 1.0 + args[1];
+    double growth = uncheckedCall(d, [&] { return std::pow(base, -args[2]); });
+    return (args[0] * args[1]) / (1.0 - growth);
+  }
+  if (d.ev.uncheckedCalls && errorReported()) return stop(d);
+  bool failed = false;
+  double value = computeInternalFunction(position, args, failed);
+  return failed ? stop(d) : value;
+}
+
+// The value of call "frame" with "count" arguments in "args".
+double directCallOf(Direct& d, const Frame& frame, double* args, int count) {
+  Workspace& ws = d.ev.ws;
+  int16_t index = frame.index;
+  if (index < 0) {
+    int position = -index - 1;
+    if (position >= kInternalFunctionCount || count != kInternalFunctions[position].arity - '0' || frame.marker >= 0)
+      return stop(d);
+    return directInternalCall(d, position, args);
+  }
+  if (index >= kTableSlots || ws.functions[index].name.empty() || count != ws.functions[index].parameterCount)
+    return stop(d);
+  std::optional<double> value =
+      frame.marker >= 0 ? solveCustomFunction(d.ev, index, args, frame.marker, frame.target, frame.start)
+                        : callCustomFunction(d.ev, index, args, nullptr);
+  return value ? *value : stop(d);
+}
+
+void openFrame(Direct& d, Waiting kind, int16_t index) {
+  d.waiting[d.waitingCount++] = kind;
+  d.frames[d.frameCount++] = {index, int16_t(d.valueCount), -1, 0.0, 0.0};
+}
+
+// Closes the call on top of the waiting stack: its arguments become its
+// value.
+void closeCall(Direct& d) {
+  --d.waitingCount;
+  Frame frame = d.frames[--d.frameCount];
+  double* args = &d.values[frame.firstValue];
+  double value = directCallOf(d, frame, args, d.valueCount - frame.firstValue);
+  d.valueCount = frame.firstValue;
+  d.values[d.valueCount++] = value;
+}
+
+// Closes the solve marker on top of the waiting stack: its two numbers go to
+// the call it is an argument of, and that argument's value stays 0 until the
+// solver gives it trial values.
+void closeMarker(Direct& d) {
+  --d.waitingCount;
+  --d.frameCount;
+  double start = d.values[--d.valueCount];
+  double target = d.values[--d.valueCount];
+  Frame& call = d.frames[d.frameCount - 1];
+  call.marker = int16_t(d.valueCount - call.firstValue);
+  call.target = target;
+  call.start = start;
+  d.values[d.valueCount++] = 0.0;
+}
+
+// Takes "tokens[i]" where an operand is expected, other than a number: a
+// known variable, a parameter, a sign, an open parenthesis, a call with its
+// "(" (and an empty call's ")"), or a solve marker's "{"; "i" moves past
+// what was taken.  Returns whether an operand is still expected; stops the
+// evaluation for anything else.
+bool takeOperand(Direct& d, const Token* tokens, int count, int& i) {
+  const Token& token = tokens[i];
+  switch (token.kind) {
+    case kind::variable:
+      if (std::optional<double> value = knownValue(d.ev.ws, token)) {
+        d.values[d.valueCount++] = *value;
+        return false;
+      }
+      break;
+    case kind::parameter:
+      if (token.index() >= 0 && token.index() < d.parameterCount) {
+        d.values[d.valueCount++] = d.parameters[token.index()];
+        return false;
+      }
+      break;
+    case '-':
+      d.waiting[d.waitingCount++] = Waiting::sign;
+      return true;
+    case '(':
+      d.waiting[d.waitingCount++] = Waiting::group;
+      return true;
+    case kind::call:
+      if (i + 1 >= count || tokens[i + 1].kind != '(') break;
+      openFrame(d, Waiting::call, token.index());
+      ++i;
+      if (i + 1 < count && tokens[i + 1].kind == ')') {
+        ++i;
+        closeCall(d);
+        return false;
+      }
+      return true;
+    case '{':
+      // A marker is a whole argument, one to a call.
+      if (d.waitingCount > 0 && d.waiting[d.waitingCount - 1] == Waiting::call &&
+          d.frames[d.frameCount - 1].marker < 0) {
+        openFrame(d, Waiting::marker, 0);
+        return true;
+      }
+      break;
+  }
+  stop(d);
+  return true;
+}
+
+// Takes a ")", "," or "}" that closes or continues the open bracket, call or
+// marker on top of the waiting stack (its operators applied); false when
+// "token" does not fit.  "operand" and "markerEnd" follow what may come next.
+bool takeBracket(Direct& d, char at, bool& operand, bool& markerEnd) {
+  Waiting top = d.waiting[d.waitingCount - 1];
+  int values = top == Waiting::marker ? d.valueCount - d.frames[d.frameCount - 1].firstValue : 0;
+  if (at == ')' && top == Waiting::group && !markerEnd) {
+    --d.waitingCount;
+  } else if (at == ')' && top == Waiting::call) {
+    closeCall(d);
+    markerEnd = false;
+  } else if (at == ',' && (top == Waiting::call || (top == Waiting::marker && values == 1))) {
+    operand = true;
+    markerEnd = false;
+  } else if (at == '}' && top == Waiting::marker && values == 2) {
+    closeMarker(d);
+    markerEnd = true;
+  } else {
+    return false;
+  }
+  return !d.stopped;
+}
+
+// The leading part of an array that reduces as if it stood alone, and what
+// the evaluation and the workspace held once it was evaluated.
+struct LeadingPart {
+  int length = 0;
+  double value = 0.0;
+  int64_t calls = 0;
+  double lastResult = 0.0;
+};
+
+void noteLeadingPart(const Direct& d, LeadingPart& part, int length) {
+  part = {length, d.values[0], d.ev.calls, d.ev.ws.lastResult};
+}
+
+// Evaluates "count" tokens at "tokens" directly as far as they allow and
+// returns the longest leading part that is an expression followed by the
+// end, "+", "-" or a token of precedence 0 (none: length 0).
+LeadingPart evaluateLeadingPart(Direct& d, const Token* tokens, int count) {
+  LeadingPart part;
+  bool operand = true;     // an operand comes next
+  bool markerEnd = false;  // a solve marker has just closed: "," or ")" comes next
+  int i = 0;
+  for (; i < count && !d.stopped; ++i) {
+    const Token& token = tokens[i];
+    if (operand) {
+      if (token.kind == kind::number) {
+        d.values[d.valueCount++] = token.number();
+        operand = false;
+      } else {
+        operand = takeOperand(d, tokens, count, i);
+      }
+      continue;
+    }
+    int own = precedenceOf(token.kind);
+    applyWaitingDownTo(d, own > 0 ? own : 1);
+    if (d.stopped) break;
+    if (own <= 1 && d.waitingCount == 0) noteLeadingPart(d, part, i);
+    if (own > 0 && !markerEnd) {
+      d.waiting[d.waitingCount++] = waitingOperator(token.kind);
+      operand = true;
+    } else if (own > 0 || d.waitingCount == 0 || !takeBracket(d, token.kind, operand, markerEnd)) {
+      break;
+    }
+  }
+  if (i == count && !operand && !markerEnd && !d.stopped) {
+    applyWaitingDownTo(d, 1);
+    if (!d.stopped && d.waitingCount == 0) noteLeadingPart(d, part, count);
+  }
+  return part;
+}
+
+// The number token that the "length" leading tokens are, in parentheses or
+// not: the reduction leaves such a token as it is.
+const Token* loneNumber(const Token* tokens, int length) {
+  int open = 0;
+  while (open < length && tokens[open].kind == '(') ++open;
+  if (2 * open + 1 != length || tokens[open].kind != kind::number) return nullptr;
+  return &tokens[open];
+}
+
+// What a direct evaluation may change and must put back when it gives up.
+struct Snapshot {
+  int64_t calls;
+  double lastResult;
+  int16_t remainingTokens;
+};
+
+Snapshot takeSnapshot(const Evaluation& ev) { return {ev.calls, ev.ws.lastResult, ev.ws.remainingTokens}; }
+
+void restoreSnapshot(Evaluation& ev, const Snapshot& snapshot) {
+  ev.calls = snapshot.calls;
+  ev.ws.lastResult = snapshot.lastResult;
+  ev.ws.remainingTokens = snapshot.remainingTokens;
+}
+
+void beginSpeculation(Evaluation& ev) {
+  ev.speculative = true;
+  ev.uncheckedCalls = false;
+}
+
+// Ends a direct evaluation; true when what it computed stands.  Otherwise
+// the snapshot is restored, and if it made custom calls that were in vain,
+// "ev.direct" is cleared for the reduction that follows.
+bool endSpeculation(Evaluation& ev, const Snapshot& before, bool succeeded) {
+  ev.speculative = false;
+  if (uncheckedCallsClean(ev) && succeeded) return true;
+  if (ev.calls != before.calls) ev.direct = false;
+  restoreSnapshot(ev, before);
+  return false;
+}
+
+// Evaluates the array "tokens", a copy of "source", directly; true when
+// that settled it (one number left).  Otherwise a leading part may have
+// been replaced by its value, and the reduction goes on with what is left.
+bool evaluateDirectly(Evaluation& ev, const Token* source, Token* tokens, int16_t& count) {
+  Snapshot before = takeSnapshot(ev);
+  beginSpeculation(ev);
+  Direct d(ev, nullptr, 0);
+  LeadingPart part = evaluateLeadingPart(d, source, count);
+  bool useful = part.length > 1 || (part.length == count && count == 1);
+  if (!endSpeculation(ev, before, useful)) return false;
+  if (const Token* number = loneNumber(source, part.length))
+    tokens[0] = *number;
+  else
+    storeNumber(tokens[0], part.value);
+  if (part.length == count) {
+    count = 1;
+    return true;
+  }
+  // Only the leading part stands: the rest is for the reduction.
+  ev.calls = part.calls;
+  ev.ws.lastResult = part.lastResult;
+  removeTokens(tokens, count, 1, part.length - 1);
+  return false;
+}
+
+// Evaluates the "count" tokens of a custom function's body in place, with
+// "args" for its parameters; leaves the workspace as the body's own
+// evaluation would.
+std::optional<double> directBody(Evaluation& ev, const CustomFunction& function, const double* args, int count) {
+  Direct d(ev, args, function.parameterCount);
+  ++ev.depth;
+  LeadingPart part = evaluateLeadingPart(d, function.body.data(), count);
+  --ev.depth;
+  if (count == 0 || part.length != count) return std::nullopt;
+  ev.ws.remainingTokens = 1;
+  ev.ws.lastResult = part.value;
+  return part.value;
+}
+
+// ======== Custom calls ========
+
+// Counts a call against the evaluation's bounds; false (after the message,
+// outside a direct evaluation) when it passes one.
+bool withinBounds(Evaluation& ev, const CustomFunction& function) {
   if (ev.depth >= kMaxCallDepth) {
+    if (ev.speculative) return false;
     showMessage(ev.ui, ev.ws, 115, "Evaluation halted: custom function '%s' nested more than %d deep.",
                 function.name.c_str(), kMaxCallDepth);
     ev.halted = true;
-    return std::nullopt;
+    return false;
   }
   if (++ev.calls > kMaxCallsPerEvaluation) {
+    if (ev.speculative) return false;
     showMessage(ev.ui, ev.ws, 116, "Evaluation halted: more than %lld custom function calls.",
                 static_cast<long long>(kMaxCallsPerEvaluation));
     ev.halted = true;
-    return std::nullopt;
+    return false;
   }
-  int16_t count = int16_t(std::min<size_t>(function.body.size(), kMaxTokens));
+  return true;
+}
+
+// Copies the body into "work" with every parameter token replaced by its
+// argument value (an error value for a parameter the function lacks).
+void copyBody(const CustomFunction& function, const double* args, int count, Token* work) {
   for (int i = 0; i < count; ++i) {
     const Token& token = function.body[i];
     bool parameter = token.kind == kind::parameter;
     bool known = parameter && token.index() >= 0 && token.index() < function.parameterCount;
-    work[i] = !parameter ? token : known ? Token::makeNumber(args[token.index()]) : Token::makeOperator(kind::error);
+    if (!parameter)
+      work[i] = token;
+    else if (known)
+      storeNumber(work[i], args[token.index()]);
+    else
+      storeError(work[i]);
   }
+}
+
+// The call evaluated directly, when that settles it; "work" then holds the
+// value as its reduced copy would.
+std::optional<double> callDirectly(Evaluation& ev, const CustomFunction& function, const double* args, int count,
+                                   Token* work) {
+  Snapshot before = takeSnapshot(ev);
+  beginSpeculation(ev);
+  std::optional<double> value = directBody(ev, function, args, count);
+  if (!endSpeculation(ev, before, value.has_value())) return std::nullopt;
+  if (const Token* number = loneNumber(function.body.data(), count))
+    work[0] = *number;
+  else
+    storeNumber(work[0], *value);
+  return value;
+}
+
+// The call by the reduction of a copy of the body in "work".
+std::optional<double> callByReduction(Evaluation& ev, const CustomFunction& function, const double* args,
+                                      int16_t count, Token* work) {
+  copyBody(function, args, count, work);
   ++ev.depth;
   bool reduced = reduceTokens(ev, work, count);
   --ev.depth;
@@ -280,9 +822,36 @@ std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const dou
   return work[0].number();
 }
 
+}  // namespace
+
+bool evaluateTokens(Evaluation& ev, Token* tokens, int16_t& count) {
+  return evaluateCopiedTokens(ev, tokens, tokens, count);
+}
+
+bool evaluateCopiedTokens(Evaluation& ev, const Token* source, Token* tokens, int16_t& count) {
+  if (ev.direct && !ev.speculative && evaluateDirectly(ev, source, tokens, count))
+    return finish(ev.ws, tokens, count);
+  return reduceTokens(ev, tokens, count);
+}
+
+std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work) {
+  const CustomFunction& function = ev.ws.functions[slot];
+  if (ev.halted || !withinBounds(ev, function)) return std::nullopt;
+  int16_t count = int16_t(std::min<size_t>(function.body.size(), kMaxTokens));
+  if (ev.speculative) return directBody(ev, function, args, count);
+  // A failed direct attempt that made calls leaves "direct" off for this
+  // call's reduction only.
+  bool direct = ev.direct;
+  if (direct)
+    if (std::optional<double> value = callDirectly(ev, function, args, count, work)) return value;
+  std::optional<double> value = callByReduction(ev, function, args, count, work);
+  ev.direct = direct;
+  return value;
+}
+
 bool evaluate(Workspace& ws, const Settings& settings, UserInterface& ui, Token* tokens, int16_t& count) {
   Evaluation ev{ws, settings, ui};
-  return reduceTokens(ev, tokens, count);
+  return evaluateTokens(ev, tokens, count);
 }
 
 bool evaluateBody(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t slot,

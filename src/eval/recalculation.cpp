@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "eval/evaluation.h"
 #include "eval/evaluator.h"
 #include "formula/workspace.h"
 #include "io/format.h"
@@ -53,7 +54,8 @@ bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui,
   int16_t count = int16_t(std::min<size_t>(formula.tokens.size(), kMaxTokens));
   std::copy_n(formula.tokens.begin(), count, ws.tokenBuffer.begin());
   ws.currentFormula = index;
-  return evaluate(ws, settings, ui, ws.tokenBuffer.data(), count);
+  Evaluation ev{ws, settings, ui};
+  return evaluateCopiedTokens(ev, formula.tokens.data(), ws.tokenBuffer.data(), count);
 }
 
 void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui) {

@@ -15,13 +15,18 @@ namespace {
 
 // The function's value with the marked argument set to "x", or none.
 std::optional<double> valueAt(Evaluation& ev, int16_t slot, double* args, int marker, double x) {
-  std::array<Token, kMaxTokens> work;
   args[marker] = x;
+  if (ev.speculative) return callCustomFunction(ev, slot, args, nullptr);  // reads the body in place
+  std::array<Token, kMaxTokens> work;
   return callCustomFunction(ev, slot, args, work.data());
 }
 
+// Every failure of a solve shows a message, except during a direct
+// evaluation, which gives up at it and leaves the message to the reduction.
+bool reporting(const Evaluation& ev) { return !ev.speculative; }
+
 void reportBodyFailure(Evaluation& ev, int16_t number, int16_t slot) {
-  if (ev.halted) return;  // the bound that stopped it has been reported
+  if (ev.halted || !reporting(ev)) return;  // a bound that stopped it has been reported
   showMessage(ev.ui, ev.ws, number, "Evaluation halted: custom function '%s' error.",
               ev.ws.functions[slot].name.c_str());
 }
@@ -53,15 +58,16 @@ std::optional<double> solveCustomFunction(Evaluation& ev, int16_t slot, double* 
       // A flat stretch (y1 equal to y0) or an overflow gives no direction
       // to go; x is an answer only when it already gives the target.
       if (*y0 == target) return x;
-      showMessage(ev.ui, ev.ws, 145, "Evaluation halted: custom function '%s' is flat; no solution found.",
-                  name);
+      if (reporting(ev))
+        showMessage(ev.ui, ev.ws, 145, "Evaluation halted: custom function '%s' is flat; no solution found.",
+                    name);
       return std::nullopt;
     }
     x = x + step;
     ++count;
   } while (std::fabs(step) > difference && count < ev.settings.iterations);
   if (count == ev.settings.iterations) {
-    showMessage(ev.ui, ev.ws, 150, "Iteration limit reached for '%s'.", name);
+    if (reporting(ev)) showMessage(ev.ui, ev.ws, 150, "Iteration limit reached for '%s'.", name);
     return std::nullopt;
   }
   return x;

@@ -1,0 +1,189 @@
+// Calcorra's evaluator and muparser side by side.  Each workload is
+// registered twice, "<workload>/calcorra" and "<workload>/muparser"; run.sh
+// pairs them into one table.  Calcorra is timed after the definitions step
+// (per evaluateFormula, which copies the formula's tokens into the
+// TokenBuffer and reduces them), muparser after its parse (per Eval).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <optional>
+
+#include "eval/evaluator.h"
+#include "eval/recalculation.h"
+#include "peer.h"
+#include "workloads.h"
+
+namespace bench {
+namespace {
+
+using namespace calcorra;
+
+bool sameValue(double a, double b) { return std::fabs(a - b) <= 1e-12 * std::fmax(1.0, std::fabs(b)); }
+
+double peerValue(const std::string& expression) {
+  auto session = peerSession();
+  return peerParser(*session, expression)->Eval();
+}
+
+// ---- W1 and W2: single evaluations ----
+
+void calcorraFormula(benchmark::State& state, const FormulaCase& c, bool yKnown) {
+  auto session = formulaSession(yKnown);
+  session->enter(c.calcorra);
+  int16_t index = session->ws.lastFormula;
+  bool reduced = evaluateFormula(session->ws, session->settings, session->ui, index);
+  if (reduced != yKnown || (yKnown && !sameValue(session->ws.lastResult, peerValue(c.peer)))) {
+    state.SkipWithError("Calcorra and muparser disagree");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(evaluateFormula(session->ws, session->settings, session->ui, index));
+    benchmark::ClobberMemory();
+  }
+  state.counters["tokens"] = double(session->ws.formulas[index].tokens.size());
+  state.counters["left"] = double(session->ws.remainingTokens);
+}
+
+void peerFormula(benchmark::State& state, const FormulaCase& c) {
+  auto session = peerSession();
+  auto parser = peerParser(*session, c.peer);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(parser->Eval());
+    benchmark::ClobberMemory();
+  }
+}
+
+// ---- W3: the worst full recalculation ----
+
+// The most dependent variables the 200 variable slots hold beside x.
+constexpr int kRecalculationFormulas = 199;
+
+void calcorraRecalculation(benchmark::State& state) {
+  RecalculationCase c = recalculationCase(kRecalculationFormulas);
+  auto session = formulaSession(false);  // y would take a variable slot
+  for (const std::string& line : c.calcorraLines) session->enter(line);
+  for (auto _ : state) {
+    recalculate(session->ws, session->settings, session->ui);
+    benchmark::ClobberMemory();
+  }
+  const Variable& first = session->ws.variables[*findVariable(session->ws, c.variableNames[0])];
+  if (!first.known || session->ui.messages != 0) state.SkipWithError("recalculation did not settle");
+  state.counters["evaluations"] = kRecalculationFormulas * (kRecalculationFormulas + 1) / 2;
+  state.counters["tokens"] = c.tokensPerFormula;
+}
+
+void peerRecalculation(benchmark::State& state) {
+  RecalculationCase c = recalculationCase(kRecalculationFormulas);
+  auto session = peerSession();
+  std::vector<double> values(kRecalculationFormulas + 1, 0.0);
+  std::vector<std::unique_ptr<mu::Parser>> parsers;
+  for (int k = 0; k < kRecalculationFormulas; ++k) {
+    auto parser = std::make_unique<mu::Parser>();
+    session->prepare(*parser);
+    parser->DefineVar("x", &session->x);
+    if (k + 1 < kRecalculationFormulas) parser->DefineVar(c.variableNames[k + 1], &values[k + 1]);
+    parser->SetExpr(c.peerBodies[k]);
+    parser->Eval();
+    parsers.push_back(std::move(parser));
+  }
+  // Pass p evaluates the formulas whose variable is still unknown, as the
+  // recalculation does: 199 + 198 + ... + 1 evaluations.
+  for (auto _ : state) {
+    for (int pass = 0; pass < kRecalculationFormulas; ++pass)
+      for (int k = 0; k < kRecalculationFormulas - pass; ++k) values[k] = parsers[k]->Eval();
+    benchmark::ClobberMemory();
+  }
+}
+
+// ---- W4: a solve ----
+
+// The steps Newton's iteration makes for "value" (the body at x) from the
+// solve case's start, as the solver makes them; the root, or none.
+template <class Value>
+std::optional<double> newton(const Settings& settings, const SolveCase& s, Value value, int& steps) {
+  double x = s.start, step = 0.0;
+  steps = 0;
+  do {
+    double y0 = value(x);
+    double xh = x != 0.0 ? x * (1 + settings.solvedif) : settings.solvedif;
+    double h = x != 0.0 ? x * settings.solvedif : settings.solvedif;
+    double y1 = value(xh);
+    step = ((s.target - y0) * h) / (y1 - y0);
+    x = x + step;
+    ++steps;
+  } while (std::fabs(step) > settings.solvedif && steps < settings.iterations);
+  if (steps == settings.iterations) return std::nullopt;
+  return x;
+}
+
+void calcorraSolve(benchmark::State& state) {
+  const SolveCase& s = solveCase();
+  auto session = formulaSession(true);
+  session->enter(s.function.line);
+  session->enter(s.formula);
+  int16_t index = session->ws.lastFormula;
+  int16_t slot = *findFunction(session->ws, s.function.name);
+  int steps = 0;
+  std::array<Token, kMaxTokens> work;
+  std::optional<double> root = newton(session->settings, s, [&](double x) {
+    evaluateBody(session->ws, session->settings, session->ui, slot, &x, work.data());
+    return work[0].number();
+  }, steps);
+  if (!evaluateFormula(session->ws, session->settings, session->ui, index) || !root ||
+      session->ws.lastResult != *root) {
+    state.SkipWithError("the solve does not converge as expected");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(evaluateFormula(session->ws, session->settings, session->ui, index));
+    benchmark::ClobberMemory();
+  }
+  state.counters["steps"] = steps;
+  state.counters["tokens"] = s.bodyTokens;
+}
+
+void peerSolve(benchmark::State& state) {
+  const SolveCase& s = solveCase();
+  auto session = peerSession();
+  PeerFunction function;
+  session->prepare(function.body);
+  function.body.DefineVar("x", &function.parameters[0]);
+  function.body.SetExpr(s.function.peerBody);
+  function.body.Eval();
+  Settings settings;
+  auto value = [&](double x) {
+    function.parameters[0] = x;
+    return function.body.Eval();
+  };
+  int steps = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(newton(settings, s, value, steps));
+    benchmark::ClobberMemory();
+  }
+  state.counters["steps"] = steps;
+}
+
+// ---- registration ----
+
+int registerAll() {
+  for (const FormulaCase& c : formulaCases()) {
+    benchmark::RegisterBenchmark(("W1_" + c.name + "/calcorra").c_str(), calcorraFormula, c, true);
+    benchmark::RegisterBenchmark(("W1_" + c.name + "/muparser").c_str(), peerFormula, c);
+  }
+  for (const FormulaCase& c : formulaCases()) {
+    benchmark::RegisterBenchmark(("W2_" + c.name + "/calcorra").c_str(), calcorraFormula, c, false);
+    benchmark::RegisterBenchmark(("W2_" + c.name + "/muparser").c_str(), peerFormula, c);
+  }
+  benchmark::RegisterBenchmark("W3_recalculation/calcorra", calcorraRecalculation)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("W3_recalculation/muparser", peerRecalculation)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("W4_solve/calcorra", calcorraSolve);
+  benchmark::RegisterBenchmark("W4_solve/muparser", peerSolve);
+  return 0;
+}
+
+const int registered = registerAll();
+
+}  // namespace
+}  // namespace bench
+
+BENCHMARK_MAIN();

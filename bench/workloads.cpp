@@ -1,0 +1,122 @@
+#include "workloads.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "eval/recalculation.h"
+#include "formula/definitions.h"
+#include "formula/tokenizer.h"
+
+namespace bench {
+
+using namespace calcorra;
+
+const std::vector<CustomDefinition>& customDefinitions() {
+  static const std::vector<CustomDefinition> definitions = {
+      {"f(t) = t*t+1", "f", {"t"}, "t*t+1"},
+      // a, b, c, d: d calls c calls b calls a, four deep.
+      {"a(t) = t*t+0.5", "a", {"t"}, "t*t+0.5"},
+      {"b(t) = a(t)/2+t", "b", {"t"}, "a(t)/2+t"},
+      {"c(t) = b(t)-a(t)*0.5", "c", {"t"}, "b(t)-a(t)*0.5"},
+      {"d(t) = c(t)^2-t", "d", {"t"}, "(c(t)^2)-t"},
+  };
+  return definitions;
+}
+
+namespace {
+
+// A polynomial in x and y of 190 tokens: -1.5, thirty terms c*v^k with
+// alternating signs, and the square of a sum.
+FormulaCase longPolynomial() {
+  std::string calcorra = "-1.5", peer = "(-1.5)";
+  for (int k = 1; k <= 30; ++k) {
+    char coefficient[16];
+    std::snprintf(coefficient, sizeof coefficient, "%.2f", 0.25 + 0.5 * k);
+    std::string sign = k % 2 ? "+" : "-";
+    std::string variable = k % 3 == 0 ? "y" : "x";
+    std::string exponent = std::to_string(2 + k % 4);
+    calcorra += sign + coefficient + "*" + variable + "^" + exponent;
+    peer += sign + coefficient + "*(" + variable + "^" + exponent + ")";
+  }
+  calcorra += "+(x+y)^2";
+  peer += "+((x+y)^2)";
+  return {"long", calcorra, peer};
+}
+
+}  // namespace
+
+const std::vector<FormulaCase>& formulaCases() {
+  static const std::vector<FormulaCase> cases = {
+      {"short", "2*x+sin(y)", "2*x+sin(y)"},
+      {"medium", "(x+y)^2/3-sqrt(x)+f(-y)*pmt(x,y,8)", "((x+y)^2)/3-sqrt(x)+f(-y)*pmt(x,y,8)"},
+      longPolynomial(),
+      {"nested", "d(x)+y", "d(x)+y"},
+  };
+  return cases;
+}
+
+RecalculationCase recalculationCase(int count) {
+  RecalculationCase result;
+  auto name = [](int k) { return std::string{char('A' + k / 10), char('0' + k % 10)}; };
+  const std::string unit = "(x+3)*x-x/7+x^2*5-";
+  for (int k = 0; k < count; ++k) {
+    std::string last = k + 1 < count ? name(k + 1) : "x";
+    std::string head = name(k) + "=";
+    std::string body;
+    while (head.size() + body.size() + unit.size() + last.size() <= size_t(kMaxLineLength))
+      body += unit;
+    while (head.size() + body.size() + 2 + last.size() <= size_t(kMaxLineLength)) body += "x+";
+    body += last;
+    result.calcorraLines.push_back(head + body);
+    result.variableNames.push_back(name(k));
+    result.peerBodies.push_back(body);
+  }
+  result.tokensPerFormula = tokenCount(result.peerBodies[0]);
+  return result;
+}
+
+const SolveCase& solveCase() {
+  static const SolveCase solve = [] {
+    SolveCase s{{"g(x) = x^3-2*x^2+3*x-sin(x)/2+exp(x/4)-5", "g", {"x"},
+                 "(x^3)-2*(x^2)+3*x-sin(x)/2+exp(x/4)-5"},
+                "g({10, 1})", 10.0, 1.0, 0};
+    s.bodyTokens = tokenCount("x^3-2*x^2+3*x-sin(x)/2+exp(x/4)-5");
+    return s;
+  }();
+  return solve;
+}
+
+int16_t QuietUi::showMessage(int16_t, int16_t, std::string_view, MessageKind kind) {
+  ++messages;
+  return kind == MessageKind::prompt ? 'y' : key::enter;
+}
+
+void Session::enter(const std::string& line) {
+  ws.stepStatus = 0;
+  defineLine(ws, ui, line);
+  handleEntry(ws, settings, ui);
+  if (ws.stepStatus == 0) recalculate(ws, settings, ui);
+  if (ui.messages != 0) throw std::runtime_error("workload line shows a message: " + line);
+}
+
+std::unique_ptr<Session> formulaSession(bool yKnown) {
+  auto session = std::make_unique<Session>();
+  char line[64];
+  std::snprintf(line, sizeof line, "x = %.17g", kX);
+  session->enter(line);
+  if (yKnown) {
+    std::snprintf(line, sizeof line, "y = %.17g", kY);
+    session->enter(line);
+  }
+  for (const CustomDefinition& definition : customDefinitions()) session->enter(definition.line);
+  return session;
+}
+
+int tokenCount(const std::string& line) {
+  Workspace ws{1 << 20};
+  QuietUi ui;
+  std::optional<int16_t> count = tokenize(ws, ui, line);
+  return count ? *count : -1;
+}
+
+}  // namespace bench

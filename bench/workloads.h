@@ -1,0 +1,94 @@
+// The workloads that the benchmarks time, each written twice: as Calcorra
+// reads it and as muparser reads it.  muparser's "^" groups from the right
+// and its sign binds looser than "^", so the peer's texts spell Calcorra's
+// grouping out with parentheses; both sides compute the same value.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formula/user_interface.h"
+#include "formula/workspace.h"
+#include "io/settings.h"
+
+namespace bench {
+
+// A custom function: the Calcorra definition line and, for the peer, its
+// name, parameter names and body.
+struct CustomDefinition {
+  std::string line;
+  std::string name;
+  std::vector<std::string> parameters;
+  std::string peerBody;
+};
+
+// One formula of workloads W1 and W2.
+struct FormulaCase {
+  std::string name;
+  std::string calcorra;
+  std::string peer;
+};
+
+// The values of the variables x and y wherever they are known.
+inline constexpr double kX = 1.37;
+inline constexpr double kY = 0.62;
+
+// The custom functions every formula workload may call, in definition order
+// (a body only calls functions defined before it).
+const std::vector<CustomDefinition>& customDefinitions();
+
+// W1 and W2: short, medium, long and nested.  Every formula uses x and y;
+// W2 leaves y unknown.
+const std::vector<FormulaCase>& formulaCases();
+
+// W3: "count" dependent formulas of the longest kind a 200-character line
+// holds.  Formula k defines variable k and ends in a reference to variable
+// k + 1, so that each pass of the recalculation settles only the last
+// unknown one; the last formula ends in the known variable x.  With x, 199
+// formulas fill the 200 variable slots.
+struct RecalculationCase {
+  std::vector<std::string> calcorraLines;  // "name=expression"
+  std::vector<std::string> variableNames;  // defined by line k
+  std::vector<std::string> peerBodies;     // the expressions, for the peer
+  int tokensPerFormula = 0;
+};
+RecalculationCase recalculationCase(int count);
+
+// W4: the function solved and the formula that solves it.
+struct SolveCase {
+  CustomDefinition function;
+  std::string formula;  // calcorra: f({target, start})
+  double target;
+  double start;
+  int bodyTokens;
+};
+const SolveCase& solveCase();
+
+// A UserInterface that answers every prompt with "y" and counts messages;
+// the benchmarks check that their workloads show none.
+class QuietUi : public calcorra::UserInterface {
+ public:
+  int messages = 0;
+  int16_t showMessage(int16_t, int16_t, std::string_view, calcorra::MessageKind) override;
+  int16_t readKey() override { return 'y'; }
+};
+
+// A workspace driven the way the main loop drives it.
+struct Session {
+  calcorra::Workspace ws{8 << 20};
+  calcorra::Settings settings;
+  QuietUi ui;
+
+  // The definitions step, the entry handling and, when nothing failed, the
+  // recalculation: one line typed and ended with Enter.
+  void enter(const std::string& line);
+};
+
+// A session with every custom definition, x and, when "yKnown", y assigned.
+std::unique_ptr<Session> formulaSession(bool yKnown);
+
+// The number of tokens "line" makes (an expression or a definition line).
+int tokenCount(const std::string& line);
+
+}  // namespace bench
