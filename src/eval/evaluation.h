@@ -1,14 +1,16 @@
-// What one evaluation carries down into its custom calls and solves.
+// What one evaluation carries down into its custom calls and solves, and
+// the compiled form in which arrays are evaluated directly.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "formula/token.h"
+#include "formula/workspace.h"
 
 namespace calcorra {
 
-struct Workspace;
 struct Settings;
 class UserInterface;
 
@@ -42,19 +44,79 @@ struct Evaluation {
   bool direct = true;
 };
 
+// ---- the compiled form ----
+
+// One step of an array's compiled form: the operations of its expression
+// in the order of evaluation, on a stack of values.
+enum class Code : int8_t {
+  push,      // push the operand
+  add,       // the binary operators: the top value op the operand
+  subtract,
+  multiply,
+  divide,
+  power,
+  sign,      // the top value times -1
+  internal,  // internal function "index" of the "arguments" top values
+  custom,    // custom function "index" of the "arguments" top values
+  solve,     // custom function "index" solved for argument "marker": the
+             // "arguments" + 1 top values are the arguments with the
+             // marker's target and start in the marker's place
+};
+
+// Where an operation's operand comes from.
+enum class Operand : int8_t {
+  none,       // it has none (sign, calls)
+  stack,      // the top value, taken off the stack
+  number,     // "number"
+  variable,   // the value of variable "index", when it is known
+  parameter,  // parameter "index"
+};
+
+struct Operation {
+  Code code;
+  Operand operand;
+  int16_t index;
+  int16_t arguments;
+  int16_t marker;
+  int16_t leadingPart;  // when above 0: once done, the first "leadingPart" tokens form a leading part
+  double number;
+};
+
+// An array's compiled form: at most one operation per token.
+inline constexpr int kMaxOperations = kMaxTokens;
+struct Program {
+  int count = 0;
+  Operation operations[kMaxOperations];  // the first "count"; the rest unused
+
+  std::span<const Operation> view() const { return {operations, size_t(count)}; }
+};
+
+// Compiles "count" tokens at "tokens" into "program": the tokens of a body
+// with "parameterCount" parameters, or of a formula (0).  The compiled form
+// follows the tokens as long as they form an expression and stops where
+// they cease to.
+void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Program& program);
+
 // Evaluates "count" tokens at "tokens" in place: directly where the array
 // allows it, by the reduction otherwise; true when one number is left.
 bool evaluateTokens(Evaluation& ev, Token* tokens, int16_t& count);
-// The same for "tokens" that the caller has just copied from "source": a
+
+// The same for "tokens" that the caller has just copied from "source": the
 // direct evaluation reads "source", since the processor hands freshly
 // stored tokens on to loads only slowly.
 bool evaluateCopiedTokens(Evaluation& ev, const Token* source, Token* tokens, int16_t& count);
 
+// The same with the compiled form "program" of the tokens.
+bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
+                      int16_t& count);
+
 // Evaluates custom function "slot"'s body with "args" (by parameter number);
 // the value, or none when the body does not reduce to a number.  "work"
 // (room for kMaxTokens) receives the reduced copy of the body; it may be
-// null during a direct evaluation, which reads the body in place.
-std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work);
+// null during a direct evaluation, which reads the compiled body.  "body"
+// is the body's compiled form, or null to compile it here.
+std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work,
+                                         const Program* body = nullptr);
 
 // Newton's iteration for custom function "slot": the value of argument
 // "marker" for which the function gives "target", starting from "start";

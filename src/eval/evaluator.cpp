@@ -55,9 +55,8 @@ int precedenceOf(char tokenKind) {
   }
 }
 
-// The value of "variable" when it stands for a known variable's value.
-std::optional<double> knownValue(const Workspace& ws, const Token& variable) {
-  int16_t slot = variable.index();
+// The value of the variable in "slot" when it is known.
+std::optional<double> knownValue(const Workspace& ws, int16_t slot) {
   if (slot < 0 || slot >= kTableSlots) return std::nullopt;
   const Variable& entry = ws.variables[slot];
   if (!entry.known || entry.name.empty()) return std::nullopt;
@@ -104,10 +103,15 @@ double callLibraryFunction(int position, double x) {
 }
 
 // a ^ b: odd roots of negative numbers are real, (-8)^(1/3) is -2.  "call"
-// runs each math library call (checked or not).
+// runs each math library call (checked or not); only those calls report
+// errors, not the division before them, which is therefore done (through a
+// volatile) before the reports are cleared for the call.
 template <class CallMath>
 double power(double a, double b, CallMath call) {
-  if (a < 0 && call([&] { return std::fmod(1.0 / b, 2.0); }) == 1.0) return -call([&] { return std::pow(-a, b); });
+  if (a < 0) {
+    volatile double reciprocal = 1.0 / b;
+    if (call([&] { return std::fmod(reciprocal, 2.0); }) == 1.0) return -call([&] { return std::pow(-a, b); });
+  }
   return call([&] { return std::pow(a, b); });
 }
 
@@ -152,7 +156,7 @@ double applyOperator(char op, double a, double b, bool& failed) {
 void substituteKnownVariables(const Workspace& ws, Token* tokens, int count) {
   for (int i = 0; i < count; ++i)
     if (tokens[i].kind == kind::variable)
-      if (std::optional<double> value = knownValue(ws, tokens[i])) storeNumber(tokens[i], *value);
+      if (std::optional<double> value = knownValue(ws, tokens[i].index())) storeNumber(tokens[i], *value);
 }
 
 // ---- calls ----
@@ -363,11 +367,14 @@ bool reduceTokens(Evaluation& ev, Token* tokens, int16_t& count) {
 //   in the order of the expression, innermost first.
 //
 // A successful evaluation shows no message: every message goes with a
-// failure.  So the expression is evaluated here in one pass, by operator
-// precedence with a stack of what waits for its right side, as long as
-// nothing fails.  At the first doubt (an unknown variable, an error value,
-// a structural fault, an error report of the math library) the direct
-// evaluation leaves no trace and the reduction runs.
+// failure.  So such an array is parsed by operator precedence into its
+// operations in the order of evaluation (evaluation.h), which are carried
+// out on a stack of values as long as nothing fails, either at once or
+// later from the recorded compiled form, which depends on nothing but the
+// tokens and the function table: a caller who evaluates an array many
+// times compiles it once.  At the first doubt (an unknown variable, an
+// error value, a structural fault, an error report of the math library) the
+// direct evaluation leaves no trace and the reduction runs.
 //
 // A leading part helps too.  When the array starts with such an expression
 // followed by "+", "-" or a token of precedence 0, the reduction first
@@ -375,7 +382,231 @@ bool reduceTokens(Evaluation& ev, Token* tokens, int16_t& count) {
 // right than the next token, whose precedence does not stop an operator.
 // Its value then replaces it, and the reduction goes on from there.
 
-// What waits on the stack for its right side.
+// ---- carrying operations out ----
+
+// A math library call whose error report is read when the direct
+// evaluation ends.
+template <class Call>
+double uncheckedCall(Evaluation& ev, Call call) {
+  if (!ev.uncheckedCalls) {
+    ev.uncheckedCalls = true;
+    errno = 0;
+  }
+  return call();
+}
+
+// Whether the unchecked calls of the direct evaluation all went without an
+// error report.  Reports left from before it count against it too; they
+// are cleared, so that the next one starts clean.
+bool uncheckedCallsClean(Evaluation& ev) {
+  if (!ev.uncheckedCalls || !errorReported()) return true;
+  std::feclearexcept(kMathErrorFlags);
+  return false;
+}
+
+// 16-bit truncation as fact and int make it (see internal_functions.cpp).
+int16_t truncateTo16Bits(double x) {
+  if (!(x > -32769.0 && x < 32768.0)) return INT16_MIN;
+  return static_cast<int16_t>(x);
+}
+
+// Internal function "position" at "args", or none for an error value.  The
+// library functions, fact and pmt are computed as computeInternalFunction
+// computes them, their math library calls unchecked; the others there,
+// after reading what the unchecked calls so far reported, since it clears
+// the reports.
+std::optional<double> directInternalCall(Evaluation& ev, int position, const double* args) {
+  if (isLibraryFunction(position)) return uncheckedCall(ev, [&] { return callLibraryFunction(position, args[0]); });
+  if (position == 12) {  // fact: |x| in 16 bits, n × (n-1) × … × 2
+    double result = 1.0;
+    for (int16_t n = truncateTo16Bits(std::fabs(args[0])); n > 1; --n) result *= n;
+    return result;
+  }
+  if (position == 13) {  // pmt(amount, rate, periods)
+    if (args[2] == 0.0) return std::nullopt;
+    if (args[1] == 0.0) return args[0] / args[2];
+    double base = 1.0 + args[1];
+    double growth = uncheckedCall(ev, [&] { return std::pow(base, -args[2]); });
+    return (args[0] * args[1]) / (1.0 - growth);
+  }
+  if (ev.uncheckedCalls && errorReported()) return std::nullopt;
+  bool failed = false;
+  double value = computeInternalFunction(position, args, failed);
+  if (failed) return std::nullopt;
+  return value;
+}
+
+// Solves the custom call of "operation", whose values at "in" are its
+// arguments with the marker's target and start in the marker's place.
+std::optional<double> directSolve(Evaluation& ev, const Operation& operation, const double* in) {
+  std::array<double, kMaxParameters> args{};
+  int marker = operation.marker;
+  for (int a = 0; a < operation.arguments && a < kMaxParameters; ++a)
+    args[a] = a < marker ? in[a] : a > marker ? in[a + 1] : 0.0;
+  return solveCustomFunction(ev, operation.index, args.data(), marker, in[marker], in[marker + 1]);
+}
+
+// The value stack: its top value in "top", the ones below it in "below"
+// (left uninitialized: only what was pushed is read).
+struct Stack {
+  double top = 0.0;
+  int count = 0;
+  double below[kMaxTokens];
+};
+
+// Fetches the operand of "operation" from "source"; false for a variable
+// that is not known.
+template <Operand source>
+bool fetch(Stack& stack, const Operation& operation, const Workspace& ws, const double* parameters,
+           double& operand) {
+  if constexpr (source == Operand::stack) {
+    operand = stack.top;
+    stack.top = stack.below[--stack.count - 1];
+  } else if constexpr (source == Operand::number) {
+    operand = operation.number;
+  } else if constexpr (source == Operand::variable) {
+    std::optional<double> value = knownValue(ws, operation.index);
+    if (!value) return false;
+    operand = *value;
+  } else {
+    operand = parameters[operation.index];
+  }
+  return true;
+}
+
+// Pushes "operand", or applies binary operator "code" to the top value and
+// "operand"; false for a division by 0.
+template <Code code>
+bool apply(Stack& stack, double operand, Evaluation& ev) {
+  double& top = stack.top;
+  if constexpr (code == Code::push) {
+    if (stack.count > 0) stack.below[stack.count - 1] = top;
+    top = operand;
+    ++stack.count;
+  } else if constexpr (code == Code::add) {
+    top = top + operand;
+  } else if constexpr (code == Code::subtract) {
+    top = top - operand;
+  } else if constexpr (code == Code::multiply) {
+    top = top * operand;
+  } else if constexpr (code == Code::divide) {
+    if (operand == 0.0) return false;
+    top = top / operand;
+  } else {
+    top = power(top, operand, [&](auto call) { return uncheckedCall(ev, call); });
+  }
+  return true;
+}
+
+template <Code code, Operand source>
+bool step(Stack& stack, const Operation& operation, Evaluation& ev, const double* parameters) {
+  double operand;
+  return fetch<source>(stack, operation, ev.ws, parameters, operand) && apply<code>(stack, operand, ev);
+}
+
+// Makes the call of "operation" on the top values of the stack; false when
+// it fails.
+bool stepCall(Stack& stack, const Operation& operation, Evaluation& ev) {
+  // The arguments (with a marker's two numbers) are the top values: all of
+  // them go below, where they lie in a row.
+  if (stack.count > 0) stack.below[stack.count - 1] = stack.top;
+  stack.count -= operation.arguments + (operation.code == Code::solve ? 1 : 0);
+  double* in = &stack.below[stack.count];
+  if (stack.count > 0) stack.top = stack.below[stack.count - 1];
+  std::optional<double> value = operation.code == Code::internal ? directInternalCall(ev, operation.index, in)
+                                : operation.code == Code::custom ? callCustomFunction(ev, operation.index, in, nullptr)
+                                                                 : directSolve(ev, operation, in);
+  return value && apply<Code::push>(stack, *value, ev);
+}
+
+// Carries "operation" out on "stack", with "parameters" for a body's
+// parameters; false when it fails.  One dispatch on the code and the
+// operand's source together.
+bool perform(Stack& stack, const Operation& operation, Evaluation& ev, const double* parameters) {
+  constexpr auto key = [](Code code, Operand source) { return int(code) * 5 + int(source); };
+  auto& s = stack;
+  auto& o = operation;
+  auto* p = parameters;
+  switch (key(operation.code, operation.operand)) {
+    case key(Code::push, Operand::number): return step<Code::push, Operand::number>(s, o, ev, p);
+    case key(Code::push, Operand::variable): return step<Code::push, Operand::variable>(s, o, ev, p);
+    case key(Code::push, Operand::parameter): return step<Code::push, Operand::parameter>(s, o, ev, p);
+    case key(Code::add, Operand::stack): return step<Code::add, Operand::stack>(s, o, ev, p);
+    case key(Code::add, Operand::number): return step<Code::add, Operand::number>(s, o, ev, p);
+    case key(Code::add, Operand::variable): return step<Code::add, Operand::variable>(s, o, ev, p);
+    case key(Code::add, Operand::parameter): return step<Code::add, Operand::parameter>(s, o, ev, p);
+    case key(Code::subtract, Operand::stack): return step<Code::subtract, Operand::stack>(s, o, ev, p);
+    case key(Code::subtract, Operand::number): return step<Code::subtract, Operand::number>(s, o, ev, p);
+    case key(Code::subtract, Operand::variable): return step<Code::subtract, Operand::variable>(s, o, ev, p);
+    case key(Code::subtract, Operand::parameter): return step<Code::subtract, Operand::parameter>(s, o, ev, p);
+    case key(Code::multiply, Operand::stack): return step<Code::multiply, Operand::stack>(s, o, ev, p);
+    case key(Code::multiply, Operand::number): return step<Code::multiply, Operand::number>(s, o, ev, p);
+    case key(Code::multiply, Operand::variable): return step<Code::multiply, Operand::variable>(s, o, ev, p);
+    case key(Code::multiply, Operand::parameter): return step<Code::multiply, Operand::parameter>(s, o, ev, p);
+    case key(Code::divide, Operand::stack): return step<Code::divide, Operand::stack>(s, o, ev, p);
+    case key(Code::divide, Operand::number): return step<Code::divide, Operand::number>(s, o, ev, p);
+    case key(Code::divide, Operand::variable): return step<Code::divide, Operand::variable>(s, o, ev, p);
+    case key(Code::divide, Operand::parameter): return step<Code::divide, Operand::parameter>(s, o, ev, p);
+    case key(Code::power, Operand::stack): return step<Code::power, Operand::stack>(s, o, ev, p);
+    case key(Code::power, Operand::number): return step<Code::power, Operand::number>(s, o, ev, p);
+    case key(Code::power, Operand::variable): return step<Code::power, Operand::variable>(s, o, ev, p);
+    case key(Code::power, Operand::parameter): return step<Code::power, Operand::parameter>(s, o, ev, p);
+    case key(Code::sign, Operand::none): s.top = s.top * -1.0; return true;
+    default: return stepCall(s, o, ev);
+  }
+}
+
+// What a direct evaluation may change and must put back when it gives up.
+struct Snapshot {
+  int64_t calls;
+  double lastResult;
+  int16_t remainingTokens;
+};
+
+Snapshot takeSnapshot(const Evaluation& ev) { return {ev.calls, ev.ws.lastResult, ev.ws.remainingTokens}; }
+
+void restoreSnapshot(Evaluation& ev, const Snapshot& snapshot) {
+  ev.calls = snapshot.calls;
+  ev.ws.lastResult = snapshot.lastResult;
+  ev.ws.remainingTokens = snapshot.remainingTokens;
+}
+
+// The leading part of an array that reduces as if it stood alone, and what
+// the evaluation and the workspace held once it was evaluated.
+struct LeadingPart {
+  int length = 0;
+  double value = 0.0;
+  int64_t calls = 0;
+  double lastResult = 0.0;
+};
+
+// Runs "program" with "parameters" for a body's parameters; returns the
+// last leading part reached before it ended or something failed.  That
+// part's value is still at the bottom of the stack then: only the outer
+// operator that the next leading part ends with replaces it, and such an
+// operator cannot fail where it stands.
+LeadingPart runProgram(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
+  Stack stack;
+  int length = 0;  // of the last leading part reached
+  // What the custom calls since the last leading part changed, as it was then.
+  std::optional<Snapshot> beforeCalls;
+  for (const Operation& operation : program) {
+    if ((operation.code == Code::custom || operation.code == Code::solve) && !beforeCalls)
+      beforeCalls = takeSnapshot(ev);
+    if (!perform(stack, operation, ev, parameters)) break;
+    if (operation.leadingPart > 0) {
+      length = operation.leadingPart;
+      beforeCalls.reset();
+    }
+  }
+  Snapshot then = beforeCalls.value_or(takeSnapshot(ev));
+  double value = stack.count == 1 ? stack.top : stack.below[0];
+  return {length, length > 0 ? value : 0.0, then.calls, then.lastResult};
+}
+
+// ---- parsing ----
+
+// What waits for its right side during parsing.
 enum class Waiting : int8_t { add, subtract, multiply, divide, power, sign, group, call, marker };
 
 // How tightly a waiting entry holds its operands: brackets and calls not at
@@ -400,284 +631,220 @@ Waiting waitingOperator(char op) {
   }
 }
 
-// An open call or solve marker: the call's function, where its (or the
-// marker's) values start on the value stack, and the call's solve marker.
-struct Frame {
+Code operationOf(Waiting waiting) {
+  switch (waiting) {
+    case Waiting::add: return Code::add;
+    case Waiting::subtract: return Code::subtract;
+    case Waiting::multiply: return Code::multiply;
+    case Waiting::divide: return Code::divide;
+    case Waiting::power: return Code::power;
+    default: return Code::sign;
+  }
+}
+
+Operation makeOperation(Code code, Operand operand, int index = 0, int arguments = 0, int marker = -1,
+                        double number = 0.0) {
+  return {code, operand, int16_t(index), int16_t(arguments), int16_t(marker), 0, number};
+}
+
+// An open call or solve marker: the call's function, the number of values
+// before its first, and the call's solve marker argument (-1 for none).
+struct Open {
   int16_t index;
   int16_t firstValue;
-  int16_t marker;  // the argument that is a solve marker, or -1
-  double target;
-  double start;
+  int16_t marker;
 };
 
-// The state of one direct evaluation.  The stacks are left uninitialized:
-// only what was pushed is read.
-struct Direct {
-  Direct(Evaluation& evaluation, const double* args, int argCount)
-      : ev(evaluation), parameters(args), parameterCount(argCount) {}
+// The state of one compilation.  The stacks are left uninitialized: only
+// what was pushed is read.
+struct Parser {
+  Parser(const Workspace& workspace, int parameters, Program& out)
+      : ws(workspace), parameterCount(parameters), program(out) {}
 
-  Evaluation& ev;
-  const double* parameters;  // a body's argument values, by parameter number
-  int parameterCount;        // 0 outside a body: "s" tokens are not values there
-  bool stopped = false;      // the array is not evaluated directly
-  int valueCount = 0;
+  const Workspace& ws;
+  int parameterCount;
+  Program& program;
+  bool stopped = false;  // the tokens cease to form an expression here
+  int values = 0;        // values on the stack once the operations so far are done
   int waitingCount = 0;
-  int frameCount = 0;
-  double values[kMaxTokens];
+  int openCount = 0;
   Waiting waiting[kMaxTokens];
-  Frame frames[kMaxTokens];
+  Open open[kMaxTokens];
 };
 
-double stop(Direct& d) {
-  d.stopped = true;
-  return 0.0;
+// Records "operation".  A binary operator whose right operand is the value
+// pushed just before takes that operand itself, in one operation.
+void hand(Parser& p, const Operation& operation) {
+  Program& program = p.program;
+  Operation* last = program.count > 0 ? &program.operations[program.count - 1] : nullptr;
+  if (operation.operand == Operand::stack && last && last->code == Code::push && last->leadingPart == 0)
+    last->code = operation.code;
+  else
+    program.operations[program.count++] = operation;
 }
 
-// A math library call whose error report is read when the direct
-// evaluation ends.
-template <class Call>
-double uncheckedCall(Direct& d, Call call) {
-  if (!d.ev.uncheckedCalls) {
-    d.ev.uncheckedCalls = true;
-    errno = 0;
+// Notes that the tokens before "length" form a leading part once the last
+// operation is done.
+void markLeadingPart(Parser& p, int length) {
+  p.program.operations[p.program.count - 1].leadingPart = int16_t(length);
+}
+
+// Hands on every waiting operator that holds its operands at least as
+// tightly as "minimum"; stops at a bracket or call.
+void handWaitingDownTo(Parser& p, int minimum) {
+  while (p.waitingCount > 0 && holds(p.waiting[p.waitingCount - 1]) >= minimum) {
+    Waiting op = p.waiting[--p.waitingCount];
+    if (op != Waiting::sign) --p.values;
+    hand(p, makeOperation(operationOf(op), op == Waiting::sign ? Operand::none : Operand::stack));
   }
-  return call();
 }
 
-// Whether the unchecked calls of the direct evaluation all went without an
-// error report.  Reports left from before it count against it too; they
-// are cleared, so that the next one starts clean.
-bool uncheckedCallsClean(Evaluation& ev) {
-  if (!ev.uncheckedCalls || !errorReported()) return true;
-  std::feclearexcept(kMathErrorFlags);
-  return false;
+void openBracket(Parser& p, Waiting kind, int16_t index) {
+  p.waiting[p.waitingCount++] = kind;
+  p.open[p.openCount++] = {index, int16_t(p.values), -1};
 }
 
-// Applies the operator or sign on top of the waiting stack to its values.
-void applyWaiting(Direct& d) {
-  Waiting op = d.waiting[--d.waitingCount];
-  double& last = d.values[d.valueCount - 1];
-  if (op == Waiting::sign) {
-    last = last * -1.0;
+// Closes the call on top of the waiting stack, whose arguments are the
+// values since its first; stops where the reduction would refuse it or
+// make it an error value.
+void closeCall(Parser& p) {
+  --p.waitingCount;
+  Open call = p.open[--p.openCount];
+  int arguments = p.values - call.firstValue - (call.marker >= 0 ? 1 : 0);
+  p.values = call.firstValue + 1;
+  if (call.index < 0) {
+    int position = -call.index - 1;
+    if (position >= kInternalFunctionCount || arguments != kInternalFunctions[position].arity - '0' ||
+        call.marker >= 0) {
+      p.stopped = true;
+      return;
+    }
+    hand(p, makeOperation(Code::internal, Operand::none, position, arguments));
     return;
   }
-  double b = last;
-  double& a = d.values[--d.valueCount - 1];
-  switch (op) {
-    case Waiting::add: a = a + b; break;
-    case Waiting::subtract: a = a - b; break;
-    case Waiting::multiply: a = a * b; break;
-    case Waiting::divide: a = b == 0.0 ? stop(d) : a / b; break;
-    default: a = power(a, b, [&](auto call) { return uncheckedCall(d, call); });
+  if (call.index >= kTableSlots || p.ws.functions[call.index].name.empty() ||
+      arguments != p.ws.functions[call.index].parameterCount) {
+    p.stopped = true;
+    return;
   }
+  hand(p, makeOperation(call.marker >= 0 ? Code::solve : Code::custom, Operand::none, call.index, arguments,
+                        call.marker));
 }
 
-// Applies every waiting operator that holds its operands at least as
-// tightly as "minimum"; stops at a bracket or call.
-void applyWaitingDownTo(Direct& d, int minimum) {
-  while (d.waitingCount > 0 && holds(d.waiting[d.waitingCount - 1]) >= minimum) applyWaiting(d);
+// Closes the solve marker on top of the waiting stack: its two values stay
+// in the place of the argument it is.
+void closeMarker(Parser& p) {
+  --p.waitingCount;
+  --p.openCount;
+  Open& call = p.open[p.openCount - 1];
+  call.marker = int16_t(p.values - 2 - call.firstValue);
 }
 
-// 16-bit truncation as fact and int make it (see internal_functions.cpp).
-int16_t truncateTo16Bits(double x) {
-  if (!(x > -32769.0 && x < 32768.0)) return INT16_MIN;
-  return static_cast<int16_t>(x);
-}
-
-// Internal function "position" at "args".  The library functions, fact and
-// pmt are computed as computeInternalFunction computes them, their math
-// library calls unchecked; the others there, after reading what the
-// unchecked calls so far reported, since it clears the reports.
-double directInternalCall(Direct& d, int position, const double* args) {
-  if (isLibraryFunction(position)) return uncheckedCall(d, [&] { return callLibraryFunction(position, args[0]); });
-  if (position == 12) {  // fact: |x| in 16 bits, n × (n-1) × … × 2
-    double result = 1.0;
-    for (int16_t n = truncateTo16Bits(std::fabs(args[0])); n > 1; --n) result *= n;
-    return result;
-  }
-  if (position == 13) {  // pmt(amount, rate, periods)
-    if (args[2] == 0.0) return stop(d);
-    if (args[1] == 0.0) return args[0] / args[2];
-    double base = 1.0 + args[1];
-    double growth = uncheckedCall(d, [&] { return std::pow(base, -args[2]); });
-    return (args[0] * args[1]) / (1.0 - growth);
-  }
-  if (d.ev.uncheckedCalls && errorReported()) return stop(d);
-  bool failed = false;
-  double value = computeInternalFunction(position, args, failed);
-  return failed ? stop(d) : value;
-}
-
-// The value of call "frame" with "count" arguments in "args".
-double directCallOf(Direct& d, const Frame& frame, double* args, int count) {
-  Workspace& ws = d.ev.ws;
-  int16_t index = frame.index;
-  if (index < 0) {
-    int position = -index - 1;
-    if (position >= kInternalFunctionCount || count != kInternalFunctions[position].arity - '0' || frame.marker >= 0)
-      return stop(d);
-    return directInternalCall(d, position, args);
-  }
-  if (index >= kTableSlots || ws.functions[index].name.empty() || count != ws.functions[index].parameterCount)
-    return stop(d);
-  std::optional<double> value =
-      frame.marker >= 0 ? solveCustomFunction(d.ev, index, args, frame.marker, frame.target, frame.start)
-                        : callCustomFunction(d.ev, index, args, nullptr);
-  return value ? *value : stop(d);
-}
-
-void openFrame(Direct& d, Waiting kind, int16_t index) {
-  d.waiting[d.waitingCount++] = kind;
-  d.frames[d.frameCount++] = {index, int16_t(d.valueCount), -1, 0.0, 0.0};
-}
-
-// Closes the call on top of the waiting stack: its arguments become its
-// value.
-void closeCall(Direct& d) {
-  --d.waitingCount;
-  Frame frame = d.frames[--d.frameCount];
-  double* args = &d.values[frame.firstValue];
-  double value = directCallOf(d, frame, args, d.valueCount - frame.firstValue);
-  d.valueCount = frame.firstValue;
-  d.values[d.valueCount++] = value;
-}
-
-// Closes the solve marker on top of the waiting stack: its two numbers go to
-// the call it is an argument of, and that argument's value stays 0 until the
-// solver gives it trial values.
-void closeMarker(Direct& d) {
-  --d.waitingCount;
-  --d.frameCount;
-  double start = d.values[--d.valueCount];
-  double target = d.values[--d.valueCount];
-  Frame& call = d.frames[d.frameCount - 1];
-  call.marker = int16_t(d.valueCount - call.firstValue);
-  call.target = target;
-  call.start = start;
-  d.values[d.valueCount++] = 0.0;
-}
-
-// Takes "tokens[i]" where an operand is expected, other than a number: a
-// known variable, a parameter, a sign, an open parenthesis, a call with its
-// "(" (and an empty call's ")"), or a solve marker's "{"; "i" moves past
-// what was taken.  Returns whether an operand is still expected; stops the
-// evaluation for anything else.
-bool takeOperand(Direct& d, const Token* tokens, int count, int& i) {
+// Parses "tokens[i]" where an operand is expected: a value, a sign, an open
+// parenthesis, a call with its "(" (and an empty call's ")"), or a solve
+// marker's "{"; "i" moves past what was taken.  Returns whether an operand
+// is still expected.
+bool parseOperand(Parser& p, const Token* tokens, int count, int& i) {
   const Token& token = tokens[i];
   switch (token.kind) {
+    case kind::number:
+      ++p.values;
+      hand(p, makeOperation(Code::push, Operand::number, 0, 0, -1, token.number()));
+      return false;
     case kind::variable:
-      if (std::optional<double> value = knownValue(d.ev.ws, token)) {
-        d.values[d.valueCount++] = *value;
-        return false;
-      }
-      break;
+      ++p.values;
+      hand(p, makeOperation(Code::push, Operand::variable, token.index()));
+      return false;
     case kind::parameter:
-      if (token.index() >= 0 && token.index() < d.parameterCount) {
-        d.values[d.valueCount++] = d.parameters[token.index()];
-        return false;
-      }
-      break;
+      if (token.index() < 0 || token.index() >= p.parameterCount) break;
+      ++p.values;
+      hand(p, makeOperation(Code::push, Operand::parameter, token.index()));
+      return false;
     case '-':
-      d.waiting[d.waitingCount++] = Waiting::sign;
+      p.waiting[p.waitingCount++] = Waiting::sign;
       return true;
     case '(':
-      d.waiting[d.waitingCount++] = Waiting::group;
+      p.waiting[p.waitingCount++] = Waiting::group;
       return true;
     case kind::call:
       if (i + 1 >= count || tokens[i + 1].kind != '(') break;
-      openFrame(d, Waiting::call, token.index());
+      openBracket(p, Waiting::call, token.index());
       ++i;
       if (i + 1 < count && tokens[i + 1].kind == ')') {
         ++i;
-        closeCall(d);
+        closeCall(p);
         return false;
       }
       return true;
     case '{':
       // A marker is a whole argument, one to a call.
-      if (d.waitingCount > 0 && d.waiting[d.waitingCount - 1] == Waiting::call &&
-          d.frames[d.frameCount - 1].marker < 0) {
-        openFrame(d, Waiting::marker, 0);
+      if (p.waitingCount > 0 && p.waiting[p.waitingCount - 1] == Waiting::call && p.open[p.openCount - 1].marker < 0) {
+        openBracket(p, Waiting::marker, 0);
         return true;
       }
       break;
   }
-  stop(d);
+  p.stopped = true;
   return true;
 }
 
-// Takes a ")", "," or "}" that closes or continues the open bracket, call or
-// marker on top of the waiting stack (its operators applied); false when
-// "token" does not fit.  "operand" and "markerEnd" follow what may come next.
-bool takeBracket(Direct& d, char at, bool& operand, bool& markerEnd) {
-  Waiting top = d.waiting[d.waitingCount - 1];
-  int values = top == Waiting::marker ? d.valueCount - d.frames[d.frameCount - 1].firstValue : 0;
+// Parses a ")", "," or "}" that closes or continues the open bracket, call
+// or marker on top of the waiting stack (its operators handed on); false
+// when "at" does not fit.  "operand" and "markerEnd" follow what may come
+// next.
+bool parseBracket(Parser& p, char at, bool& operand, bool& markerEnd) {
+  Waiting top = p.waiting[p.waitingCount - 1];
+  int values = top == Waiting::marker ? p.values - p.open[p.openCount - 1].firstValue : 0;
   if (at == ')' && top == Waiting::group && !markerEnd) {
-    --d.waitingCount;
+    --p.waitingCount;
   } else if (at == ')' && top == Waiting::call) {
-    closeCall(d);
+    closeCall(p);
     markerEnd = false;
   } else if (at == ',' && (top == Waiting::call || (top == Waiting::marker && values == 1))) {
     operand = true;
     markerEnd = false;
   } else if (at == '}' && top == Waiting::marker && values == 2) {
-    closeMarker(d);
+    closeMarker(p);
     markerEnd = true;
   } else {
     return false;
   }
-  return !d.stopped;
+  return !p.stopped;
 }
 
-// The leading part of an array that reduces as if it stood alone, and what
-// the evaluation and the workspace held once it was evaluated.
-struct LeadingPart {
-  int length = 0;
-  double value = 0.0;
-  int64_t calls = 0;
-  double lastResult = 0.0;
-};
+}  // namespace
 
-void noteLeadingPart(const Direct& d, LeadingPart& part, int length) {
-  part = {length, d.values[0], d.ev.calls, d.ev.ws.lastResult};
-}
-
-// Evaluates "count" tokens at "tokens" directly as far as they allow and
-// returns the longest leading part that is an expression followed by the
-// end, "+", "-" or a token of precedence 0 (none: length 0).
-LeadingPart evaluateLeadingPart(Direct& d, const Token* tokens, int count) {
-  LeadingPart part;
+void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Program& program) {
+  program.count = 0;
+  Parser p(ws, parameterCount, program);
   bool operand = true;     // an operand comes next
   bool markerEnd = false;  // a solve marker has just closed: "," or ")" comes next
   int i = 0;
-  for (; i < count && !d.stopped; ++i) {
-    const Token& token = tokens[i];
+  for (; i < count && !p.stopped; ++i) {
     if (operand) {
-      if (token.kind == kind::number) {
-        d.values[d.valueCount++] = token.number();
-        operand = false;
-      } else {
-        operand = takeOperand(d, tokens, count, i);
-      }
+      operand = parseOperand(p, tokens, count, i);
       continue;
     }
-    int own = precedenceOf(token.kind);
-    applyWaitingDownTo(d, own > 0 ? own : 1);
-    if (d.stopped) break;
-    if (own <= 1 && d.waitingCount == 0) noteLeadingPart(d, part, i);
+    int own = precedenceOf(tokens[i].kind);
+    handWaitingDownTo(p, own > 0 ? own : 1);
+    // At the outer level "+", "-" and tokens of precedence 0 end a leading part.
+    if (own <= 1 && p.waitingCount == 0) markLeadingPart(p, i);
     if (own > 0 && !markerEnd) {
-      d.waiting[d.waitingCount++] = waitingOperator(token.kind);
+      p.waiting[p.waitingCount++] = waitingOperator(tokens[i].kind);
       operand = true;
-    } else if (own > 0 || d.waitingCount == 0 || !takeBracket(d, token.kind, operand, markerEnd)) {
+    } else if (own > 0 || p.waitingCount == 0 || !parseBracket(p, tokens[i].kind, operand, markerEnd)) {
       break;
     }
   }
-  if (i == count && !operand && !markerEnd && !d.stopped) {
-    applyWaitingDownTo(d, 1);
-    if (!d.stopped && d.waitingCount == 0) noteLeadingPart(d, part, count);
+  if (i == count && !p.stopped && !operand && !markerEnd) {
+    handWaitingDownTo(p, 1);
+    if (p.waitingCount == 0) markLeadingPart(p, count);
   }
-  return part;
 }
+
+namespace {
+
+// ---- speculation ----
 
 // The number token that the "length" leading tokens are, in parentheses or
 // not: the reduction leaves such a token as it is.
@@ -686,21 +853,6 @@ const Token* loneNumber(const Token* tokens, int length) {
   while (open < length && tokens[open].kind == '(') ++open;
   if (2 * open + 1 != length || tokens[open].kind != kind::number) return nullptr;
   return &tokens[open];
-}
-
-// What a direct evaluation may change and must put back when it gives up.
-struct Snapshot {
-  int64_t calls;
-  double lastResult;
-  int16_t remainingTokens;
-};
-
-Snapshot takeSnapshot(const Evaluation& ev) { return {ev.calls, ev.ws.lastResult, ev.ws.remainingTokens}; }
-
-void restoreSnapshot(Evaluation& ev, const Snapshot& snapshot) {
-  ev.calls = snapshot.calls;
-  ev.ws.lastResult = snapshot.lastResult;
-  ev.ws.remainingTokens = snapshot.remainingTokens;
 }
 
 void beginSpeculation(Evaluation& ev) {
@@ -719,14 +871,15 @@ bool endSpeculation(Evaluation& ev, const Snapshot& before, bool succeeded) {
   return false;
 }
 
-// Evaluates the array "tokens", a copy of "source", directly; true when
-// that settled it (one number left).  Otherwise a leading part may have
-// been replaced by its value, and the reduction goes on with what is left.
-bool evaluateDirectly(Evaluation& ev, const Token* source, Token* tokens, int16_t& count) {
+// Evaluates the array "tokens", a copy of "source", directly by "evaluate"
+// (which returns its leading part); true when that settled it (one number
+// left).  Otherwise a leading part may have been replaced by its value, and
+// the reduction goes on with what is left.
+template <class Evaluate>
+bool evaluateDirectly(Evaluation& ev, const Token* source, Token* tokens, int16_t& count, Evaluate evaluate) {
   Snapshot before = takeSnapshot(ev);
   beginSpeculation(ev);
-  Direct d(ev, nullptr, 0);
-  LeadingPart part = evaluateLeadingPart(d, source, count);
+  LeadingPart part = evaluate();
   bool useful = part.length > 1 || (part.length == count && count == 1);
   if (!endSpeculation(ev, before, useful)) return false;
   if (const Token* number = loneNumber(source, part.length))
@@ -744,13 +897,18 @@ bool evaluateDirectly(Evaluation& ev, const Token* source, Token* tokens, int16_
   return false;
 }
 
-// Evaluates the "count" tokens of a custom function's body in place, with
-// "args" for its parameters; leaves the workspace as the body's own
-// evaluation would.
-std::optional<double> directBody(Evaluation& ev, const CustomFunction& function, const double* args, int count) {
-  Direct d(ev, args, function.parameterCount);
+// Evaluates the "count" tokens of a custom function's body, compiled as
+// "body" (or compiled here when null), with "args" for its parameters; leaves
+// the workspace as the body's own evaluation would.
+std::optional<double> directBody(Evaluation& ev, const CustomFunction& function, const double* args, int count,
+                                 const Program* body) {
+  Program compiled;
+  if (!body) {
+    compileTokens(ev.ws, function.body.data(), count, function.parameterCount, compiled);
+    body = &compiled;
+  }
   ++ev.depth;
-  LeadingPart part = evaluateLeadingPart(d, function.body.data(), count);
+  LeadingPart part = runProgram(ev, body->view(), args);
   --ev.depth;
   if (count == 0 || part.length != count) return std::nullopt;
   ev.ws.remainingTokens = 1;
@@ -799,10 +957,10 @@ void copyBody(const CustomFunction& function, const double* args, int count, Tok
 // The call evaluated directly, when that settles it; "work" then holds the
 // value as its reduced copy would.
 std::optional<double> callDirectly(Evaluation& ev, const CustomFunction& function, const double* args, int count,
-                                   Token* work) {
+                                   Token* work, const Program* body) {
   Snapshot before = takeSnapshot(ev);
   beginSpeculation(ev);
-  std::optional<double> value = directBody(ev, function, args, count);
+  std::optional<double> value = directBody(ev, function, args, count, body);
   if (!endSpeculation(ev, before, value.has_value())) return std::nullopt;
   if (const Token* number = loneNumber(function.body.data(), count))
     work[0] = *number;
@@ -829,21 +987,31 @@ bool evaluateTokens(Evaluation& ev, Token* tokens, int16_t& count) {
 }
 
 bool evaluateCopiedTokens(Evaluation& ev, const Token* source, Token* tokens, int16_t& count) {
-  if (ev.direct && !ev.speculative && evaluateDirectly(ev, source, tokens, count))
+  if (!ev.direct || ev.speculative) return reduceTokens(ev, tokens, count);
+  Program program;
+  compileTokens(ev.ws, source, count, 0, program);
+  return evaluateCompiled(ev, program.view(), source, tokens, count);
+}
+
+bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
+                      int16_t& count) {
+  auto run = [&] { return runProgram(ev, program, nullptr); };
+  if (ev.direct && !ev.speculative && evaluateDirectly(ev, source, tokens, count, run))
     return finish(ev.ws, tokens, count);
   return reduceTokens(ev, tokens, count);
 }
 
-std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work) {
+std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work,
+                                         const Program* body) {
   const CustomFunction& function = ev.ws.functions[slot];
   if (ev.halted || !withinBounds(ev, function)) return std::nullopt;
   int16_t count = int16_t(std::min<size_t>(function.body.size(), kMaxTokens));
-  if (ev.speculative) return directBody(ev, function, args, count);
+  if (ev.speculative) return directBody(ev, function, args, count, body);
   // A failed direct attempt that made calls leaves "direct" off for this
   // call's reduction only.
   bool direct = ev.direct;
   if (direct)
-    if (std::optional<double> value = callDirectly(ev, function, args, count, work)) return value;
+    if (std::optional<double> value = callDirectly(ev, function, args, count, work, body)) return value;
   std::optional<double> value = callByReduction(ev, function, args, count, work);
   ev.direct = direct;
   return value;

@@ -1,6 +1,7 @@
 #include "eval/recalculation.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "eval/evaluation.h"
 #include "eval/evaluator.h"
@@ -30,19 +31,117 @@ void dropNewestFormula(Workspace& ws) {
   --ws.lastFormula;
 }
 
+int16_t tokenCount(const Formula& formula) { return int16_t(std::min<size_t>(formula.tokens.size(), kMaxTokens)); }
+
+// Copies formula "index"'s tokens into the TokenBuffer, where it is
+// evaluated, and returns their count.
+int16_t copyIntoBuffer(Workspace& ws, int16_t index) {
+  const Formula& formula = ws.formulas[index];
+  int16_t count = tokenCount(formula);
+  std::copy_n(formula.tokens.begin(), count, ws.tokenBuffer.begin());
+  ws.currentFormula = index;
+  return count;
+}
+
+// ---- one recalculation ----
+//
+// A recalculation may evaluate a formula once per pass.  Neither the
+// formulas nor the function table change while it runs, so each formula is
+// compiled once, at its first evaluation.
+//
+// A formula's result text shows its last evaluation; the texts made before
+// it are replaced unseen.  So when formatting cannot run out of memory (the
+// budget holds a result text of the longest kind for every formula), the
+// text of a failed evaluation is made only once the passes are over: what
+// the evaluation left is kept until then, and dropped when the formula is
+// evaluated again.
+
+struct Recalculation {
+  Workspace& ws;
+  const Settings& settings;
+  UserInterface& ui;
+  std::vector<std::vector<Operation>> programs;  // by formula, made at its first evaluation
+  std::vector<bool> compiled;
+  bool lateTexts;                              // failed evaluations are formatted once the passes are over
+  std::vector<std::vector<Token>> remainders;  // by formula: what a failed evaluation left, not yet formatted
+  std::vector<bool> pending;
+};
+
+Recalculation startRecalculation(Workspace& ws, const Settings& settings, UserInterface& ui) {
+  size_t formulas = size_t(ws.lastFormula + 1);
+  bool roomForAllTexts = ws.memory.available() >= int64_t(kMaxResultLength + 1) * int64_t(formulas);
+  return {ws,
+          settings,
+          ui,
+          std::vector<std::vector<Operation>>(formulas),
+          std::vector<bool>(formulas, false),
+          roomForAllTexts,
+          std::vector<std::vector<Token>>(formulas),
+          std::vector<bool>(formulas, false)};
+}
+
+std::span<const Operation> programOf(Recalculation& r, int16_t index) {
+  if (!r.compiled[index]) {
+    const Formula& formula = r.ws.formulas[index];
+    Program program;
+    compileTokens(r.ws, formula.tokens.data(), tokenCount(formula), 0, program);
+    r.programs[index].assign(program.operations, program.operations + program.count);
+    r.compiled[index] = true;
+  }
+  return r.programs[index];
+}
+
+bool evaluateInRecalculation(Recalculation& r, int16_t index) {
+  r.pending[index] = false;  // a new evaluation replaces what an earlier one left
+  std::span<const Operation> program = programOf(r, index);
+  int16_t count = copyIntoBuffer(r.ws, index);
+  Evaluation ev{r.ws, r.settings, r.ui};
+  return evaluateCompiled(ev, program, r.ws.formulas[index].tokens.data(), r.ws.tokenBuffer.data(), count);
+}
+
+// Makes formula "index"'s result text from what its last evaluation left:
+// now, or after a failure possibly once the passes are over.
+void formatInRecalculation(Recalculation& r, int16_t index, bool succeeded) {
+  if (succeeded || !r.lateTexts) {
+    formatResult(r.ws, r.settings, r.ui, index);
+    return;
+  }
+  r.remainders[index].assign(r.ws.tokenBuffer.begin(), r.ws.tokenBuffer.begin() + r.ws.remainingTokens);
+  r.pending[index] = true;
+}
+
+// Makes the result texts still to be made, then leaves the TokenBuffer and
+// remainingTokens as the last evaluation left them.
+void formatPendingResults(Recalculation& r) {
+  if (std::none_of(r.pending.begin(), r.pending.end(), [](bool p) { return p; })) return;
+  int16_t lastCount = r.ws.remainingTokens;
+  std::vector<Token> last(r.ws.tokenBuffer.begin(), r.ws.tokenBuffer.begin() + lastCount);
+  for (int16_t index = 0; index < int16_t(r.pending.size()); ++index) {
+    if (!r.pending[index]) continue;
+    const std::vector<Token>& remainder = r.remainders[index];
+    std::copy(remainder.begin(), remainder.end(), r.ws.tokenBuffer.begin());
+    r.ws.remainingTokens = int16_t(remainder.size());
+    formatResult(r.ws, r.settings, r.ui, index);
+    r.pending[index] = false;
+  }
+  std::copy(last.begin(), last.end(), r.ws.tokenBuffer.begin());
+  r.ws.remainingTokens = lastCount;
+}
+
 // One pass over the dependent formulas whose variable is still unknown;
 // true when some variable got its value.
-bool deriveDependentVariables(Workspace& ws, const Settings& settings, UserInterface& ui) {
+bool deriveDependentVariables(Recalculation& r) {
   bool changed = false;
-  for (int16_t index = 0; index <= ws.lastFormula; ++index) {
-    const Formula& formula = ws.formulas[index];
-    Variable* variable = isDependent(formula) ? definedVariable(ws, formula) : nullptr;
+  for (int16_t index = 0; index <= r.ws.lastFormula; ++index) {
+    const Formula& formula = r.ws.formulas[index];
+    Variable* variable = isDependent(formula) ? definedVariable(r.ws, formula) : nullptr;
     if (variable == nullptr || variable->known) continue;
-    if (evaluateFormula(ws, settings, ui, index)) {
-      assign(ws, *variable, ws.lastResult);
+    bool succeeded = evaluateInRecalculation(r, index);
+    if (succeeded) {
+      assign(r.ws, *variable, r.ws.lastResult);
       changed = true;
     }
-    formatResult(ws, settings, ui, index);
+    formatInRecalculation(r, index, succeeded);
   }
   return changed;
 }
@@ -50,12 +149,9 @@ bool deriveDependentVariables(Workspace& ws, const Settings& settings, UserInter
 }  // namespace
 
 bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index) {
-  const Formula& formula = ws.formulas[index];
-  int16_t count = int16_t(std::min<size_t>(formula.tokens.size(), kMaxTokens));
-  std::copy_n(formula.tokens.begin(), count, ws.tokenBuffer.begin());
-  ws.currentFormula = index;
+  int16_t count = copyIntoBuffer(ws, index);
   Evaluation ev{ws, settings, ui};
-  return evaluateCopiedTokens(ev, formula.tokens.data(), ws.tokenBuffer.data(), count);
+  return evaluateCopiedTokens(ev, ws.formulas[index].tokens.data(), ws.tokenBuffer.data(), count);
 }
 
 void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui) {
@@ -84,11 +180,13 @@ void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui) {
   for (int16_t index = 0; index <= ws.lastFormula; ++index)
     if (isDependent(ws.formulas[index]))
       if (Variable* variable = definedVariable(ws, ws.formulas[index])) variable->known = 0;
-  while (deriveDependentVariables(ws, settings, ui)) {
+  Recalculation r = startRecalculation(ws, settings, ui);
+  while (deriveDependentVariables(r)) {
   }
+  formatPendingResults(r);
   for (int16_t index = 0; index <= ws.lastFormula; ++index) {
     if (ws.formulas[index].varRefs != kOpenFormula) continue;
-    evaluateFormula(ws, settings, ui, index);
+    evaluateInRecalculation(r, index);
     formatResult(ws, settings, ui, index);
   }
 }

@@ -1,0 +1,779 @@
+#include "reference_evaluator.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/recording_ui.h"
+#include "eval/evaluator.h"
+#include "eval/internal_functions.h"
+#include "eval/math_errors.h"
+#include "eval/recalculation.h"
+#include "formula/definitions.h"
+#include "formula/user_interface.h"
+#include "formula/workspace.h"
+#include "io/format.h"
+#include "io/settings.h"
+
+namespace calcorra::reference {
+
+namespace {
+
+constexpr int kDepthBound = 50;
+constexpr int64_t kCallBound = 1'000'000;
+
+// One evaluation and the custom calls and solves inside it.
+struct Context {
+  Workspace& ws;
+  const Settings& settings;
+  UserInterface& ui;
+  int depth = 0;
+  int64_t calls = 0;
+  bool halted = false;  // a bound was passed: the active calls fail without a message
+};
+
+bool isValue(const Token& token) { return token.kind == 'n'; }
+
+bool isOperator(char kind) { return kind == '+' || kind == '-' || kind == '*' || kind == '/' || kind == '^'; }
+
+bool isSearched(char kind) { return isOperator(kind) || kind == 'f' || kind == '('; }
+
+int precedenceAt(const Token* tokens, int count, int position) {
+  if (position < 0 || position >= count) return 0;
+  switch (tokens[position].kind) {
+    case '+': case '-': return 1;
+    case '*': case '/': return 2;
+    case '^': return 3;
+    default: return 0;
+  }
+}
+
+// Removes "length" tokens at "position", moving the rest down one by one.
+void removeAt(Token* tokens, int16_t& count, int position, int length) {
+  for (int from = position + length; from < count; ++from) tokens[from - length] = tokens[from];
+  count = int16_t(count - length);
+}
+
+Token errorValue() { return Token::makeOperator('e'); }
+
+double binary(char op, double a, double b, bool& failed) {
+  switch (op) {
+    case '+': return a + b;
+    case '-': return a - b;
+    case '*': return a * b;
+    case '/':
+      if (b == 0.0) failed = true;
+      return a / b;
+    default:
+      // Only the math library calls report errors, not the division, which
+      // is done (through a volatile) before the reports are cleared.
+      if (a < 0) {
+        volatile double reciprocal = 1.0 / b;
+        if (checkedMathCall(failed, [&] { return std::fmod(reciprocal, 2.0); }) == 1.0)
+          return -checkedMathCall(failed, [&] { return std::pow(-a, b); });
+      }
+      return checkedMathCall(failed, [&] { return std::pow(a, b); });
+  }
+}
+
+bool reduce(Context& c, Token* tokens, int16_t& count);
+
+// A custom call: the body copied into "work" with the arguments in place of
+// the parameters, and evaluated there on its own.
+bool callCustom(Context& c, int16_t slot, const double* args, Token* work, double& value) {
+  const CustomFunction& function = c.ws.functions[slot];
+  if (c.halted) return false;
+  if (c.depth >= kDepthBound) {
+    showMessage(c.ui, c.ws, 115, "Evaluation halted: custom function '%s' nested more than %d deep.",
+                function.name.c_str(), kDepthBound);
+    c.halted = true;
+    return false;
+  }
+  if (++c.calls > kCallBound) {
+    showMessage(c.ui, c.ws, 116, "Evaluation halted: more than %lld custom function calls.",
+                static_cast<long long>(kCallBound));
+    c.halted = true;
+    return false;
+  }
+  int16_t count = int16_t(std::min<size_t>(function.body.size(), kMaxTokens));
+  for (int i = 0; i < count; ++i) {
+    const Token& token = function.body[i];
+    if (token.kind != 's')
+      work[i] = token;
+    else if (token.index() >= 0 && token.index() < function.parameterCount)
+      work[i] = Token::makeNumber(args[token.index()]);
+    else
+      work[i] = errorValue();
+  }
+  ++c.depth;
+  bool reduced = reduce(c, work, count);
+  --c.depth;
+  if (!reduced || c.halted) return false;
+  value = work[0].number();
+  return true;
+}
+
+// Newton's iteration for argument "marker" of custom function "slot".
+bool solve(Context& c, int16_t slot, double* args, int marker, double target, double start, double& result) {
+  const std::string name = c.ws.functions[slot].name;
+  double difference = c.settings.solvedif;
+  double x = start;
+  double step = 0.0;
+  int count = 0;
+  do {
+    std::array<Token, kMaxTokens> work;
+    double y0 = 0.0, y1 = 0.0;
+    args[marker] = x;
+    if (!callCustom(c, slot, args, work.data(), y0)) {
+      if (!c.halted) showMessage(c.ui, c.ws, 130, "Evaluation halted: custom function '%s' error.", name.c_str());
+      return false;
+    }
+    double xh = x != 0.0 ? x * (1 + difference) : difference;
+    double h = x != 0.0 ? x * difference : difference;
+    args[marker] = xh;
+    if (!callCustom(c, slot, args, work.data(), y1)) {
+      if (!c.halted) showMessage(c.ui, c.ws, 140, "Evaluation halted: custom function '%s' error.", name.c_str());
+      return false;
+    }
+    step = ((target - y0) * h) / (y1 - y0);
+    if (!std::isfinite(step)) {
+      if (y0 == target) {
+        result = x;
+        return true;
+      }
+      showMessage(c.ui, c.ws, 145, "Evaluation halted: custom function '%s' is flat; no solution found.",
+                  name.c_str());
+      return false;
+    }
+    x = x + step;
+    count = count + 1;
+  } while (std::fabs(step) > difference && count < c.settings.iterations);
+  if (count == c.settings.iterations) {
+    showMessage(c.ui, c.ws, 150, "Iteration limit reached for '%s'.", name.c_str());
+    return false;
+  }
+  result = x;
+  return true;
+}
+
+enum class CallOutcome { made, notReady, ended };
+
+// The call at "i": its argument list read, then made (the whole call
+// replaced by one token), found not ready, or ending the evaluation.
+CallOutcome callAt(Context& c, Token* tokens, int16_t& count, int i) {
+  if (i + 1 >= count || tokens[i + 1].kind != '(' || i + 2 >= count) return CallOutcome::notReady;
+  std::array<double, kMaxParameters> values{};
+  int arguments = 0;
+  int marker = -1;
+  double target = 0.0, start = 0.0;
+  int p = i + 2;
+  if (tokens[p].kind != ')') {
+    for (;;) {
+      if (p < count && isValue(tokens[p])) {
+        if (arguments < kMaxParameters) values[arguments] = tokens[p].number();
+        p += 1;
+      } else if (p + 4 < count && tokens[p].kind == '{' && isValue(tokens[p + 1]) && tokens[p + 2].kind == ',' &&
+                 isValue(tokens[p + 3]) && tokens[p + 4].kind == '}') {
+        if (marker >= 0) {
+          showMessage(c.ui, c.ws, 80, "Error: function may be solved for only one variable.");
+          c.ws.stepStatus = 1;
+          return CallOutcome::ended;
+        }
+        marker = arguments;
+        target = tokens[p + 1].number();
+        start = tokens[p + 3].number();
+        p += 5;
+      } else {
+        return CallOutcome::notReady;
+      }
+      arguments += 1;
+      if (p < count && tokens[p].kind == ',') {
+        p += 1;
+      } else if (p < count && tokens[p].kind == ')') {
+        break;
+      } else {
+        return CallOutcome::notReady;
+      }
+    }
+  }
+  int close = p;
+
+  Token result;
+  int16_t index = tokens[i].index();
+  if (index < 0) {
+    int position = -index - 1;
+    if (position >= kInternalFunctionCount) {
+      result = errorValue();
+    } else {
+      const InternalFunction& function = kInternalFunctions[position];
+      int arity = function.arity - '0';
+      if (arguments != arity) {
+        showMessage(c.ui, c.ws, 100, "Error: Function '%s' requires %d variable(s).",
+                    std::string(function.name).c_str(), arity);
+        c.ws.stepStatus = 1;
+        return CallOutcome::ended;
+      }
+      if (marker >= 0) {
+        showMessage(c.ui, c.ws, 120, "Error: cannot solve internal function directly.");
+        showMessage(c.ui, c.ws, 120, "Suggestion: solve a custom function which calls it.");
+        c.ws.stepStatus = 1;
+        return CallOutcome::ended;
+      }
+      bool failed = false;
+      double value = computeInternalFunction(position, values.data(), failed);
+      result = failed ? errorValue() : Token::makeNumber(value);
+    }
+  } else if (index >= kTableSlots || c.ws.functions[index].name.empty()) {
+    result = errorValue();
+  } else {
+    const CustomFunction& function = c.ws.functions[index];
+    if (arguments != function.parameterCount) {
+      showMessage(c.ui, c.ws, 90, "Error: Function '%s' requires %d variable(s).", function.name.c_str(),
+                  int(function.parameterCount));
+      c.ws.stepStatus = 1;
+      return CallOutcome::ended;
+    }
+    double value = 0.0;
+    bool made;
+    if (marker >= 0) {
+      made = solve(c, index, values.data(), marker, target, start, value);
+    } else {
+      std::array<Token, kMaxTokens> work;
+      made = callCustom(c, index, values.data(), work.data(), value);
+      if (!made && !c.halted)
+        showMessage(c.ui, c.ws, 110, "Evaluation halted: custom function '%s' not resolved.",
+                    function.name.c_str());
+    }
+    result = made ? Token::makeNumber(value) : errorValue();
+  }
+  tokens[i] = result;
+  removeAt(tokens, count, i + 1, close - i);
+  return CallOutcome::made;
+}
+
+// The reduction: substitute the known variables, then scan for an
+// operator, a call or an opening parenthesis, apply the first rule that
+// fits, and start again from the first token after every reduction.
+bool reduce(Context& c, Token* tokens, int16_t& count) {
+  for (int i = 0; i < count; ++i) {
+    if (tokens[i].kind != 'v') continue;
+    int16_t slot = tokens[i].index();
+    if (slot < 0 || slot >= kTableSlots) continue;
+    const Variable& variable = c.ws.variables[slot];
+    if (variable.known && !variable.name.empty()) tokens[i] = Token::makeNumber(variable.value);
+  }
+  int i = -1;
+  for (;;) {
+    i += 1;
+    while (i < count && !isSearched(tokens[i].kind)) i += 1;
+    if (i >= count) break;
+    char at = tokens[i].kind;
+    bool leftValue = i > 0 && isValue(tokens[i - 1]);
+    bool rightValue = i + 1 < count && isValue(tokens[i + 1]);
+
+    if (leftValue && rightValue && isOperator(at)) {
+      int own = precedenceAt(tokens, count, i);
+      if (precedenceAt(tokens, count, i - 2) > own || precedenceAt(tokens, count, i + 2) > own) continue;
+      bool failed = false;
+      double value = binary(at, tokens[i - 1].number(), tokens[i + 1].number(), failed);
+      tokens[i - 1] = failed ? errorValue() : Token::makeNumber(value);
+      removeAt(tokens, count, i, 2);
+      i = -1;
+      continue;
+    }
+    if (at == '-' && rightValue) {
+      tokens[i] = Token::makeNumber(tokens[i + 1].number() * -1.0);
+      removeAt(tokens, count, i + 1, 1);
+      i = -1;
+      continue;
+    }
+    if (at == 'f') {
+      CallOutcome outcome = callAt(c, tokens, count, i);
+      if (outcome == CallOutcome::ended) {
+        c.ws.remainingTokens = count;
+        return false;
+      }
+      if (outcome == CallOutcome::notReady)
+        i += 1;  // past the "("
+      else
+        i = -1;
+      continue;
+    }
+    if (at == '(' && i + 2 < count && tokens[i + 2].kind == ')' &&
+        (isValue(tokens[i + 1]) || tokens[i + 1].kind == 'v')) {
+      tokens[i] = tokens[i + 1];
+      removeAt(tokens, count, i + 1, 2);
+      i = -1;
+      continue;
+    }
+  }
+  c.ws.remainingTokens = count;
+  if (count != 1 || !isValue(tokens[0])) return false;
+  c.ws.lastResult = tokens[0].number();
+  return true;
+}
+
+bool isDependent(const Formula& formula) { return formula.varRefs > 0; }
+
+Variable* definedVariable(Workspace& ws, const Formula& formula) {
+  if (formula.dependentVar < 0 || formula.dependentVar >= kTableSlots) return nullptr;
+  return &ws.variables[formula.dependentVar];
+}
+
+void assign(Workspace& ws, Variable& variable, double value) {
+  variable.value = value;
+  variable.known = 1;
+  ws.variablesChanged = true;
+}
+
+void dropNewestFormula(Workspace& ws) {
+  releaseFormula(ws, ws.formulas[ws.lastFormula]);
+  ws.lastFormula -= 1;
+}
+
+}  // namespace
+
+bool evaluate(Workspace& ws, const Settings& settings, UserInterface& ui, Token* tokens, int16_t& count) {
+  Context c{ws, settings, ui};
+  return reduce(c, tokens, count);
+}
+
+bool evaluateBody(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t slot, const double* args,
+                  Token* work) {
+  if (slot < 0 || slot >= kTableSlots || ws.functions[slot].name.empty()) return false;
+  Context c{ws, settings, ui};
+  double value = 0.0;
+  return callCustom(c, slot, args, work, value);
+}
+
+bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index) {
+  const Formula& formula = ws.formulas[index];
+  int16_t count = int16_t(std::min<size_t>(formula.tokens.size(), kMaxTokens));
+  for (int i = 0; i < count; ++i) ws.tokenBuffer[i] = formula.tokens[i];
+  ws.currentFormula = index;
+  return reference::evaluate(ws, settings, ui, ws.tokenBuffer.data(), count);
+}
+
+void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui) {
+  if (ws.stepStatus == 3) {
+    dropNewestFormula(ws);
+    ws.stepStatus = 1;
+    return;
+  }
+  if (ws.stepStatus != 0 || ws.lastFormula < 0) return;
+  int16_t index = ws.lastFormula;
+  const Formula& formula = ws.formulas[index];
+  if (formula.varRefs != kConstantFormula && formula.varRefs != kAssignmentFormula) return;
+  bool assignment = formula.varRefs == kAssignmentFormula;
+  if (reference::evaluateFormula(ws, settings, ui, index) && assignment)
+    if (Variable* variable = definedVariable(ws, formula)) assign(ws, *variable, ws.lastResult);
+  if ((assignment && formula.tokens.size() == 1) || ws.stepStatus != 0) {
+    dropNewestFormula(ws);
+    return;
+  }
+  formatResult(ws, settings, ui, index);
+}
+
+void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui) {
+  for (int16_t index = 0; index <= ws.lastFormula; ++index)
+    if (isDependent(ws.formulas[index]))
+      if (Variable* variable = definedVariable(ws, ws.formulas[index])) variable->known = 0;
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (int16_t index = 0; index <= ws.lastFormula; ++index) {
+      const Formula& formula = ws.formulas[index];
+      Variable* variable = isDependent(formula) ? definedVariable(ws, formula) : nullptr;
+      if (variable == nullptr || variable->known) continue;
+      if (reference::evaluateFormula(ws, settings, ui, index)) {
+        assign(ws, *variable, ws.lastResult);
+        changed = true;
+      }
+      formatResult(ws, settings, ui, index);
+    }
+  }
+  for (int16_t index = 0; index <= ws.lastFormula; ++index) {
+    if (ws.formulas[index].varRefs != kOpenFormula) continue;
+    reference::evaluateFormula(ws, settings, ui, index);
+    formatResult(ws, settings, ui, index);
+  }
+}
+
+}  // namespace calcorra::reference
+
+// ======== Differential checks ========
+
+namespace calcorra::differential {
+
+int Choices::below(int bound) {
+  if (bound <= 1) return 0;
+  if (data_ == nullptr) {
+    state_ ^= state_ >> 12;
+    state_ ^= state_ << 25;
+    state_ ^= state_ >> 27;
+    return int(((state_ * 0x2545F4914F6CDD1Dull) >> 33) % uint64_t(bound));
+  }
+  uint32_t value = 0;
+  for (int b = 0; b < 2; ++b) value = value << 8 | (size_ > 0 ? (--size_, *data_++) : 0);
+  return int(value % uint32_t(bound));
+}
+
+namespace {
+
+using testing::RecordingUi;
+
+template <class T>
+const T& pick(Choices& c, const std::vector<T>& options) {
+  return options[size_t(c.below(int(options.size())))];
+}
+
+// ---- random lines ----
+
+const std::vector<std::string> kVariables = {"a", "b", "c", "x", "y", "z", "rate", "n1"};
+const std::vector<std::string> kFunctions = {"f", "g", "h", "k", "sq"};
+const std::vector<std::string> kParameters = {"p", "q", "r"};
+const std::vector<std::string> kNumbers = {"0",   "1",    "2",       "3",      "0.5",   "10",  "2.5", "0.001",
+                                           "100", "1e308", "1e-310", "4.5e307", "170", "PI",  "0.975", "7"};
+const std::vector<std::string> kOperators = {"+", "-", "*", "/", "^"};
+const std::vector<std::string> kInternal = {"sin", "cos", "tan", "ln",  "log",   "sqrt", "exp",  "fact", "int", "abs",
+                                            "pmt", "erf", "norm", "inorm", "asin", "acos", "atan", "rad", "deg"};
+
+// What names an expression may use: the variables, or in a body only the
+// parameters (none in a body without parameters).
+struct Scope {
+  bool body = false;
+  std::vector<std::string> parameters;
+};
+
+std::string expression(Choices& c, int depth, const Scope& scope);
+
+std::string name(Choices& c, const Scope& scope) {
+  if (!scope.body) return pick(c, kVariables);
+  return scope.parameters.empty() ? pick(c, kNumbers) : pick(c, scope.parameters);
+}
+
+std::string argumentList(Choices& c, int depth, const Scope& scope, int count, bool markers) {
+  std::string text = "(";
+  int marker = markers && c.percent(40) ? c.below(std::max(count, 1)) : -1;
+  bool second = markers && c.percent(8);
+  for (int a = 0; a < count; ++a) {
+    if (a > 0) text += ",";
+    if (a == marker || (second && a == count - 1))
+      text += "{" + expression(c, depth + 1, scope) + "," + expression(c, depth + 1, scope) + "}";
+    else
+      text += expression(c, depth + 1, scope);
+  }
+  if (c.percent(3)) text += ",";  // never ready
+  return text + ")";
+}
+
+std::string operand(Choices& c, int depth, const Scope& scope) {
+  switch (c.below(depth > 3 ? 3 : 9)) {
+    case 0: return pick(c, kNumbers);
+    case 1: case 2: return name(c, scope);
+    case 3: return "-" + operand(c, depth + 1, scope);
+    case 4: return "(" + expression(c, depth + 1, scope) + ")";
+    case 5: return "[" + expression(c, depth + 1, scope) + "]";
+    case 6: {
+      std::string function = pick(c, kInternal);
+      bool three = function == "pmt" || function == "norm" || function == "inorm";
+      int count = c.percent(90) ? (three ? 3 : 1) : c.below(4);
+      return function + argumentList(c, depth, scope, count, c.percent(5));
+    }
+    default: {
+      // Custom calls: "g" takes two arguments, "h" none, the others one.
+      std::string function = pick(c, kFunctions);
+      int count = function == "g" ? 2 : function == "h" ? 0 : 1;
+      if (c.percent(8)) count = c.below(3);
+      return function + argumentList(c, depth, scope, count, true);
+    }
+  }
+}
+
+std::string expression(Choices& c, int depth, const Scope& scope) {
+  std::string text = operand(c, depth, scope);
+  int more = depth > 3 ? 0 : c.below(4);
+  for (int i = 0; i < more; ++i) text += pick(c, kOperators) + operand(c, depth + 1, scope);
+  if (c.percent(3)) text += " " + operand(c, depth + 1, scope);  // two operands side by side
+  return text;
+}
+
+std::string functionDefinition(Choices& c) {
+  std::string function = pick(c, kFunctions);
+  int count = function == "g" ? 2 : function == "h" ? 0 : 1;
+  Scope scope{true, std::vector<std::string>(kParameters.begin(), kParameters.begin() + count)};
+  std::string text = function + "(";
+  for (int p = 0; p < count; ++p) text += (p > 0 ? "," : "") + scope.parameters[size_t(p)];
+  text += ") = ";
+  if (!c.percent(3)) text += expression(c, 1, scope);  // else an empty body
+  return text;
+}
+
+std::string junk(Choices& c) {
+  const std::vector<std::string> pieces = {"x", "f", "(", ")", "{", "}", ",", "=", "-", "+", "*", "2", "sin", "[", "]"};
+  std::string text;
+  int length = 1 + c.below(8);
+  for (int i = 0; i < length; ++i) text += pick(c, pieces);
+  return text;
+}
+
+std::string randomLine(Choices& c) {
+  switch (c.below(10)) {
+    case 0: case 1: return pick(c, kVariables) + " = " + pick(c, kNumbers);
+    case 2: case 3: return pick(c, kVariables) + " = " + expression(c, 0, {});
+    case 4: case 5: return expression(c, 0, {});
+    case 6: case 7: return functionDefinition(c);
+    case 8: return junk(c);
+    default: return pick(c, kVariables) + " = " + pick(c, kVariables) + pick(c, kOperators) + expression(c, 1, {});
+  }
+}
+
+// ---- random raw arrays ----
+
+double randomNumber(Choices& c) {
+  static const double special[] = {0.0, -0.0, 1.0, -1.0, 2.0, 0.5, 1e308, -1e308, 4.9e-324, 1e-310,
+                                   INFINITY, -INFINITY, NAN, 3.0, 1.7e308, 100.0};
+  return special[c.below(int(sizeof special / sizeof special[0]))];
+}
+
+Token randomToken(Choices& c) {
+  static const char operators[] = {'+', '-', '*', '/', '^', '(', ')', ',', '{', '}', '=', 'e'};
+  switch (c.below(9)) {
+    case 0: case 1: case 2: {
+      Token token = Token::makeNumber(randomNumber(c));
+      if (c.percent(10)) token.payload[9] = uint8_t(c.below(256));  // stray bytes after the number
+      return token;
+    }
+    case 3: return Token::makeIndexed('v', int16_t(c.below(12) - 1));
+    case 4: return Token::makeIndexed('f', int16_t(c.percent(50) ? -1 - c.below(20) : c.below(6)));
+    case 5: return Token::makeIndexed('s', int16_t(c.below(3)));
+    default: return Token::makeOperator(operators[c.below(int(sizeof operators))]);
+  }
+}
+
+std::vector<Token> randomArray(Choices& c) {
+  std::vector<Token> tokens(size_t(c.below(24)));
+  for (Token& token : tokens) token = randomToken(c);
+  // Calls are mostly followed by their "(".
+  for (size_t i = 0; i + 1 < tokens.size(); ++i)
+    if (tokens[i].kind == 'f' && c.percent(80)) tokens[i + 1] = Token::makeOperator('(');
+  return tokens;
+}
+
+// ---- the two sides ----
+
+struct Side {
+  explicit Side(int64_t budget) : ws(budget) {}
+  Workspace ws;
+  Settings settings;
+  RecordingUi ui;
+};
+
+using Evaluate = std::function<bool(Workspace&, const Settings&, UserInterface&, Token*, int16_t&)>;
+
+struct Implementation {
+  Evaluate evaluate;
+  std::function<bool(Workspace&, const Settings&, UserInterface&, int16_t, const double*, Token*)> evaluateBody;
+  std::function<void(Workspace&, const Settings&, UserInterface&)> handleEntry;
+  std::function<void(Workspace&, const Settings&, UserInterface&)> recalculate;
+};
+
+const Implementation kCalcorra{calcorra::evaluate, calcorra::evaluateBody, calcorra::handleEntry,
+                               calcorra::recalculate};
+const Implementation kReference{reference::evaluate, reference::evaluateBody, reference::handleEntry,
+                                reference::recalculate};
+
+void enterLine(Side& side, const Implementation& implementation, const std::string& line) {
+  side.ws.stepStatus = 0;
+  defineLine(side.ws, side.ui, line);
+  implementation.handleEntry(side.ws, side.settings, side.ui);
+  if (side.ws.stepStatus == 0) implementation.recalculate(side.ws, side.settings, side.ui);
+}
+
+// ---- comparison ----
+
+bool sameTokens(const Token* a, const Token* b, int count) {
+  for (int i = 0; i < count; ++i)
+    if (a[i].kind != b[i].kind || a[i].payload != b[i].payload) return false;
+  return true;
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+std::string describeTokens(const Token* tokens, int count) {
+  std::ostringstream text;
+  for (int i = 0; i < count; ++i) {
+    text << (i ? " " : "") << tokens[i].kind;
+    if (tokens[i].kind == 'n') text << "[" << tokens[i].number() << "]";
+    if (tokens[i].kind == 'v' || tokens[i].kind == 'f' || tokens[i].kind == 's') text << tokens[i].index();
+  }
+  return text.str();
+}
+
+std::string describeMessages(const RecordingUi& ui) {
+  std::string text;
+  for (const auto& message : ui.messages)
+    text += "[" + std::to_string(message.number) + ":" + std::to_string(message.formulaNumber) + "] " + message.text + "; ";
+  return text;
+}
+
+// The first difference between the two sides, or an empty string.
+std::string difference(const Side& ours, const Side& theirs) {
+  const Workspace& a = ours.ws;
+  const Workspace& b = theirs.ws;
+  std::ostringstream why;
+  auto differ = [&](const std::string& what, const std::string& mine, const std::string& reference) {
+    why << what << ": calcorra " << mine << ", reference " << reference;
+    return why.str();
+  };
+  if (describeMessages(ours.ui) != describeMessages(theirs.ui))
+    return differ("messages", describeMessages(ours.ui), describeMessages(theirs.ui));
+  if (a.stepStatus != b.stepStatus) return differ("stepStatus", std::to_string(a.stepStatus), std::to_string(b.stepStatus));
+  if (a.remainingTokens != b.remainingTokens)
+    return differ("remainingTokens", std::to_string(a.remainingTokens), std::to_string(b.remainingTokens));
+  int remaining = std::clamp<int>(a.remainingTokens, 0, kMaxTokens);
+  if (!sameTokens(a.tokenBuffer.data(), b.tokenBuffer.data(), remaining))
+    return differ("remainder", describeTokens(a.tokenBuffer.data(), remaining),
+                  describeTokens(b.tokenBuffer.data(), remaining));
+  if (!sameBits(a.lastResult, b.lastResult))
+    return differ("lastResult", std::to_string(a.lastResult), std::to_string(b.lastResult));
+  if (a.lastFormula != b.lastFormula) return differ("lastFormula", std::to_string(a.lastFormula), std::to_string(b.lastFormula));
+  if (a.currentFormula != b.currentFormula)
+    return differ("currentFormula", std::to_string(a.currentFormula), std::to_string(b.currentFormula));
+  if (a.memory.inUse != b.memory.inUse) return differ("memory", std::to_string(a.memory.inUse), std::to_string(b.memory.inUse));
+  for (int i = 0; i <= a.lastFormula; ++i) {
+    const Formula& x = a.formulas[size_t(i)];
+    const Formula& y = b.formulas[size_t(i)];
+    if (x.resultText != y.resultText) return differ("result text of formula " + std::to_string(i + 1), x.resultText, y.resultText);
+    if (x.tokens.size() != y.tokens.size() || !sameTokens(x.tokens.data(), y.tokens.data(), int(x.tokens.size())) ||
+        x.sourceText != y.sourceText || x.varRefs != y.varRefs || x.dependentVar != y.dependentVar)
+      return differ("formula " + std::to_string(i + 1), x.sourceText, y.sourceText);
+  }
+  for (int i = 0; i < kTableSlots; ++i) {
+    const Variable& x = a.variables[size_t(i)];
+    const Variable& y = b.variables[size_t(i)];
+    if (x.name != y.name || x.known != y.known || !sameBits(x.value, y.value))
+      return differ("variable " + x.name, std::to_string(x.known) + " " + std::to_string(x.value),
+                    std::to_string(y.known) + " " + std::to_string(y.value));
+    const CustomFunction& f = a.functions[size_t(i)];
+    const CustomFunction& g = b.functions[size_t(i)];
+    if (f.name != g.name || f.sourceText != g.sourceText) return differ("function " + f.name, f.sourceText, g.sourceText);
+  }
+  if (a.variableCount != b.variableCount || a.functionCount != b.functionCount ||
+      a.variablesChanged != b.variablesChanged || a.functionsChanged != b.functionsChanged)
+    return differ("table counts", "", "");
+  return "";
+}
+
+// ---- the session ----
+
+// Leaves the floating-point error reports and errno as something before an
+// evaluation might have left them.
+void disturbErrorReports(Choices& c) {
+  if (c.percent(85)) return;
+  static const int flags[] = {FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW, FE_UNDERFLOW, FE_INEXACT};
+  std::feraiseexcept(flags[c.below(5)]);
+  if (c.percent(50)) errno = ERANGE;
+}
+
+// One step of a session, taken on both sides; a description of the step.
+std::string randomStep(Choices& c, Side& ours, Side& theirs) {
+  int kind = c.below(20);
+  if (kind < 14) {
+    std::string line = randomLine(c);
+    int16_t answer = c.percent(70) ? 'y' : 'n';
+    ours.ui.keys = {answer};
+    theirs.ui.keys = {answer};
+    disturbErrorReports(c);
+    enterLine(ours, kCalcorra, line);
+    enterLine(theirs, kReference, line);
+    return "line \"" + line + "\"";
+  }
+  if (kind < 17) {
+    std::vector<Token> tokens = randomArray(c);
+    std::vector<Token> mine = tokens, reference = tokens;
+    mine.resize(kMaxTokens);
+    reference.resize(kMaxTokens);
+    int16_t count = int16_t(tokens.size()), theirCount = count;
+    disturbErrorReports(c);
+    bool a = kCalcorra.evaluate(ours.ws, ours.settings, ours.ui, mine.data(), count);
+    bool b = kReference.evaluate(theirs.ws, theirs.settings, theirs.ui, reference.data(), theirCount);
+    std::string step = "array " + describeTokens(tokens.data(), int(tokens.size()));
+    if (a != b || count != theirCount || !sameTokens(mine.data(), reference.data(), count))
+      return step + " -> calcorra " + describeTokens(mine.data(), count) + ", reference " +
+             describeTokens(reference.data(), theirCount) + " !";
+    return step;
+  }
+  if (kind < 19) {
+    int16_t slot = int16_t(c.below(6));
+    double args[kMaxParameters];
+    for (double& arg : args) arg = randomNumber(c);
+    std::vector<Token> mine(kMaxTokens), reference(kMaxTokens);
+    disturbErrorReports(c);
+    bool a = kCalcorra.evaluateBody(ours.ws, ours.settings, ours.ui, slot, args, mine.data());
+    bool b = kReference.evaluateBody(theirs.ws, theirs.settings, theirs.ui, slot, args, reference.data());
+    std::string step = "body of function slot " + std::to_string(slot);
+    int compared = a ? 1 : std::clamp<int>(ours.ws.remainingTokens, 0, kMaxTokens);
+    if (a != b || !sameTokens(mine.data(), reference.data(), compared)) return step + " differs !";
+    return step;
+  }
+  if (c.percent(50)) {
+    static const double differences[] = {1e-10, 1e-10, 0.5, -2.0, 0.0, 1e-300};
+    double difference = differences[c.below(int(sizeof differences / sizeof differences[0]))];
+    ours.settings.solvedif = theirs.settings.solvedif = difference;
+    return "solvedif " + std::to_string(difference);
+  }
+  int16_t iterations = int16_t(c.below(12) - 1);
+  ours.settings.iterations = theirs.settings.iterations = iterations;
+  return "iterations " + std::to_string(iterations);
+}
+
+std::string compareSteps(Side& ours, Side& theirs, const std::function<std::string()>& nextStep, int steps) {
+  std::string story;
+  for (int s = 0; s < steps; ++s) {
+    // Past what the last evaluation left, the TokenBuffer holds whatever
+    // the two ways of evaluating left there: start each step alike.
+    theirs.ws.tokenBuffer = ours.ws.tokenBuffer;
+    std::string step = nextStep();
+    story += "  " + step + "\n";
+    std::string why = step.back() == '!' ? "the evaluated arrays differ" : difference(ours, theirs);
+    if (!why.empty()) return "after\n" + story + why;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string compareLines(const std::vector<std::string>& lines, const Settings& settings, int64_t budget) {
+  auto ours = std::make_unique<Side>(budget);
+  auto theirs = std::make_unique<Side>(budget);
+  ours->settings = theirs->settings = settings;
+  size_t next = 0;
+  auto enterNext = [&] {
+    const std::string& line = lines[next++];
+    ours->ui.keys = theirs->ui.keys = {'y'};
+    enterLine(*ours, kCalcorra, line);
+    enterLine(*theirs, kReference, line);
+    return "line \"" + line + "\"";
+  };
+  return compareSteps(*ours, *theirs, enterNext, int(lines.size()));
+}
+
+std::string compareRandomSession(Choices& c) {
+  static const int64_t budgets[] = {4 << 20, 4 << 20, 4 << 20, 3000, 6000, 12000, 40000};
+  int64_t budget = budgets[c.below(int(sizeof budgets / sizeof budgets[0]))];
+  auto ours = std::make_unique<Side>(budget);
+  auto theirs = std::make_unique<Side>(budget);
+  ours->settings.iterations = theirs->settings.iterations = int16_t(2 + c.below(10));
+  return compareSteps(*ours, *theirs, [&] { return randomStep(c, *ours, *theirs); }, 5 + c.below(30));
+}
+
+}  // namespace calcorra::differential

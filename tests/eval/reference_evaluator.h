@@ -1,0 +1,79 @@
+// The reference evaluator: the reduction rules, the solver and the
+// recalculation written out as plainly as they read, with nothing made
+// fast.  It shares only the data types, the internal functions, the checked
+// math calls and the result formatter with Calcorra's own evaluator, which
+// the differential tests hold against it.
+//
+// Besides the rules it keeps the choices Calcorra made where the rules
+// leave something open: custom calls nest at most 50 deep (message 115)
+// and one evaluation makes at most 1,000,000 of them (message 116), after
+// which the calls still active fail silently; a solve that meets a flat
+// stretch ends with message 145 unless it already stands on the target;
+// an index that names no internal or custom function makes an error value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formula/token.h"
+
+#include "io/settings.h"
+
+namespace calcorra {
+struct Workspace;
+class UserInterface;
+}  // namespace calcorra
+
+namespace calcorra::reference {
+
+// Reduces "count" tokens at "tokens" in place; true when one number is left.
+bool evaluate(Workspace& ws, const Settings& settings, UserInterface& ui, Token* tokens, int16_t& count);
+
+// Evaluates custom function "slot"'s body with "args" in "work".
+bool evaluateBody(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t slot, const double* args,
+                  Token* work);
+
+// Copies formula "index" into the TokenBuffer and evaluates it there.
+bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index);
+
+// What happens after the definitions step, and at the end of a main-loop
+// pass that leaves stepStatus at 0.
+void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui);
+void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui);
+
+}  // namespace calcorra::reference
+
+namespace calcorra::differential {
+
+// Where the random choices of a differential check come from: a seeded
+// generator, or the bytes of a fuzzer's input (zeros once they run out).
+class Choices {
+ public:
+  explicit Choices(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  Choices(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  // A number in 0 .. bound - 1 (bound at least 1).
+  int below(int bound);
+  bool percent(int chance) { return below(100) < chance; }
+
+ private:
+  uint64_t state_ = 0;
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// Runs a random session (definitions, assignments, formulas, settings,
+// evaluations of raw token arrays and of bodies) through Calcorra's
+// evaluator and the reference side by side, and compares everything they
+// leave: the workspace (formulas, result texts, variables, TokenBuffer,
+// remainingTokens, lastResult, stepStatus, memory) and the messages.
+// Returns a description of the first difference, or an empty string.
+std::string compareRandomSession(Choices& choices);
+
+// The same for "lines", typed one after the other (a replace question
+// answered with "y"), with "settings" and a memory budget of "budget" bytes.
+std::string compareLines(const std::vector<std::string>& lines, const Settings& settings, int64_t budget);
+
+}  // namespace calcorra::differential
