@@ -827,8 +827,9 @@ void compileTokens(const Workspace& ws, const Token* tokens, int count, int para
     }
     int own = precedenceOf(tokens[i].kind);
     handWaitingDownTo(p, own > 0 ? own : 1);
-    // At the outer level "+", "-" and tokens of precedence 0 end a leading part.
-    if (own <= 1 && p.waitingCount == 0) markLeadingPart(p, i);
+    // Nothing waits at the outer level: every operator before binds at least
+    // as tightly as the next token, which so ends a leading part.
+    if (p.waitingCount == 0) markLeadingPart(p, i);
     if (own > 0 && !markerEnd) {
       p.waiting[p.waitingCount++] = waitingOperator(tokens[i].kind);
       operand = true;
@@ -880,7 +881,7 @@ bool evaluateDirectly(Evaluation& ev, const Token* source, Token* tokens, int16_
   Snapshot before = takeSnapshot(ev);
   beginSpeculation(ev);
   LeadingPart part = evaluate();
-  bool useful = part.length > 1 || (part.length == count && count == 1);
+  bool useful = part.length > 0;
   if (!endSpeculation(ev, before, useful)) return false;
   if (const Token* number = loneNumber(source, part.length))
     tokens[0] = *number;
