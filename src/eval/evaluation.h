@@ -97,6 +97,35 @@ struct Program {
 // they cease to.
 void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Program& program);
 
+// What a direct evaluation of an array left standing: its leading part
+// (length 0 for none) with its value, the custom calls it made and the
+// lastResult that the last of them left (none when it made none), and the
+// variable whose being unknown stopped the evaluation there (-1 when
+// something else did).
+struct LeadingPart {
+  int length = 0;
+  double value = 0.0;
+  int64_t calls = 0;
+  std::optional<double> lastResult;
+  int16_t unknownVariable = -1;
+};
+
+// Evaluates the array compiled as "program" directly, leaving no trace;
+// none when nothing of it stands (a failure, which the reduction meets).
+// While no variable changes, the result stays the same as long as
+// "unknownVariable" is unknown.
+std::optional<LeadingPart> evaluateLeadingPart(Evaluation& ev, std::span<const Operation> program);
+
+// Whether a new direct evaluation would leave "part" again, the variables'
+// values not having changed since: whether what stopped it still does.
+bool stillStands(const Workspace& ws, const LeadingPart& part);
+
+// Evaluates "tokens", a fresh copy of "source", whose direct evaluation
+// left "part": the part's value replaces it, and the reduction does the
+// rest.  True when one number is left.
+bool evaluateFrom(Evaluation& ev, const std::optional<LeadingPart>& part, const Token* source, Token* tokens,
+                  int16_t& count);
+
 // Evaluates "count" tokens at "tokens" in place: directly where the array
 // allows it, by the reduction otherwise; true when one number is left.
 bool evaluateTokens(Evaluation& ev, Token* tokens, int16_t& count);

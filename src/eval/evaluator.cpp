@@ -571,37 +571,28 @@ void restoreSnapshot(Evaluation& ev, const Snapshot& snapshot) {
   ev.ws.remainingTokens = snapshot.remainingTokens;
 }
 
-// The leading part of an array that reduces as if it stood alone, and what
-// the evaluation and the workspace held once it was evaluated.
-struct LeadingPart {
-  int length = 0;
-  double value = 0.0;
-  int64_t calls = 0;
-  double lastResult = 0.0;
-};
-
 // Runs "program" with "parameters" for a body's parameters; returns the
-// last leading part reached before it ended or something failed.  That
-// part's value is still at the bottom of the stack then: only the outer
-// operator that the next leading part ends with replaces it, and such an
-// operator cannot fail where it stands.
+// last leading part reached before it ended or something failed.
 LeadingPart runProgram(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
   Stack stack;
-  int length = 0;  // of the last leading part reached
-  // What the custom calls since the last leading part changed, as it was then.
-  std::optional<Snapshot> beforeCalls;
+  const int64_t callsBefore = ev.calls;
+  LeadingPart part;
+  std::optional<double> lastResult;  // left by the last custom call so far
   for (const Operation& operation : program) {
-    if ((operation.code == Code::custom || operation.code == Code::solve) && !beforeCalls)
-      beforeCalls = takeSnapshot(ev);
-    if (!perform(stack, operation, ev, parameters)) break;
+    if (!perform(stack, operation, ev, parameters)) {
+      if (operation.operand == Operand::variable && !knownValue(ev.ws, operation.index))
+        part.unknownVariable = operation.index;
+      break;
+    }
+    if (operation.code == Code::custom || operation.code == Code::solve) lastResult = ev.ws.lastResult;
     if (operation.leadingPart > 0) {
-      length = operation.leadingPart;
-      beforeCalls.reset();
+      part.length = operation.leadingPart;
+      part.value = stack.top;  // the only value on the stack
+      part.calls = ev.calls - callsBefore;
+      part.lastResult = lastResult;
     }
   }
-  Snapshot then = beforeCalls.value_or(takeSnapshot(ev));
-  double value = stack.count == 1 ? stack.top : stack.below[0];
-  return {length, length > 0 ? value : 0.0, then.calls, then.lastResult};
+  return part;
 }
 
 // ---- parsing ----
@@ -746,11 +737,12 @@ void closeMarker(Parser& p) {
 // is still expected.
 bool parseOperand(Parser& p, const Token* tokens, int count, int& i) {
   const Token& token = tokens[i];
+  if (token.kind == kind::number) {  // the most common operand, tested first
+    ++p.values;
+    hand(p, makeOperation(Code::push, Operand::number, 0, 0, -1, token.number()));
+    return false;
+  }
   switch (token.kind) {
-    case kind::number:
-      ++p.values;
-      hand(p, makeOperation(Code::push, Operand::number, 0, 0, -1, token.number()));
-      return false;
     case kind::variable:
       ++p.values;
       hand(p, makeOperation(Code::push, Operand::variable, token.index()));
@@ -861,41 +853,34 @@ void beginSpeculation(Evaluation& ev) {
   ev.uncheckedCalls = false;
 }
 
-// Ends a direct evaluation; true when what it computed stands.  Otherwise
-// the snapshot is restored, and if it made custom calls that were in vain,
-// "ev.direct" is cleared for the reduction that follows.
+// Undoes what a direct evaluation changed; if more than "standing" of the
+// custom calls it made were in vain, "ev.direct" is cleared for the
+// reduction that follows.
+void giveUp(Evaluation& ev, const Snapshot& before, int64_t standing = 0) {
+  if (ev.calls - before.calls > standing) ev.direct = false;
+  restoreSnapshot(ev, before);
+}
+
+// Ends a direct evaluation; true when what it computed stands, otherwise it
+// is undone.
 bool endSpeculation(Evaluation& ev, const Snapshot& before, bool succeeded) {
   ev.speculative = false;
   if (uncheckedCallsClean(ev) && succeeded) return true;
-  if (ev.calls != before.calls) ev.direct = false;
-  restoreSnapshot(ev, before);
+  giveUp(ev, before);
   return false;
 }
 
-// Evaluates the array "tokens", a copy of "source", directly by "evaluate"
-// (which returns its leading part); true when that settled it (one number
-// left).  Otherwise a leading part may have been replaced by its value, and
-// the reduction goes on with what is left.
-template <class Evaluate>
-bool evaluateDirectly(Evaluation& ev, const Token* source, Token* tokens, int16_t& count, Evaluate evaluate) {
-  Snapshot before = takeSnapshot(ev);
-  beginSpeculation(ev);
-  LeadingPart part = evaluate();
-  bool useful = part.length > 0;
-  if (!endSpeculation(ev, before, useful)) return false;
+// Replaces the leading part "part" of "tokens" (a copy of "source") by its
+// value, and makes what the part's custom calls changed.
+void replaceLeadingPart(Evaluation& ev, const LeadingPart& part, const Token* source, Token* tokens,
+                        int16_t& count) {
   if (const Token* number = loneNumber(source, part.length))
     tokens[0] = *number;
   else
     storeNumber(tokens[0], part.value);
-  if (part.length == count) {
-    count = 1;
-    return true;
-  }
-  // Only the leading part stands: the rest is for the reduction.
-  ev.calls = part.calls;
-  ev.ws.lastResult = part.lastResult;
+  ev.calls += part.calls;
+  if (part.lastResult) ev.ws.lastResult = *part.lastResult;
   removeTokens(tokens, count, 1, part.length - 1);
-  return false;
 }
 
 // Evaluates the "count" tokens of a custom function's body, compiled as
@@ -994,12 +979,31 @@ bool evaluateCopiedTokens(Evaluation& ev, const Token* source, Token* tokens, in
   return evaluateCompiled(ev, program.view(), source, tokens, count);
 }
 
+std::optional<LeadingPart> evaluateLeadingPart(Evaluation& ev, std::span<const Operation> program) {
+  Snapshot before = takeSnapshot(ev);
+  beginSpeculation(ev);
+  LeadingPart part = runProgram(ev, program, nullptr);
+  ev.speculative = false;
+  bool clean = uncheckedCallsClean(ev);
+  giveUp(ev, before, clean ? part.calls : 0);  // what stands is made again by replaceLeadingPart
+  if (!clean) return std::nullopt;  // the math library reported something: nothing is certain
+  return part;
+}
+
+bool stillStands(const Workspace& ws, const LeadingPart& part) {
+  return part.unknownVariable < 0 || !knownValue(ws, part.unknownVariable);
+}
+
+bool evaluateFrom(Evaluation& ev, const std::optional<LeadingPart>& part, const Token* source, Token* tokens,
+                  int16_t& count) {
+  if (part && part->length > 0) replaceLeadingPart(ev, *part, source, tokens, count);
+  return reduceTokens(ev, tokens, count);
+}
+
 bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
                       int16_t& count) {
-  auto run = [&] { return runProgram(ev, program, nullptr); };
-  if (ev.direct && !ev.speculative && evaluateDirectly(ev, source, tokens, count, run))
-    return finish(ev.ws, tokens, count);
-  return reduceTokens(ev, tokens, count);
+  if (!ev.direct || ev.speculative) return reduceTokens(ev, tokens, count);
+  return evaluateFrom(ev, evaluateLeadingPart(ev, program), source, tokens, count);
 }
 
 std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work,

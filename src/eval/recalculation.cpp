@@ -47,7 +47,10 @@ int16_t copyIntoBuffer(Workspace& ws, int16_t index) {
 //
 // A recalculation may evaluate a formula once per pass.  Neither the
 // formulas nor the function table change while it runs, so each formula is
-// compiled once, at its first evaluation.
+// compiled once, at its first evaluation.  Nor does a known variable's
+// value: so what the direct evaluation of a formula left stands again at
+// its next evaluation until the variable whose being unknown stopped it
+// becomes known.
 //
 // A formula's result text shows its last evaluation; the texts made before
 // it are replaced unseen.  So when formatting cannot run out of memory (the
@@ -62,6 +65,7 @@ struct Recalculation {
   UserInterface& ui;
   std::vector<std::vector<Operation>> programs;  // by formula, made at its first evaluation
   std::vector<bool> compiled;
+  std::vector<std::optional<LeadingPart>> leadingParts;  // by formula, from its last direct evaluation
   bool lateTexts;                              // failed evaluations are formatted once the passes are over
   std::vector<std::vector<Token>> remainders;  // by formula: what a failed evaluation left, not yet formatted
   std::vector<bool> pending;
@@ -75,6 +79,7 @@ Recalculation startRecalculation(Workspace& ws, const Settings& settings, UserIn
           ui,
           std::vector<std::vector<Operation>>(formulas),
           std::vector<bool>(formulas, false),
+          std::vector<std::optional<LeadingPart>>(formulas),
           roomForAllTexts,
           std::vector<std::vector<Token>>(formulas),
           std::vector<bool>(formulas, false)};
@@ -96,7 +101,9 @@ bool evaluateInRecalculation(Recalculation& r, int16_t index) {
   std::span<const Operation> program = programOf(r, index);
   int16_t count = copyIntoBuffer(r.ws, index);
   Evaluation ev{r.ws, r.settings, r.ui};
-  return evaluateCompiled(ev, program, r.ws.formulas[index].tokens.data(), r.ws.tokenBuffer.data(), count);
+  std::optional<LeadingPart>& part = r.leadingParts[index];
+  if (!part || !stillStands(r.ws, *part)) part = evaluateLeadingPart(ev, program);
+  return evaluateFrom(ev, part, r.ws.formulas[index].tokens.data(), r.ws.tokenBuffer.data(), count);
 }
 
 // Makes formula "index"'s result text from what its last evaluation left:
