@@ -447,21 +447,22 @@ std::optional<double> directSolve(Evaluation& ev, const Operation& operation, co
 }
 
 // The value stack: its top value in "top", the ones below it in "below"
-// (left uninitialized: only what was pushed is read).
+// (left uninitialized: only what was pushed is read).  The top value and
+// the count are kept apart from the array, whose address the calls see,
+// so that they can stay in registers.
 struct Stack {
   double top = 0.0;
   int count = 0;
-  double below[kMaxTokens];
 };
 
 // Fetches the operand of "operation" from "source"; false for a variable
 // that is not known.
 template <Operand source>
-bool fetch(Stack& stack, const Operation& operation, const Workspace& ws, const double* parameters,
-           double& operand) {
+bool fetch(Stack& stack, const double* below, const Operation& operation, const Workspace& ws,
+           const double* parameters, double& operand) {
   if constexpr (source == Operand::stack) {
     operand = stack.top;
-    stack.top = stack.below[--stack.count - 1];
+    stack.top = below[--stack.count - 1];
   } else if constexpr (source == Operand::number) {
     operand = operation.number;
   } else if constexpr (source == Operand::variable) {
@@ -477,10 +478,10 @@ bool fetch(Stack& stack, const Operation& operation, const Workspace& ws, const 
 // Pushes "operand", or applies binary operator "code" to the top value and
 // "operand"; false for a division by 0.
 template <Code code>
-bool apply(Stack& stack, double operand, Evaluation& ev) {
+bool apply(Stack& stack, double* below, double operand, Evaluation& ev) {
   double& top = stack.top;
   if constexpr (code == Code::push) {
-    if (stack.count > 0) stack.below[stack.count - 1] = top;
+    if (stack.count > 0) below[stack.count - 1] = top;
     top = operand;
     ++stack.count;
   } else if constexpr (code == Code::add) {
@@ -499,60 +500,68 @@ bool apply(Stack& stack, double operand, Evaluation& ev) {
 }
 
 template <Code code, Operand source>
-bool step(Stack& stack, const Operation& operation, Evaluation& ev, const double* parameters) {
+bool step(Stack& stack, double* below, const Operation& operation, Evaluation& ev, const double* parameters) {
   double operand;
-  return fetch<source>(stack, operation, ev.ws, parameters, operand) && apply<code>(stack, operand, ev);
+  return fetch<source>(stack, below, operation, ev.ws, parameters, operand) &&
+         apply<code>(stack, below, operand, ev);
+}
+
+// The value of the call of "operation" with its arguments (and a marker's
+// two numbers) at "in", or none.
+std::optional<double> callValue(Evaluation& ev, const Operation& operation, double* in) {
+  switch (operation.code) {
+    case Code::internal: return directInternalCall(ev, operation.index, in);
+    case Code::custom: return callCustomFunction(ev, operation.index, in, nullptr);
+    default: return directSolve(ev, operation, in);
+  }
 }
 
 // Makes the call of "operation" on the top values of the stack; false when
 // it fails.
-bool stepCall(Stack& stack, const Operation& operation, Evaluation& ev) {
-  // The arguments (with a marker's two numbers) are the top values: all of
-  // them go below, where they lie in a row.
-  if (stack.count > 0) stack.below[stack.count - 1] = stack.top;
+bool stepCall(Stack& stack, double* below, const Operation& operation, Evaluation& ev) {
+  // All the values go below, where the arguments lie in a row on top.
+  if (stack.count > 0) below[stack.count - 1] = stack.top;
   stack.count -= operation.arguments + (operation.code == Code::solve ? 1 : 0);
-  double* in = &stack.below[stack.count];
-  if (stack.count > 0) stack.top = stack.below[stack.count - 1];
-  std::optional<double> value = operation.code == Code::internal ? directInternalCall(ev, operation.index, in)
-                                : operation.code == Code::custom ? callCustomFunction(ev, operation.index, in, nullptr)
-                                                                 : directSolve(ev, operation, in);
-  return value && apply<Code::push>(stack, *value, ev);
+  if (stack.count > 0) stack.top = below[stack.count - 1];
+  std::optional<double> value = callValue(ev, operation, &below[stack.count]);
+  return value && apply<Code::push>(stack, below, *value, ev);
 }
 
-// Carries "operation" out on "stack", with "parameters" for a body's
+// Carries "operation" out on the stack, with "parameters" for a body's
 // parameters; false when it fails.  One dispatch on the code and the
 // operand's source together.
-bool perform(Stack& stack, const Operation& operation, Evaluation& ev, const double* parameters) {
+bool perform(Stack& stack, double* below, const Operation& operation, Evaluation& ev, const double* parameters) {
   constexpr auto key = [](Code code, Operand source) { return int(code) * 5 + int(source); };
   auto& s = stack;
   auto& o = operation;
   auto* p = parameters;
+  auto* b = below;
   switch (key(operation.code, operation.operand)) {
-    case key(Code::push, Operand::number): return step<Code::push, Operand::number>(s, o, ev, p);
-    case key(Code::push, Operand::variable): return step<Code::push, Operand::variable>(s, o, ev, p);
-    case key(Code::push, Operand::parameter): return step<Code::push, Operand::parameter>(s, o, ev, p);
-    case key(Code::add, Operand::stack): return step<Code::add, Operand::stack>(s, o, ev, p);
-    case key(Code::add, Operand::number): return step<Code::add, Operand::number>(s, o, ev, p);
-    case key(Code::add, Operand::variable): return step<Code::add, Operand::variable>(s, o, ev, p);
-    case key(Code::add, Operand::parameter): return step<Code::add, Operand::parameter>(s, o, ev, p);
-    case key(Code::subtract, Operand::stack): return step<Code::subtract, Operand::stack>(s, o, ev, p);
-    case key(Code::subtract, Operand::number): return step<Code::subtract, Operand::number>(s, o, ev, p);
-    case key(Code::subtract, Operand::variable): return step<Code::subtract, Operand::variable>(s, o, ev, p);
-    case key(Code::subtract, Operand::parameter): return step<Code::subtract, Operand::parameter>(s, o, ev, p);
-    case key(Code::multiply, Operand::stack): return step<Code::multiply, Operand::stack>(s, o, ev, p);
-    case key(Code::multiply, Operand::number): return step<Code::multiply, Operand::number>(s, o, ev, p);
-    case key(Code::multiply, Operand::variable): return step<Code::multiply, Operand::variable>(s, o, ev, p);
-    case key(Code::multiply, Operand::parameter): return step<Code::multiply, Operand::parameter>(s, o, ev, p);
-    case key(Code::divide, Operand::stack): return step<Code::divide, Operand::stack>(s, o, ev, p);
-    case key(Code::divide, Operand::number): return step<Code::divide, Operand::number>(s, o, ev, p);
-    case key(Code::divide, Operand::variable): return step<Code::divide, Operand::variable>(s, o, ev, p);
-    case key(Code::divide, Operand::parameter): return step<Code::divide, Operand::parameter>(s, o, ev, p);
-    case key(Code::power, Operand::stack): return step<Code::power, Operand::stack>(s, o, ev, p);
-    case key(Code::power, Operand::number): return step<Code::power, Operand::number>(s, o, ev, p);
-    case key(Code::power, Operand::variable): return step<Code::power, Operand::variable>(s, o, ev, p);
-    case key(Code::power, Operand::parameter): return step<Code::power, Operand::parameter>(s, o, ev, p);
+    case key(Code::push, Operand::number): return step<Code::push, Operand::number>(s, b, o, ev, p);
+    case key(Code::push, Operand::variable): return step<Code::push, Operand::variable>(s, b, o, ev, p);
+    case key(Code::push, Operand::parameter): return step<Code::push, Operand::parameter>(s, b, o, ev, p);
+    case key(Code::add, Operand::stack): return step<Code::add, Operand::stack>(s, b, o, ev, p);
+    case key(Code::add, Operand::number): return step<Code::add, Operand::number>(s, b, o, ev, p);
+    case key(Code::add, Operand::variable): return step<Code::add, Operand::variable>(s, b, o, ev, p);
+    case key(Code::add, Operand::parameter): return step<Code::add, Operand::parameter>(s, b, o, ev, p);
+    case key(Code::subtract, Operand::stack): return step<Code::subtract, Operand::stack>(s, b, o, ev, p);
+    case key(Code::subtract, Operand::number): return step<Code::subtract, Operand::number>(s, b, o, ev, p);
+    case key(Code::subtract, Operand::variable): return step<Code::subtract, Operand::variable>(s, b, o, ev, p);
+    case key(Code::subtract, Operand::parameter): return step<Code::subtract, Operand::parameter>(s, b, o, ev, p);
+    case key(Code::multiply, Operand::stack): return step<Code::multiply, Operand::stack>(s, b, o, ev, p);
+    case key(Code::multiply, Operand::number): return step<Code::multiply, Operand::number>(s, b, o, ev, p);
+    case key(Code::multiply, Operand::variable): return step<Code::multiply, Operand::variable>(s, b, o, ev, p);
+    case key(Code::multiply, Operand::parameter): return step<Code::multiply, Operand::parameter>(s, b, o, ev, p);
+    case key(Code::divide, Operand::stack): return step<Code::divide, Operand::stack>(s, b, o, ev, p);
+    case key(Code::divide, Operand::number): return step<Code::divide, Operand::number>(s, b, o, ev, p);
+    case key(Code::divide, Operand::variable): return step<Code::divide, Operand::variable>(s, b, o, ev, p);
+    case key(Code::divide, Operand::parameter): return step<Code::divide, Operand::parameter>(s, b, o, ev, p);
+    case key(Code::power, Operand::stack): return step<Code::power, Operand::stack>(s, b, o, ev, p);
+    case key(Code::power, Operand::number): return step<Code::power, Operand::number>(s, b, o, ev, p);
+    case key(Code::power, Operand::variable): return step<Code::power, Operand::variable>(s, b, o, ev, p);
+    case key(Code::power, Operand::parameter): return step<Code::power, Operand::parameter>(s, b, o, ev, p);
     case key(Code::sign, Operand::none): s.top = s.top * -1.0; return true;
-    default: return stepCall(s, o, ev);
+    default: return stepCall(s, b, o, ev);
   }
 }
 
@@ -575,11 +584,12 @@ void restoreSnapshot(Evaluation& ev, const Snapshot& snapshot) {
 // last leading part reached before it ended or something failed.
 LeadingPart runProgram(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
   Stack stack;
+  double below[kMaxTokens];
   const int64_t callsBefore = ev.calls;
   LeadingPart part;
   std::optional<double> lastResult;  // left by the last custom call so far
   for (const Operation& operation : program) {
-    if (!perform(stack, operation, ev, parameters)) {
+    if (!perform(stack, below, operation, ev, parameters)) {
       if (operation.operand == Operand::variable && !knownValue(ev.ws, operation.index))
         part.unknownVariable = operation.index;
       break;
