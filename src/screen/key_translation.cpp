@@ -22,7 +22,7 @@ struct KeyCode {
 // Function and cursor keys: the PC scan codes, negated.  The keypad's
 // corner keys and the Find/Select keys that some terminals send for Home
 // and End count as those keys.
-constexpr std::array<KeyCode, 30> kKeyCodes{{
+constexpr std::array<KeyCode, 32> kKeyCodes{{
     {KEY_F0 + 1, -59}, {KEY_F0 + 2, -60}, {KEY_F0 + 3, -61}, {KEY_F0 + 4, -62},
     {KEY_F0 + 5, -63}, {KEY_F0 + 6, -64}, {KEY_F0 + 7, -65}, {KEY_F0 + 8, -66},
     {KEY_F0 + 9, -67}, {KEY_F0 + 10, -68}, {KEY_F0 + 11, -133}, {KEY_F0 + 12, -134},
@@ -30,6 +30,7 @@ constexpr std::array<KeyCode, 30> kKeyCodes{{
     {KEY_RIGHT, -77}, {KEY_END, -79}, {KEY_DOWN, -80}, {KEY_NPAGE, -81},
     {KEY_IC, -82}, {KEY_DC, -83}, {KEY_BTAB, -15},
     {KEY_A1, -71}, {KEY_A3, -73}, {KEY_B2, -76}, {KEY_C1, -79}, {KEY_C3, -81},
+    {KEY_FIND, -71}, {KEY_SELECT, -79},
     {KEY_BACKSPACE, 8}, {KEY_ENTER, 13},
 }};
 

@@ -1,0 +1,37 @@
+// The full-screen program's side of the user seam: messages on the message
+// line, keys from the terminal, and the screen effects of the command words.
+#pragma once
+
+#include <functional>
+
+#include "formula/user_interface.h"
+
+namespace calcorra {
+
+struct ShellScreen;
+struct Settings;
+
+class ScreenUi : public UserInterface {
+ public:
+  ScreenUi(ShellScreen& screen, const Settings& settings) : screen_(screen), settings_(settings) {}
+
+  // The message line: "[%03d:%02d] ", the text and " <Press any key>", cut
+  // at 78 columns, then one key.
+  int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text,
+                      MessageKind kind) override;
+  int16_t readKey() override;
+
+  void drawFrame() override;
+  void deleteFunctionFrame() override;
+  void deleteVariableFrame() override;
+
+  // Gives the terminal to "work" (a graph, a printer command): the screen
+  // is suspended, "work" runs, and the screen comes back as it was.
+  void runWithoutScreen(const std::function<void()>& work);
+
+ private:
+  ShellScreen& screen_;
+  const Settings& settings_;
+};
+
+}  // namespace calcorra
