@@ -219,21 +219,6 @@ TEST(Sixel, EncodesThePixelValuesWithTheModesColours) {
   std::free(palette);
 }
 
-// A user seam for runGraph: records messages and answers keys from a script.
-struct Batch {
-  testing::Engine e;
-  GraphSession session;
-  int closed = 0, reopened = 0;
-  TextScreenHandover screen{[this] { ++closed; }, [this] { ++reopened; }};
-
-  Batch() { e.enter("f(x)=x*x"); }
-  void graph(std::deque<int16_t> keys = {}) {
-    e.ui.keys = std::move(keys);
-    e.ws.stepStatus = 0;  // as the main loop leaves it for a command
-    runGraph(session, e.ws, e.settings, e.ui, GraphKeys::userInterface, screen, 0, -2, 2, autoBound, autoBound);
-  }
-};
-
 // Sets environment variables for one test and restores them after.
 struct ScopedEnvironment {
   std::vector<std::pair<std::string, std::string>> saved;
@@ -247,6 +232,48 @@ struct ScopedEnvironment {
   ~ScopedEnvironment() {
     for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
     for (auto& name : unset) unsetenv(name.c_str());
+  }
+};
+
+TEST(Kitty, ImageFillsWholeCellsUnscaled) {
+  ScopedEnvironment environment;
+  environment.set("TERM", "xterm-kitty");
+  GraphicsState g = screenIn(AdapterKind::vga, 4);
+  // Cells of 10 x 20 pixels: 640 x 480 is 64 x 24 cells exactly, sent as it is.
+  std::string bytes = kittyImage(g, {100, 30, 1000, 600});
+  EXPECT_NE(bytes.find("s=640,v=480,c=64,r=24"), std::string::npos) << bytes.substr(0, 60);
+  // 1600 x 1200 pixels in cells of 10 x 20: twice the size, 128 x 48 cells.
+  bytes = kittyImage(g, {160, 60, 1600, 1200});
+  EXPECT_NE(bytes.find("s=1280,v=960,c=128,r=48"), std::string::npos) << bytes.substr(0, 60);
+}
+
+TEST(Symbols, ColoursAreThePcColoursInTerminalOrder) {
+  ScopedEnvironment environment;
+  environment.set("TERM", "xterm-256color");
+  GraphicsState g = vgaPixelWorld();
+  SET_COLOR(g, 11, 1, DEFAULT_ARG);
+  LINE(g, {0, 240}, {639, 240}, 11, 0);
+  std::string sixteen = symbolImage(g, {80, 24, 0, 0}, true);
+  EXPECT_NE(sixteen.find("96"), std::string::npos);  // light cyan, bright ANSI cyan
+  EXPECT_NE(sixteen.find("44"), std::string::npos);  // blue background
+  EXPECT_NE(sixteen.find("\xe2\xa0\x80"), std::string::npos);  // U+2800, a blank braille cell
+  std::string eight = symbolImage(g, {80, 24, 0, 0}, false);
+  EXPECT_EQ(eight.find("96"), std::string::npos);
+  EXPECT_NE(eight.find("36"), std::string::npos);  // folded onto cyan
+}
+
+// A user seam for runGraph: records messages and answers keys from a script.
+struct Batch {
+  testing::Engine e;
+  GraphSession session;
+  int closed = 0, reopened = 0;
+  TextScreenHandover screen{[this] { ++closed; }, [this] { ++reopened; }};
+
+  Batch() { e.enter("f(x)=x*x"); }
+  void graph(std::deque<int16_t> keys = {}) {
+    e.ui.keys = std::move(keys);
+    e.ws.stepStatus = 0;  // as the main loop leaves it for a command
+    runGraph(session, e.ws, e.settings, e.ui, GraphKeys::userInterface, screen, 0, -2, 2, autoBound, autoBound);
   }
 };
 
