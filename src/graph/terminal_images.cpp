@@ -92,6 +92,22 @@ int writeToString(char* data, int size, void* text) {
   return 0;
 }
 
+// The frame with its pixels repeated by "scale", as RGBA, at the top left
+// of a black image of "width" x "height".
+std::vector<uint8_t> rgbaImage(const GraphicsState& g, PixelScale scale, int width, int height) {
+  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
+  std::array<uint8_t, 16> palette = displayedPalette(g);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* pixel = &rgba[(size_t(y) * width + x) * 4];
+      pixel[3] = 255;
+      if (x >= g.width * scale.x || y >= g.height * scale.y) continue;
+      uint32_t rgb = kPcColours[palette[g.pixels[size_t(y / scale.y) * g.width + x / scale.x] & 15]];
+      pixel[0] = uint8_t(rgb >> 16), pixel[1] = uint8_t(rgb >> 8), pixel[2] = uint8_t(rgb);
+    }
+  return rgba;
+}
+
 }  // namespace
 
 ImageProtocol chooseImageProtocol(const std::function<bool()>& answersSixel) {
@@ -181,18 +197,7 @@ std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal)
   int rows = (g.height * scale.y + cellHeight - 1) / cellHeight;
   // The image fills the cells exactly, so that libchafa sends it unscaled.
   int width = columns * cellWidth, height = rows * cellHeight;
-  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
-  std::array<uint8_t, 16> palette = displayedPalette(g);
-  std::vector<uint8_t> scaled = scaledPixels(g, scale);
-  int scaledWidth = g.width * scale.x;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      uint8_t* pixel = &rgba[(size_t(y) * width + x) * 4];
-      pixel[3] = 255;
-      if (x >= scaledWidth || y >= g.height * scale.y) continue;
-      uint32_t rgb = kPcColours[palette[scaled[size_t(y) * scaledWidth + x]]];
-      pixel[0] = uint8_t(rgb >> 16), pixel[1] = uint8_t(rgb >> 8), pixel[2] = uint8_t(rgb);
-    }
+  std::vector<uint8_t> rgba = rgbaImage(g, scale, width, height);
   ChafaCanvas* canvas = newCanvas(CHAFA_PIXEL_MODE_KITTY, CHAFA_CANVAS_MODE_TRUECOLOR, columns, rows,
                                   cellWidth, cellHeight);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height, width * 4);
