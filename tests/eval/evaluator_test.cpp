@@ -1,0 +1,185 @@
+#include "eval/evaluator.h"
+
+#include <gtest/gtest.h>
+
+#include "support/engine.h"
+
+namespace calcorra {
+namespace {
+
+using testing::Engine;
+
+struct Case {
+  const char* expression;
+  const char* remainder;  // as Engine::remainder writes it
+};
+
+void expectReductions(Engine& e, const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(e.reduce(c.expression), c.remainder) << c.expression;
+}
+
+TEST(Evaluator, PrecedenceAndGrouping) {
+  Engine e;
+  expectReductions(e, {
+                          {"2+3*4", "14"},
+                          {"(2+3)*4", "20"},
+                          {"2*3+4*5", "26"},
+                          {"[2+3]*4", "20"},
+                          {"2^3^2", "64"},  // equal precedence groups from the left
+                          {"8/2/2", "2"},
+                          {"10-2-3", "5"},
+                          {"2*(3+4)^2", "98"},
+                          {"((((7))))", "7"},
+                      });
+}
+
+TEST(Evaluator, SignRule) {
+  Engine e;
+  expectReductions(e, {
+                          {"-2^2", "4"},  // the sign binds tighter than "^"
+                          {"2^-1*4", "2"},
+                          {"1---2", "-1"},
+                          {"2*-3", "-6"},
+                          {"3--2", "5"},
+                          {"2^-2", "0.25"},
+                      });
+}
+
+TEST(Evaluator, PowerOfNegativeNumbers) {
+  Engine e;
+  expectReductions(e, {
+                          {"(-8)^(1/3)", "-2"},  // 1/(1/3) is 3 and fmod(3, 2) is 1
+                          {"(-8)^(-1/3)", "!"},  // pow's domain error
+                          {"(-2)^3", "-8"},
+                          {"(-2)^2", "4"},
+                          {"(-2)^0", "!"},  // fmod of the infinite 1/0 is a domain error
+                          {"2^0", "1"},
+                          {"0^-1", "!"},      // pole
+                          {"10^400", "!"},    // overflow in pow
+                          {"2^-1080", "!"},   // underflow in pow
+                          {"1e308*10", "inf"},  // plain arithmetic follows IEEE 754
+                      });
+}
+
+TEST(Evaluator, ErrorValuesStay) {
+  Engine e;
+  expectReductions(e, {
+                          {"1/0", "!"},
+                          {"1/0+2", "! + 2"},
+                          {"0/0", "!"},
+                          {"2(3)", "2 3"},  // no implicit product
+                          {"sqrt(-1)", "!"},
+                          {"ln(0)", "!"},
+                      });
+  EXPECT_TRUE(e.ui.messages.empty());
+}
+
+TEST(Evaluator, UnknownVariablesLeaveARemainder) {
+  Engine e;
+  expectReductions(e, {
+                          {"x+2+3", "x + 5"},
+                          {"2*(x)", "2 * x"},
+                          {"sin(x)", "internal ( x )"},
+                          {"x-3", "x -3"},     // after a variable the "-" is a sign
+                          {"x-2+3", "x 1"},
+                          {"2+3*x", "2 + 3 * x"},
+                          {"x*2+3", "x * 2 + 3"},
+                      });
+  EXPECT_FALSE(evaluateFormula(e.ws, e.settings, e.ui, 0));
+  e.enter("x = 4");
+  expectReductions(e, {{"x+2+3", "9"}, {"2*(x)", "8"}, {"x-2+3", "5"}});
+}
+
+TEST(Evaluator, InternalCallsCheckTheirArgumentCount) {
+  Engine e;
+  EXPECT_EQ(e.reduce("sin(1,2)"), "internal ( 1 , 2 )");
+  EXPECT_EQ(e.ws.stepStatus, 1);
+  ASSERT_EQ(e.ui.messages.size(), 1u);
+  EXPECT_EQ(e.ui.messages[0].number, 100);
+  EXPECT_EQ(e.ui.messages[0].text, "Error: Function 'sin' requires 1 variable(s).");
+  EXPECT_EQ(e.reduce("pmt(1000, 0, 10)"), "100");
+  EXPECT_EQ(e.reduce("2*abs(-3)+int(2.7)"), "8");
+}
+
+TEST(Evaluator, CustomCalls) {
+  Engine e;
+  e.enter("f(x) = x^2");
+  e.enter("g() = 4");
+  e.enter("h(a, b) = a - b");
+  expectReductions(e, {
+                          {"f(3)+1", "10"},
+                          {"g()*2", "8"},
+                          {"h(5, 2)", "3"},
+                          {"f(f(2))", "16"},
+                          {"f(1+1)", "4"},  // an argument is reduced first
+                          {"f(1,)", "f ( 1 , )"},  // never ready
+                      });
+  EXPECT_TRUE(e.ui.messages.empty());
+
+  EXPECT_EQ(e.reduce("f(1,2)"), "f ( 1 , 2 )");
+  EXPECT_EQ(e.ui.messages.back().number, 90);
+  EXPECT_EQ(e.ui.messages.back().text, "Error: Function 'f' requires 1 variable(s).");
+}
+
+TEST(Evaluator, FailingCustomCallsBecomeErrorValues) {
+  Engine e;
+  e.enter("g(x) = 1/(x-x)");
+  EXPECT_EQ(e.reduce("g(2)+1"), "! + 1");
+  ASSERT_EQ(e.ui.messages.size(), 1u);
+  EXPECT_EQ(e.ui.messages[0].number, 110);
+  EXPECT_EQ(e.ui.messages[0].text, "Evaluation halted: custom function 'g' not resolved.");
+  EXPECT_EQ(e.ws.stepStatus, 0);
+
+  e.enter("e(x) =");
+  EXPECT_EQ(e.reduce("e(1)"), "!");
+  EXPECT_EQ(e.ui.messages.back().number, 110);
+
+  // A wrong count inside a body ends that body; the caller reports 110.
+  e.enter("w(x) = sin(x, x)");
+  e.ui.messages.clear();
+  EXPECT_EQ(e.reduce("w(1)*2"), "! * 2");
+  EXPECT_EQ(e.ui.numbers(), (std::vector<int>{100, 110}));
+}
+
+TEST(Evaluator, SelfCallingFunctionEndsAtTheNestingBound) {
+  Engine e;
+  e.enter("f(x) = x");
+  e.ui.keys = {'y'};
+  e.enter("f(x) = f(x) + 1");
+  e.ui.messages.clear();
+  EXPECT_EQ(e.reduce("f(1)"), "!");
+  // One message for the bound, not one per level.
+  ASSERT_EQ(e.ui.messages.size(), 1u);
+  EXPECT_EQ(e.ui.messages[0].number, 115);
+  EXPECT_EQ(e.ui.messages[0].text, "Evaluation halted: custom function 'f' nested more than 50 deep.");
+}
+
+TEST(Evaluator, SolveMarkersInTheWrongPlace) {
+  Engine e;
+  e.enter("m(a, b) = a*b");
+  EXPECT_EQ(e.reduce("m({1, 2}, {3, 4})"), "m ( { 1 , 2 } , { 3 , 4 } )");
+  EXPECT_EQ(e.ui.messages.back().number, 80);
+  EXPECT_EQ(e.ui.messages.back().text, "Error: function may be solved for only one variable.");
+  EXPECT_EQ(e.ws.stepStatus, 1);
+
+  e.ui.messages.clear();
+  EXPECT_EQ(e.reduce("sin({0.5, 0})"), "internal ( { 0.5 , 0 } )");
+  ASSERT_EQ(e.ui.messages.size(), 2u);
+  EXPECT_EQ(e.ui.messages[0].number, 120);
+  EXPECT_EQ(e.ui.messages[0].text, "Error: cannot solve internal function directly.");
+  EXPECT_EQ(e.ui.messages[1].number, 120);
+  EXPECT_EQ(e.ui.messages[1].text, "Suggestion: solve a custom function which calls it.");
+}
+
+TEST(Evaluator, RemainingTokensAndLastResult) {
+  Engine e;
+  e.reduce("6*7");
+  EXPECT_EQ(e.ws.remainingTokens, 1);
+  EXPECT_EQ(e.ws.lastResult, 42.0);
+  e.reduce("y+1");
+  EXPECT_EQ(e.ws.remainingTokens, 3);
+  EXPECT_EQ(e.ws.lastResult, 42.0);  // kept from the last success
+}
+
+}  // namespace
+}  // namespace calcorra

@@ -1,0 +1,111 @@
+#include "eval/recalculation.h"
+
+#include <gtest/gtest.h>
+
+#include "support/engine.h"
+
+namespace calcorra {
+namespace {
+
+using testing::Engine;
+
+const Variable& variable(const Engine& e, std::string_view name) {
+  return e.ws.variables[*findVariable(e.ws, name)];
+}
+
+TEST(Recalculation, AssignmentsAndConstants) {
+  Engine e;
+  e.enter("x = 5");
+  EXPECT_EQ(e.ws.lastFormula, -1);  // a bare assignment keeps no formula
+  EXPECT_EQ(variable(e, "x").known, 1);
+  EXPECT_EQ(variable(e, "x").value, 5.0);
+  e.enter("x = -5");
+  e.enter("x = (5)");
+  EXPECT_EQ(e.ws.lastFormula, 1);
+  EXPECT_EQ(e.ws.formulas[0].resultText, "x=-5.00000000000000");
+  EXPECT_EQ(e.ws.formulas[1].resultText, "x=5.00000000000000");
+  e.enter("5");
+  EXPECT_EQ(e.ws.formulas[2].resultText, "5.00000000000000");
+  e.settings.numericFormat = 2;
+  e.enter("y = 2+3");
+  e.enter("2+3");
+  EXPECT_EQ(e.ws.formulas[3].resultText, "y=5.00");
+  EXPECT_EQ(e.ws.formulas[4].resultText, "5.00");
+  EXPECT_EQ(e.ws.formulas[2].resultText, "5.00000000000000");  // never evaluated again
+}
+
+TEST(Recalculation, DependentVariablesFollow) {
+  Engine e;
+  e.enter("y = 2*x");
+  EXPECT_EQ(variable(e, "y").known, 0);
+  EXPECT_EQ(e.ws.formulas[0].resultText, "y=2.00000000000000*x");
+  e.enter("x = 3");
+  EXPECT_EQ(variable(e, "y").known, 1);
+  EXPECT_EQ(variable(e, "y").value, 6.0);
+  EXPECT_EQ(e.ws.formulas[0].resultText, "y=6.00000000000000");
+  e.enter("z = y + x");
+  EXPECT_EQ(variable(e, "z").value, 9.0);
+  e.enter("y + z");
+  EXPECT_EQ(e.ws.formulas.at(e.ws.lastFormula).resultText, "15.0000000000000");
+}
+
+TEST(Recalculation, CyclesAndSelfReferenceStayUnknown) {
+  Engine e;
+  e.enter("a = b + 1");
+  e.enter("b = a + 1");
+  e.enter("x = x + 1");
+  EXPECT_EQ(variable(e, "a").known, 0);
+  EXPECT_EQ(variable(e, "b").known, 0);
+  EXPECT_EQ(variable(e, "x").known, 0);
+  e.enter("q = 1/0");
+  EXPECT_EQ(e.ws.lastFormula, 3);
+  EXPECT_EQ(variable(e, "q").known, 0);
+  EXPECT_EQ(e.ws.formulas[3].resultText, "q=!Error!");
+}
+
+TEST(Recalculation, StructuralFailureDropsTheNewFormula) {
+  Engine e;
+  e.enter("sin(1,2)");
+  EXPECT_EQ(e.ws.lastFormula, -1);
+  EXPECT_EQ(e.ws.stepStatus, 1);
+  EXPECT_EQ(e.ui.numbers(), (std::vector<int>{100}));
+  EXPECT_EQ(e.ws.memory.inUse, 0);
+}
+
+TEST(Recalculation, FunctionRedefinitionWaitsForTheNextLine) {
+  Engine e;
+  e.enter("f(x) = x + 1");
+  e.enter("y = f(a)");
+  e.enter("a = 1");
+  EXPECT_EQ(e.ws.formulas[0].resultText, "y=2.00000000000000");
+  e.ui.keys = {'y'};
+  e.enter("f(x) = x + 10");
+  EXPECT_EQ(e.ws.formulas[0].resultText, "y=2.00000000000000");
+  e.enter("b = 0");
+  EXPECT_EQ(e.ws.formulas[0].resultText, "y=11.0000000000000");
+}
+
+TEST(Recalculation, DirectValueOfADependentVariableIsReplaced) {
+  Engine e;
+  e.enter("y = x + 1");
+  e.enter("y = 7");
+  EXPECT_EQ(e.ws.lastFormula, 0);
+  EXPECT_EQ(variable(e, "y").known, 0);
+  e.enter("x = 1");
+  e.enter("y = 7");  // replaced at once by what the dependent formula gives
+  EXPECT_EQ(variable(e, "y").value, 2.0);
+}
+
+TEST(Recalculation, FirstSuccessfulDefinitionWins) {
+  Engine e;
+  e.enter("v = w");
+  e.enter("v = 2 + u");
+  e.enter("u = 1");
+  EXPECT_EQ(variable(e, "v").value, 3.0);
+  e.enter("w = 10");
+  EXPECT_EQ(variable(e, "v").value, 10.0);
+  EXPECT_EQ(e.ws.formulas[1].resultText, "v=3.00000000000000");  // not formatted again
+}
+
+}  // namespace
+}  // namespace calcorra

@@ -1,0 +1,246 @@
+#include "io/format.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "formula/workspace.h"
+#include "io/settings.h"
+#include "support/recording_ui.h"
+
+namespace calcorra {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+struct NumberCase {
+  int16_t numericFormat;
+  double value;
+  bool padded;
+  std::string expected;
+};
+
+void expectNumbers(const std::vector<NumberCase>& cases) {
+  for (const NumberCase& c : cases) {
+    Settings settings;
+    settings.numericFormat = c.numericFormat;
+    std::string text;
+    formatNumber(text, c.value, c.padded, settings);
+    EXPECT_EQ(text, c.expected) << "format " << c.numericFormat << ", value " << c.value
+                                << (c.padded ? ", padded" : "");
+  }
+}
+
+// e = log10(|x|) truncated toward zero; b = 14 - e.  With the initial format
+// d = 15, a number of 1 or more gets b decimals (15 significant digits).
+TEST(FormatNumber, FixedPointKeepsFifteenSignificantDigits) {
+  expectNumbers({
+      {15, 3.0, false, "3.00000000000000"},           // e = 0, b = 14 < 15
+      {15, -3.0, false, "-3.00000000000000"},         // as its absolute value
+      {15, 0.5, false, "0.50000000000000"},           // log10 = -0.30, e = 0, b = 14
+      {15, 123.456, false, "123.456000000000"},       // e = 2, b = 12
+      {15, 123456789012345.0, false, "123456789012345"},  // e = 14, b = 0
+      // log10 = 15 - 2.2e-15, more than half the spacing of doubles near 15
+      // (1.8e-15) below it: e = 14, b = 0.
+      {15, 999999999999995.0, false, "999999999999995"},
+  });
+}
+
+// A small number gets d decimals once d < b.
+TEST(FormatNumber, SmallNumbersGetTheFormatsDecimals) {
+  expectNumbers({
+      {15, 0.05, false, "0.050000000000000"},   // log10 = -1.30, e = -1, b = 15 = d: b decimals
+      {15, -0.05, false, "-0.050000000000000"},
+      {15, 0.1, false, "0.100000000000000"},    // log10 gives exactly -1: b = 15
+      {15, 0.005, false, "0.005000000000000"},  // e = -2, b = 16 > 15: 15 decimals
+      {15, 1e-20, false, "0.000000000000000"},  // b = 34: 15 decimals, all zero
+      {15, 0.0, false, "0.000000000000000"},    // zero always takes d decimals
+      {3, 3.0, false, "3.000"},                 // "fix 3": 3 < 14
+      {2, 5.0, false, "5.00"},
+      {0, 2.7, false, "3"},                     // "sci 0": no decimals, rounded
+  });
+}
+
+// b < 0 (|x| of about 10^15 or more): scientific notation with 14 decimals,
+// whatever d is.
+TEST(FormatNumber, TooLargeForFixedPointSwitchesToScientific) {
+  expectNumbers({
+      {15, 1e15, false, "1.00000000000000E+15"},  // e = 15, b = -1
+      // log10(10^15 - 1) = 15 - 4.3e-16, which rounds to 15 (less than half
+      // the spacing 1.8e-15): e = 15 although the number has 15 digits.
+      {15, 999999999999999.0, false, "9.99999999999999E+14"},
+      {15, -2.5e20, false, "-2.50000000000000E+20"},
+      {3, 1e15, false, "1.00000000000000E+15"},
+      {15, 1e300, false, "1.00000000000000E+300"},  // three exponent digits
+  });
+}
+
+TEST(FormatNumber, ScientificNotationTakesMinusFormatDecimals) {
+  expectNumbers({
+      {-5, 1234.5, false, "1.23450E+03"},  // "sci 5"
+      {-15, 3.0, false, "3.000000000000000E+00"},
+      {-15, 1e-10, false, "1.000000000000000E-10"},
+      {-15, 1e200, false, "1.000000000000000E+200"},  // 15 decimals regardless of size
+      {-3, 0.0, false, "0.000E+00"},
+      {-1, -0.05, false, "-5.0E-02"},
+  });
+}
+
+// 22 columns, filled with blanks on the right; a longer number is not cut.
+TEST(FormatNumber, PaddedFormFillsTwentyTwoColumns) {
+  expectNumbers({
+      {15, 3.0, true, "3.00000000000000      "},      // 16 characters + 6 blanks
+      {15, 1e15, true, "1.00000000000000E+15  "},     // 20 + 2
+      {-15, -1e100, true, "-1.000000000000000E+100"},  // 23 characters, kept whole
+  });
+}
+
+TEST(FormatNumber, NonFiniteValuesAreWordsInEveryNotation) {
+  for (int16_t format : {15, 3, -5}) {
+    expectNumbers({
+        {format, kInfinity, false, "inf"},
+        {format, -kInfinity, false, "-inf"},
+        {format, std::numeric_limits<double>::quiet_NaN(), false, "nan"},
+        {format, -std::numeric_limits<double>::quiet_NaN(), false, "nan"},
+        {format, kInfinity, true, "inf" + std::string(19, ' ')},
+        {format, -kInfinity, true, "-inf" + std::string(18, ' ')},
+    });
+  }
+}
+
+// Formats outside what "fix" and "sci" clamp to: "sci -100" stores 100 and
+// "fix -32768" stores -32768.
+TEST(FormatNumber, FormatsBeyondTheClampsStayBounded) {
+  expectNumbers({
+      {100, 3.0, false, "3.00000000000000"},  // b = 14 < 100
+      // 3e-50: e = -49, b = 63 < 100: 63 decimals, the 3 at the 50th.
+      {100, 3e-50, false, "0." + std::string(49, '0') + "3" + std::string(13, '0')},
+      // 32768 decimals asked for; at most 200 are written.
+      {-32768, 3.0, false, "3." + std::string(200, '0') + "E+00"},
+      {-32768, -1.0, true, "-1." + std::string(200, '0') + "E+00"},
+  });
+}
+
+// ---- formatResult ----
+
+class FormatResult : public ::testing::Test {
+ protected:
+  Workspace ws{1 << 20};
+  Settings settings;
+  testing::RecordingUi ui;
+
+  void leave(const std::vector<Token>& tokens) {
+    std::copy(tokens.begin(), tokens.end(), ws.tokenBuffer.begin());
+    ws.remainingTokens = int16_t(tokens.size());
+  }
+  std::string resultOf(int16_t index) {
+    formatResult(ws, settings, ui, index);
+    return ws.formulas[index].resultText;
+  }
+};
+
+Token number(double value) { return Token::makeNumber(value); }
+Token op(char character) { return Token::makeOperator(character); }
+Token indexed(char kind, int16_t index) { return Token::makeIndexed(kind, index); }
+
+TEST_F(FormatResult, DependentVariableNameComesFirst) {
+  ws.variables[3].name = "y";
+  ws.formulas[0].dependentVar = 3;
+  leave({number(6.0)});
+  EXPECT_EQ(resultOf(0), "y=6.00000000000000");  // 2*x with x = 3
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(FormatResult, AssignmentAndConstantInTwoDecimals) {
+  settings.numericFormat = 2;
+  ws.variables[0].name = "x";
+  ws.formulas[0].dependentVar = 0;
+  leave({number(5.0)});
+  EXPECT_EQ(resultOf(0), "x=5.00");  // x = 2+3
+  ws.formulas[1].dependentVar = -1;
+  EXPECT_EQ(resultOf(1), "5.00");  // 2+3
+}
+
+TEST_F(FormatResult, RemainderIsWrittenTokenByToken) {
+  ws.variables[0].name = "x";
+  ws.functions[4].name = "g";
+  struct Case {
+    std::vector<Token> tokens;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{indexed('v', 0), number(-3.0)}, "x-3.00000000000000"},  // x-3 with x unknown
+      {{indexed('f', 4), op('('), indexed('v', 0), op(')')}, "g(x)"},
+      {{indexed('f', -1), op('('), indexed('v', 0), op(')')}, "log(x)"},
+      {{indexed('f', -19), op('('), indexed('v', 0), op(')')}, "int(x)"},
+      {{Token::makeOperator(kind::error), op('+'), number(1.0)}, "!Error!+1.00000000000000"},
+      {{indexed('f', 4), op('('), op('{'), number(1.0), op(','), number(2.0), op('}'), op(')')},
+       "g({1.00000000000000,2.00000000000000})"},
+      {{number(2.0), op('*'), op('('), indexed('v', 0), op('^'), number(2.0), op(')')},
+       "2.00000000000000*(x^2.00000000000000)"},
+      // Indexes that name no slot show nothing rather than reading outside a table.
+      {{indexed('v', 200), op('+'), indexed('f', 200), op('-'), indexed('f', -20)}, "+-"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    leave(c.tokens);
+    EXPECT_EQ(resultOf(0), c.expected);
+  }
+}
+
+TEST_F(FormatResult, ReplacesTheOldTextAndChargesTheNewOne) {
+  ASSERT_TRUE(takeText(ws, ws.formulas[0].resultText, "an old result"));
+  leave({number(3.0)});
+  EXPECT_EQ(resultOf(0), "3.00000000000000");
+  EXPECT_EQ(ws.memory.inUse, 17);  // 16 characters and the terminator
+}
+
+TEST_F(FormatResult, OutOfMemoryLeavesNoResultText) {
+  Workspace small{10};
+  ASSERT_TRUE(takeText(small, small.formulas[0].resultText, "abc"));  // 4 of the 10 bytes
+  small.currentFormula = 0;
+  small.tokenBuffer[0] = number(3.0);  // needs 17 bytes
+  small.remainingTokens = 1;
+  formatResult(small, settings, ui, 0);
+  EXPECT_EQ(small.formulas[0].resultText, "");
+  EXPECT_EQ(small.memory.inUse, 0);  // the old text was released
+  EXPECT_EQ(small.stepStatus, 1);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].number, 550);
+  EXPECT_EQ(ui.messages[0].formulaNumber, 1);
+  EXPECT_EQ(ui.messages[0].text, "Error: out of memory for output.");
+}
+
+TEST_F(FormatResult, LongTextsAreCutAtTwoHundredCharacters) {
+  std::vector<Token> tokens;
+  std::string full;
+  for (int term = 0; term < 20; ++term) {  // 20 * 16 + 19 = 339 characters
+    if (term > 0) {
+      tokens.push_back(op('+'));
+      full += "+";
+    }
+    tokens.push_back(number(3.0));
+    full += "3.00000000000000";
+  }
+  leave(tokens);
+  EXPECT_EQ(resultOf(0), full.substr(0, 200));
+
+  settings.numericFormat = -32768;  // "fix -32768"
+  leave({number(3.0), op('+'), number(4.0)});
+  EXPECT_EQ(resultOf(0), "3." + std::string(198, '0'));
+}
+
+TEST_F(FormatResult, OutOfRangeArgumentsAreHarmless) {
+  formatResult(ws, settings, ui, -1);
+  formatResult(ws, settings, ui, kTableSlots);
+  ws.remainingTokens = 32767;  // more than the buffer holds
+  ws.formulas[0].dependentVar = 999;
+  formatResult(ws, settings, ui, 0);
+  EXPECT_LE(ws.formulas[0].resultText.size(), 200u);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+}  // namespace
+}  // namespace calcorra
