@@ -17,7 +17,9 @@
 #include <memory>
 #include <sstream>
 
+#include "eval/recalculation.h"
 #include "formula/workspace.h"
+#include "io/report.h"
 #include "io/settings.h"
 #include "support/recording_ui.h"
 
@@ -515,6 +517,39 @@ TEST(WorkspaceFileLoad, MissingFileIsReportedAndChangesNothing) {
   EXPECT_EQ(ui.messages[0].text, "Error: file not found");
   EXPECT_EQ(ws.stepStatus, 1);
   EXPECT_EQ(workspaceFileBytes(ws, settings), before);
+}
+
+// The hand-made files of the load fuzzer's corpus: "ok-*" load and can be
+// recalculated, reported and saved; "<number>-*" are refused with that message.
+TEST(WorkspaceFileLoad, FuzzCorpusFiles) {
+  const fs::path corpus = (fs::path(CALCORRA_TEST_DATA_DIR) / ".." / ".." / "fuzz" / "corpus" / "load").lexically_normal();
+  ASSERT_TRUE(fs::is_directory(corpus));
+  TempDir dir;
+  int files = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(corpus)) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    ++files;
+    Workspace ws(1 << 20);
+    Settings settings;
+    RecordingUi ui;
+    bool loaded = loadWorkspace(ws, settings, ui, entry.path().string());
+    if (name.starts_with("ok-")) {
+      ASSERT_TRUE(loaded);
+      settings.iterations = std::min<int16_t>(settings.iterations, 20);
+      recalculate(ws, settings, ui);
+      std::ostringstream report;
+      printReport(ws, settings, report);
+      EXPECT_TRUE(saveWorkspace(ws, settings, ui, dir.file("again.dat")));
+      Workspace again(1 << 20);
+      EXPECT_TRUE(loadWorkspace(again, settings, ui, dir.file("again.dat")));
+    } else {
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ(ui.numbers(), std::vector<int>{std::stoi(name)});
+      EXPECT_EQ(ws.lastFormula, -1);
+    }
+  }
+  EXPECT_GE(files, 10);
 }
 
 // ---- saving ----
