@@ -245,6 +245,16 @@ std::string nameAt(std::string_view field, size_t at) {
   return std::string(name.substr(0, std::min(name.find('\0'), name.size())));
 }
 
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether "name" is one the tokenizer makes: a letter or "_", then letters,
+// digits and "_".
+bool isIdentifier(std::string_view name) {
+  return !name.empty() && isLetter(name[0]) &&
+         std::all_of(name.begin(), name.end(), [](char c) { return isLetter(c) || isDigit(c); });
+}
+
 bool readInt16(FileReader& reader, int16_t& value) {
   std::string_view field;
   if (!takeBytes(reader, 2, field)) return false;
@@ -376,10 +386,12 @@ bool readFunctionEntry(FileReader& reader, std::array<bool, kTableSlots>& filled
   function.active = byteAt(record, 8);
   function.name = nameAt(record, 9);
   bool fits = bodyCount <= kMaxTokens && function.parameterCount >= 0 &&
-              function.parameterCount <= kMaxParameters && !function.name.empty();
+              function.parameterCount <= kMaxParameters && isIdentifier(function.name);
   if (!fits) return invalid(reader);
-  for (int parameter = 0; parameter < function.parameterCount; ++parameter)
+  for (int parameter = 0; parameter < function.parameterCount; ++parameter) {
     function.parameterNames[parameter] = nameAt(record, 20 + kNameFieldBytes * parameter);
+    if (!isIdentifier(function.parameterNames[parameter])) return invalid(reader);
+  }
   return readOwnedTokens(reader, bodyCount, function.body, file_message::noMemoryFunction,
                          "Error: out of memory for function.") &&
          readOwnedText(reader, function.sourceText, file_message::noMemoryInput,
@@ -397,7 +409,7 @@ bool readVariableEntry(FileReader& reader, std::array<bool, kTableSlots>& filled
   variable.mark = byteAt(record, 1);
   variable.name = nameAt(record, 2);
   variable.value = doubleAt(record, 13);
-  return !variable.name.empty() || invalid(reader);
+  return isIdentifier(variable.name) || invalid(reader);
 }
 
 bool readEntries(FileReader& reader, const Counts& counts) {

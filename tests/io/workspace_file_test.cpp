@@ -428,6 +428,11 @@ const Refusal kRefusals[] = {
     {"variable slot 200", [] { return withSpec([](FileSpec& s) { s.variables[1].slot = 200; }); }, 560},
     {"duplicated variable slot", [] { return withSpec([](FileSpec& s) { s.variables[1].slot = 0; }); }, 560},
     {"empty variable name", [] { return withSpec([](FileSpec& s) { s.variables[0].name = ""; }); }, 560},
+    {"line feed in a variable name", [] { return withSpec([](FileSpec& s) { s.variables[0].name = "y\n"; }); }, 560},
+    {"variable name beginning with a digit",
+     [] { return withSpec([](FileSpec& s) { s.variables[1].name = "2x"; }); }, 560},
+    {"blank in a function name", [] { return withSpec([](FileSpec& s) { s.functions[0].name = "f g"; }); }, 560},
+    {"empty parameter name", [] { return withSpec([](FileSpec& s) { s.functions[0].parameters[0] = ""; }); }, 560},
 };
 
 TEST(WorkspaceFileLoad, DamagedFilesAreRefusedAndChangeNothing) {
