@@ -85,38 +85,6 @@ class Commands : public ::testing::Test {
   }
 };
 
-// ---- recognition ----
-
-TEST_F(Commands, RecognitionFollowsTheTableExactly) {
-  struct Case {
-    const char* line;
-    bool matches;
-  };
-  const Case cases[] = {
-      {"del", false},       {"del ", true},         {"delete 1", false},  {" quit", false},
-      {"Quit", false},      {"quit", true},         {"quitter", true},    {"nosavexyz", true},
-      {"restart now", true}, {"erasex", true},      {"clearance", true},  {"clr", true},
-      {"clrx = 4", true},   {"copy", false},        {"copy 1", true},     {"fix", false},
-      {"fix 3", true},      {"fix3", false},        {"sci 2", true},      {"graph", false},
-      {"graphon", false},   {"graphon 3", true},    {"graphoff 3", true}, {"save", false},
-      {"get", false},       {"solvedif", false},    {"iterations", false}, {"fcopy", false},
-      {"fdel", false},      {"x = 5", false},       {"", false},          {"\tquit", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    Workspace fresh(1 << 20);
-    ShellState freshShell;
-    freshShell.inputLine = c.line;
-    fs::path previous = fs::current_path();
-    fs::path dir = fs::temp_directory_path() / "calcorra-recognition";
-    fs::create_directories(dir);
-    fs::current_path(dir);  // quit writes calcorra.dat here
-    EXPECT_EQ(runCommand(fresh, settings, ui, freshShell), c.matches);
-    fs::current_path(previous);
-    fs::remove_all(dir);
-  }
-}
-
 TEST_F(Commands, GraphonAndGraphoffAreNotTakenForEachOther) {
   run("graphoff 5");
   run("graphon 18");
@@ -381,6 +349,30 @@ class FileCommands : public Commands {
   }
   fs::path dir_, previous_;
 };
+
+TEST_F(FileCommands, RecognitionFollowsTheTableExactly) {
+  struct Case {
+    const char* line;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"del", false},       {"del ", true},         {"delete 1", false},  {" quit", false},
+      {"Quit", false},      {"quit", true},         {"quitter", true},    {"nosavexyz", true},
+      {"restart now", true}, {"erasex", true},      {"clearance", true},  {"clr", true},
+      {"clrx = 4", true},   {"copy", false},        {"copy 1", true},     {"fix", false},
+      {"fix 3", true},      {"fix3", false},        {"sci 2", true},      {"graph", false},
+      {"graphon", false},   {"graphon 3", true},    {"graphoff 3", true}, {"save", false},
+      {"get", false},       {"solvedif", false},    {"iterations", false}, {"fcopy", false},
+      {"fdel", false},      {"x = 5", false},       {"", false},          {"\tquit", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Workspace fresh(1 << 20);
+    ShellState freshShell;
+    freshShell.inputLine = c.line;
+    EXPECT_EQ(runCommand(fresh, settings, ui, freshShell), c.matches);  // quit saves in the test's folder
+  }
+}
 
 TEST_F(FileCommands, RestartEmptiesTheWorkspaceAndKeepsTheSettings) {
   addFormula("a = 1");
