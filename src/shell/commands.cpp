@@ -1,6 +1,8 @@
 #include "shell/commands.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,21 @@ std::vector<std::string_view> argumentWords(std::string_view line) {
   return words;
 }
 
+// A formula or function number, read as the integer arguments are (white
+// space, sign, digits) but without their 16-bit wrap-around, so that a huge
+// number names no entry instead of wrapping onto one; it saturates at the
+// limits of int.
+int readEntryNumber(std::string_view text) {
+  size_t at = text.find_first_not_of(" \t\n\v\f\r");
+  if (at == std::string_view::npos) return 0;
+  bool negative = text[at] == '-';
+  if (text[at] == '-' || text[at] == '+') ++at;
+  int64_t value = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+    value = std::min<int64_t>(value * 10 + (text[at] - '0'), INT_MAX);
+  return static_cast<int>(negative ? -value : value);
+}
+
 void markPanesChanged(Workspace& ws) {
   ws.functionsChanged = true;
   ws.variablesChanged = true;
@@ -78,9 +95,9 @@ void closeFormulaGaps(Workspace& ws) {
 // A word n or n-m: the formulas n to m.  The dash of a range is looked for
 // after the first character, so that "-3" is the number -3, not a range.
 void deleteFormulaWord(Workspace& ws, std::string_view word) {
-  int first = readIntegerArgument(word);
+  int first = readEntryNumber(word);
   size_t dash = word.find('-', 1);
-  int last = dash == std::string_view::npos ? first : readIntegerArgument(word.substr(dash + 1));
+  int last = dash == std::string_view::npos ? first : readEntryNumber(word.substr(dash + 1));
   deleteFormulas(ws, first, last);
 }
 
@@ -91,7 +108,7 @@ void runDel(CommandContext& c) {
 }
 
 void runCopy(CommandContext& c) {
-  int number = readIntegerArgument(textFrom(c.line, 5));
+  int number = readEntryNumber(textFrom(c.line, 5));
   bool exists = number >= 1 && number <= c.ws.lastFormula + 1;
   c.shell.inputLine = exists ? c.ws.formulas[number - 1].sourceText : std::string();
   c.ws.stepStatus = 2;
@@ -120,7 +137,7 @@ void markActiveFunctions(Workspace& ws) {
 }
 
 void deleteFunctionWord(Workspace& ws, UserInterface& ui, std::string_view word) {
-  int16_t number = readIntegerArgument(word);
+  int number = readEntryNumber(word);
   if (!isUsedFunctionNumber(ws, number)) {
     showMessage(ui, ws, 30, "No action: function '%d' not found.", number);
   } else if (ws.functions[number - 1].active) {
@@ -139,7 +156,7 @@ void runFdel(CommandContext& c) {
 }
 
 void runFcopy(CommandContext& c) {
-  int number = readIntegerArgument(textFrom(c.line, 6));
+  int number = readEntryNumber(textFrom(c.line, 6));
   bool exists = isUsedFunctionNumber(c.ws, number);
   c.shell.inputLine = exists ? c.ws.functions[number - 1].sourceText : std::string();
   c.ws.stepStatus = 2;
@@ -226,7 +243,7 @@ double yBound(const std::vector<std::string_view>& words, size_t at) {
 
 void runGraph(CommandContext& c) {
   std::vector<std::string_view> words = argumentWords(c.line);
-  int16_t number = words.empty() ? int16_t{0} : readIntegerArgument(words[0]);
+  int number = words.empty() ? 0 : readEntryNumber(words[0]);
   if (!isUsedFunctionNumber(c.ws, number)) {
     showMessage(c.ui, c.ws, 13, "Error: Function not found.");
     return;

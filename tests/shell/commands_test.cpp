@@ -111,7 +111,9 @@ TEST_F(Commands, DelTakesRangesAndNumbersAsNumberedBefore) {
 
 TEST_F(Commands, DelArgumentsThatNameNoFormulaChangeNothing) {
   for (int number = 1; number <= 3; ++number) addFormula("f" + std::to_string(number));
-  for (const char* line : {"del 4-2", "del 99", "del 0", "del -3", "del x", "del ,,", "del 4-99999", "del -5--1"}) {
+  // 65537 and 65538 would wrap to 1 and 2 as 16-bit numbers.
+  for (const char* line : {"del 4-2", "del 99", "del 0", "del -3", "del x", "del ,,", "del 4-99999", "del -5--1",
+                           "del 65537", "del 65537-65538", "del 99999999999999999999"}) {
     SCOPED_TRACE(line);
     EXPECT_TRUE(run(line));
     EXPECT_EQ(formulaSources(), (std::vector<std::string>{"f1", "f2", "f3"}));
@@ -139,7 +141,7 @@ TEST_F(Commands, CopyFillsTheInputLineOrEmptiesIt) {
     const char* line;
     const char* input;
   };
-  const Case cases[] = {{"copy 2", "b = 2"}, {"copy 3", ""}, {"copy 0", ""}, {"copy x", ""},
+  const Case cases[] = {{"copy 2", "b = 2"}, {"copy 3", ""}, {"copy 0", ""}, {"copy x", ""}, {"copy 65538", ""},
                         {"fcopy 5", "g(x) = x"}, {"fcopy 4", ""}, {"fcopy 201", ""}, {"fcopy -5", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -159,8 +161,9 @@ TEST_F(Commands, FdelRefusesFunctionsStillCalled) {
   addFunction(3, "four", 1, {callToken(3), Token::makeOperator('('), Token::makeNumber(1), Token::makeOperator(')')});
   addFunction(4, "five", 1);
   addFormula("five(1)", {callToken(4), Token::makeOperator('('), Token::makeNumber(1), Token::makeOperator(')')});
-  EXPECT_TRUE(run("fdel 2,3 4 5 6 0 201 -1"));
-  EXPECT_EQ(ui.numbers(), (std::vector<int>{20, 20, 20, 30, 30, 30, 30}));
+  EXPECT_TRUE(run("fdel 2,3 4 5 6 0 201 -1 65538"));  // 65538 is not 2 (16-bit wrap)
+  EXPECT_EQ(ui.numbers(), (std::vector<int>{20, 20, 20, 30, 30, 30, 30, 30}));
+  EXPECT_EQ(ui.messages[7].text, "No action: function '65538' not found.");
   EXPECT_EQ(ui.messages[0].text, "No action: function '3' is still active.");
   EXPECT_EQ(ui.messages[3].text, "No action: function '6' not found.");
   EXPECT_EQ(ui.messages[6].text, "No action: function '-1' not found.");
@@ -322,7 +325,7 @@ TEST_F(Commands, GraphRefusalsLeaveStepStatusAtZero) {
     int message;
   };
   const Case cases[] = {{"graph ", 13},     {"graph 9 0 1", 13},  {"graph 0 0 1", 13}, {"graph 201 0 1", 13},
-                        {"graph x 0 1", 13}, {"graph 3 0 1", 12}, {"graph 2", 14},     {"graph 2 -10", 14}};
+                        {"graph x 0 1", 13}, {"graph 65538 0 1", 13}, {"graph 3 0 1", 12}, {"graph 2", 14},     {"graph 2 -10", 14}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     ui.messages.clear();
