@@ -28,16 +28,22 @@ class QuietUi : public UserInterface {
   int16_t readKey() override { return key::enter; }
 };
 
-// A folder of its own for the saved files, made once per run.
+void removeSaveFolder();
+
+// A folder of its own for the saved files, made once per run and removed at
+// exit (the removal is registered after the name exists, so it runs first).
 const std::string& saveFolder() {
   static const std::string folder = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "calcorra-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    std::atexit([] { std::filesystem::remove_all(saveFolder()); });
     return pattern;
   }();
+  static const bool removedAtExit = std::atexit(removeSaveFolder) == 0;
+  (void)removedAtExit;
   return folder;
 }
+
+void removeSaveFolder() { std::filesystem::remove_all(saveFolder()); }
 
 }  // namespace
 
