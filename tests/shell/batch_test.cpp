@@ -227,6 +227,13 @@ TEST_F(Batch, QuitWhoseSaveFailsKeepsTheProgramRunning) {
   EXPECT_EQ(r.out, report("\n 1: 4 --> 4\n 2: 5 --> 5", "", ""));
 }
 
+TEST_F(Batch, QuitReplacesAnExistingCalcorraDat) {
+  std::ofstream(dir_ / "calcorra.dat") << "an older file";
+  Result r = run("quit\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(dir_ / "calcorra.dat").size(), 46u);  // the empty workspace: the header alone
+}
+
 TEST_F(Batch, NosaveEndsWithoutWriting) {
   Result r = run("fix 0\n4\nnosave\n5\n");
   EXPECT_EQ(r.out, report("\n 1: 4 --> 4", "", ""));
