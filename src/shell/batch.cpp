@@ -8,6 +8,7 @@
 #include "formula/definitions.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
+#include "graph/graph_session.h"
 #include "io/report.h"
 #include "io/settings.h"
 #include "io/workspace_file.h"
@@ -33,7 +34,8 @@ bool readInputLine(std::istream& input, std::string& line) {
 // line or at the end of the input).
 class BatchUi : public UserInterface {
  public:
-  BatchUi(std::istream& input, std::ostream& messages) : input_(input), messages_(messages) {}
+  BatchUi(std::istream& input, std::ostream& messages, Workspace& ws, const Settings& settings)
+      : input_(input), messages_(messages), ws_(ws), settings_(settings) {}
 
   int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text, MessageKind kind) override {
     messages_ << messageLine(number, formulaNumber, text) << '\n' << std::flush;
@@ -46,9 +48,18 @@ class BatchUi : public UserInterface {
     return static_cast<unsigned char>(line.front());
   }
 
+  // A graph takes its keys from the input lines; its frames go to
+  // CALCORRA_GRAPH_PNG's files.
+  void plotGraph(int16_t slot, double xmin, double xmax, double yLow, double yHigh) override {
+    runGraph(graphs_, ws_, settings_, *this, GraphKeys::userInterface, {}, slot, xmin, xmax, yLow, yHigh);
+  }
+
  private:
   std::istream& input_;
   std::ostream& messages_;
+  Workspace& ws_;
+  const Settings& settings_;
+  GraphSession graphs_;
 };
 
 }  // namespace
@@ -69,7 +80,7 @@ int runBatch(const char* firstArgument, std::istream& input, std::ostream& outpu
   auto ws = std::make_unique<Workspace>();
   Settings settings;
   ShellState shell;
-  BatchUi ui(input, messages);
+  BatchUi ui(input, messages, *ws, settings);
   applyStartArgument(*ws, settings, ui, firstArgument);
   std::string line;
   while (!shell.exitRequested && readInputLine(input, line)) submitLine(*ws, settings, ui, shell, line);

@@ -9,6 +9,7 @@
 
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
+#include "graph/plotter.h"
 #include "io/settings.h"
 #include "io/workspace_file.h"
 #include "shell/shell_state.h"
@@ -237,7 +238,7 @@ void runClear(CommandContext& c) {
 
 // A y bound word: its number, or automatic when it is missing or begins with "/".
 double yBound(const std::vector<std::string_view>& words, size_t at) {
-  if (at >= words.size() || words[at].front() == '/') return kAutoBound;
+  if (at >= words.size() || words[at].front() == '/') return autoBound;
   return readNumberArgument(words[at]);
 }
 

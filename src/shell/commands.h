@@ -11,10 +11,6 @@ struct Settings;
 class UserInterface;
 struct ShellState;
 
-// The y bound that tells the plotter to take that bound from the computed
-// values (999999999.0).
-inline constexpr double kAutoBound = 999999999.0;
-
 // Message of a graph line that lacks its x bounds.
 inline constexpr int16_t kGraphBoundsMessage = 14;
 

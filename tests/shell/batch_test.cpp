@@ -37,13 +37,14 @@ class Batch : public ::testing::Test {
   // standard input.
   Result run(const std::string& input, const std::vector<std::string>& arguments = {"--batch", "0"}) {
     std::ofstream(dir_ / "input.txt", std::ios::binary) << input;
-    std::string command = "cd '" + dir_.string() + "' && '" CALCORRA_BINARY "'";
+    std::string command = "cd '" + dir_.string() + "' && " + environment + " '" CALCORRA_BINARY "'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
     command += " < input.txt > out.txt 2> err.txt";
     int status = std::system(command.c_str());
     return {readFile(dir_ / "out.txt"), readFile(dir_ / "err.txt"), WEXITSTATUS(status)};
   }
   fs::path dir_;
+  std::string environment;  // variable settings for the program, e.g. "A=1"
 };
 
 // The report around its three parts, each given as the report writes it:
@@ -259,6 +260,21 @@ TEST_F(Batch, HelpVersionAndUsageErrors) {
   Result tooMany = run("", {"--batch", "a.dat", "b.dat"});
   EXPECT_EQ(tooMany.status, 2);
   EXPECT_EQ(tooMany.err, "calcorra: too many arguments at 'b.dat'\nTry 'calcorra --help'.\n");
+}
+
+// ---- graphs ----
+
+TEST_F(Batch, GraphTakesItsKeysFromTheInputLinesAndWritesEachFrame) {
+  environment = "CALCORRA_GRAPH_PNG=g.png";
+  // Message 15 takes no line; then the graph waits: "z" zooms in and the
+  // empty line (Enter) leaves; "after" is a formula again.
+  Result r = run("f(x)=x\ngraph 1 -1 1\nz\n\nafter\n");
+  EXPECT_EQ(r.err, "[015:01] Next screen: press Z or z to zoom, <enter> to exit.\n");
+  EXPECT_TRUE(fs::exists(dir_ / "g-001.png"));  // the start screen
+  EXPECT_TRUE(fs::exists(dir_ / "g-002.png"));  // the graph
+  EXPECT_TRUE(fs::exists(dir_ / "g-003.png"));  // zoomed in
+  EXPECT_FALSE(fs::exists(dir_ / "g-004.png"));
+  EXPECT_NE(r.out.find("\n 1: after --> after"), std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "formula/workspace.h"
+#include "graph/plotter.h"
 #include "io/settings.h"
 #include "io/workspace_file.h"
 #include "shell/shell_state.h"
@@ -304,7 +305,7 @@ TEST_F(Commands, GraphReadsItsBounds) {
   EXPECT_EQ(ui.numbers(), (std::vector<int>{15, 15, 15, 15}));
   EXPECT_EQ(ui.messages[0].text, "Next screen: press Z or z to zoom, <enter> to exit.");
   EXPECT_EQ(ui.messagesBeforePlot, 4u);  // each plot follows its message
-  const double a = kAutoBound;
+  const double a = autoBound;
   EXPECT_EQ(a, 999999999.0);
   const PlotCall expected[] = {{1, -10, 10, a, a}, {1, -10, 10, a, 5}, {1, 0, 10, -5, a}, {1, 0, 1, a, a}};
   for (size_t at = 0; at < 4; ++at) {
