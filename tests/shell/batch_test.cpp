@@ -177,7 +177,8 @@ TEST_F(Batch, ColourWordSkipsTheCharacterAfterItsEightLetters) {
 }
 
 TEST_F(Batch, GraphNoticeTakesNoInputLine) {
-  Result r = run("fix 0\ng(x) = x\ngraph 1 -10 10\n5\ngraph 1\ngraph 2 0 1\n");
+  // The empty line after the graph command is the graph's Enter.
+  Result r = run("fix 0\ng(x) = x\ngraph 1 -10 10\n\n5\ngraph 1\ngraph 2 0 1\n");
   EXPECT_EQ(r.err,
             "[015:01] Next screen: press Z or z to zoom, <enter> to exit.\n"
             "[014:01] Error: graph needs xmin and xmax.\n"
