@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "shell/batch.h"
+#include "shell/main_loop.h"
 
 namespace {
 
@@ -87,12 +88,6 @@ Arguments readArguments(int argc, char** argv) {
   return arguments;
 }
 
-// The full-screen program is not part of this build yet.
-int runInteractive(const char* /*firstArgument*/) {
-  std::fputs("calcorra: the full-screen program is not available in this build; use --batch\n", stderr);
-  return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,5 +108,5 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (arguments.batch) return calcorra::runBatch(arguments.workspace, std::cin, std::cout, std::cerr);
-  return runInteractive(arguments.workspace);
+  return calcorra::runFullScreen(arguments.workspace);
 }

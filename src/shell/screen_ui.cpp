@@ -27,10 +27,14 @@ void ScreenUi::deleteFunctionFrame() { deleteWindow(screen_.functionFrame); }
 
 void ScreenUi::deleteVariableFrame() { deleteWindow(screen_.variableFrame); }
 
+void ScreenUi::suspendScreen() { suspendTextScreen(screen_.text); }
+
+void ScreenUi::resumeScreen() { resumeTextScreen(screen_.text); }
+
 void ScreenUi::runWithoutScreen(const std::function<void()>& work) {
-  suspendTextScreen(screen_.text);
+  suspendScreen();
   work();
-  resumeTextScreen(screen_.text);
+  resumeScreen();
 }
 
 }  // namespace calcorra

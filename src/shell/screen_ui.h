@@ -25,8 +25,12 @@ class ScreenUi : public UserInterface {
   void deleteFunctionFrame() override;
   void deleteVariableFrame() override;
 
-  // Gives the terminal to "work" (a graph, a printer command): the screen
-  // is suspended, "work" runs, and the screen comes back as it was.
+  // Gives the terminal away (def_prog_mode, endwin) for a graph or a
+  // command ...
+  void suspendScreen();
+  // ... and takes it back, showing everything again as it was.
+  void resumeScreen();
+  // Runs "work" (a graph, a printer command) between the two.
   void runWithoutScreen(const std::function<void()>& work);
 
  private:
