@@ -32,7 +32,7 @@ GuardState guard;
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void appendCapability(const char* name) {
-  char* value = tigetstr(const_cast<char*>(name));
+  char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
   size_t length = std::strlen(value);
   if (guard.restoreLength + length >= sizeof guard.restoreSequence) return;

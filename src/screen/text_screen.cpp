@@ -81,6 +81,12 @@ void defineExtraKeys(WINDOW* keyPad) {
 
 // ---- the terminal ----
 
+// A terminal that cannot move its cursor ("dumb") cannot show the screen.
+bool canPlaceCursor() {
+  char* move = tigetstr("cup");
+  return move != nullptr && move != reinterpret_cast<char*>(-1);
+}
+
 // Copies the screen image to the terminal; nothing while it is too small.
 void present(TextScreen& screen) {
   if (!terminalFits()) return;
@@ -228,7 +234,13 @@ void deleteWindow(TextWindow& window) {
 bool openTextScreen(TextScreen& screen) {
   useUnicodeCharacters();
   saveTerminalModes();
-  if (newterm(nullptr, stdout, stdin) == nullptr) return false;
+  SCREEN* terminal = newterm(nullptr, stdout, stdin);
+  if (terminal == nullptr) return false;
+  if (!canPlaceCursor()) {
+    endwin();
+    delscreen(terminal);
+    return false;
+  }
   armTerminalGuard();
   cbreak();
   noecho();

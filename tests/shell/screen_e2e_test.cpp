@@ -243,9 +243,13 @@ TEST(ScreenPanes, ManyEntriesAndScrolling) {
 
 TEST(ScreenPanes, SidewaysScrolling) {
   std::string longSum = "1" + repeated("+1", 75);  // 151 characters
-  TmuxScreen screen("0");
+  std::string longFunction = "h1(x)=x" + repeated("+x", 70);
+  std::vector<std::string> lines{longFunction};
+  for (int i = 2; i <= 20; ++i) lines.push_back("h" + std::to_string(i) + "(x)=x");
+  lines.push_back(longSum);
+  TmuxScreen screen("wide.dat", 80, 25, {}, workspaceFrom("wide.dat", lines));
   screen.reachMainScreen();
-  screen.enter(longSum);
+  screen.keys({"Escape"});  // formulas alone: the formula pad has the focus
   ASSERT_TRUE(screen.waitFor(" --> 76."));
   // Text and result do not fit one row: the result row starts at column 0.
   std::string textRow = " 1| " + longSum;
@@ -268,6 +272,23 @@ TEST(ScreenPanes, SidewaysScrolling) {
   screen.settle();
   EXPECT_EQ(screen.at(21, 1, 78), textRow.substr(0, 78));
   EXPECT_EQ(screen.at(24, 1, 13), "Memory avail:");
+
+  // With the functions pane the functions pad scrolls, on rows 2 to 21.
+  screen.keys({"Escape"});
+  screen.settle();
+  std::string functionRow = "  1:" + longFunction;
+  functionRow += std::string(205 - functionRow.size(), ' ');
+  screen.keys({"F5"});
+  screen.settle();
+  EXPECT_EQ(screen.at(2, 1, 78), functionRow.substr(39, 78));
+  EXPECT_EQ(screen.at(21, 1, 78), std::string(78, ' '));
+  EXPECT_EQ(screen.at(22, 0, 2), "└─");
+  screen.keys({"F5"});
+  screen.settle();
+  EXPECT_EQ(screen.at(2, 1, 78), functionRow.substr(78, 78));
+  screen.keys({"Escape"});
+  screen.settle();
+  EXPECT_EQ(screen.at(2, 1, 78), functionRow.substr(0, 78));
 }
 
 // ====== THE LINE EDITOR ======
