@@ -16,6 +16,7 @@ namespace calcorra {
 namespace {
 
 constexpr const char* kKeyLegend = "F1-5: Help  Int-Fns  Status  Scr-L  Scr-R   F10: Prt";
+constexpr int kLegendColumn = 27;
 
 bool showsFunctions(const ShellState& shell) { return shell.paneMode == 1 || shell.paneMode == 3; }
 bool showsVariables(const ShellState& shell) { return shell.paneMode == 2 || shell.paneMode == 3; }
@@ -89,13 +90,17 @@ void drawFrame(ShellScreen& screen, const Settings& settings) {
   eraseWindow(frame);
   drawBox(frame, cp437::doubleVertical, cp437::doubleHorizontal);
   writeTextAt(frame, 0, 1, "Calcorra");
-  writeTextAt(frame, 24, 27, kKeyLegend);
+  writeTextAt(frame, layout::messageRow, kLegendColumn, kKeyLegend);
   setAttribute(screen.text, frame, formulaAttribute(settings));
   writeTextAt(frame, layout::inputRow, 1, "??: ");
 }
 
 void writeMemoryLine(ShellScreen& screen, const Workspace& ws, const Settings& settings) {
   TextWindow& frame = screen.text.frame;
+  // The border first: a shorter line (999k after 1000k) leaves nothing of
+  // the longer one behind.
+  setAttribute(screen.text, frame, colourAttribute(settings.clrboard, settings.clrformb));
+  writeTextAt(frame, layout::messageRow, 1, std::string(kLegendColumn - 1, char(cp437::doubleHorizontal)));
   setAttribute(screen.text, frame, formulaAttribute(settings));
   writeTextAt(frame, layout::messageRow, 1, memoryLine(ws.memory));
 }

@@ -127,6 +127,18 @@ TEST(ScreenStartUp, ColoursOfTheDefaultSettings) {
   EXPECT_EQ(cells[24][5].background, 46);
 }
 
+// A budget of 1001k: one formula of 151 characters (152 bytes of text, 151
+// tokens of 12 bytes, a result text) takes it below 1000k, and the line
+// gets one character shorter.
+TEST(ScreenStartUp, MemoryLineFollowsTheBudget) {
+  TmuxScreen screen("0", 80, 25, {"CALCORRA_HEAP_KB=1001"});
+  screen.reachMainScreen();
+  EXPECT_EQ(screen.at(24, 0, 27), "╚Memory avail:1001k:100%═══");
+  screen.enter("1" + repeated("+1", 75));
+  ASSERT_TRUE(screen.waitFor(" --> 76."));
+  EXPECT_EQ(screen.at(24, 0, 27), "╚Memory avail:999k: 99%════");
+}
+
 // ====== FORMULAS, PANES, MESSAGES ======
 
 TEST(ScreenPanes, FormulasFunctionsAndVariables) {
@@ -424,7 +436,8 @@ TEST(ScreenViewers, InternalFunctionsAndStatus) {
 
 TEST(ScreenViewers, HelpPagesByTheReadingRule) {
   std::string help;
-  for (int i = 1; i <= 21; ++i) help += "help line " + std::to_string(i) + "\n";
+  for (int i = 1; i <= 20; ++i) help += "help line " + std::to_string(i) + "\n";
+  help += std::string("bytes \x1b[2J\x07\x9b\x00\x10" "end", 17) + "\n";  // line 21: shown as glyphs
   std::string hundred;
   for (int i = 0; i < 100; ++i) hundred += char('A' + i % 26);
   help += hundred + "\n";     // line 22: 80 characters on this page ...
@@ -436,7 +449,8 @@ TEST(ScreenViewers, HelpPagesByTheReadingRule) {
   ASSERT_TRUE(screen.waitFor("Calcorra Help Screen"));
   EXPECT_EQ(screen.at(0, 3, 74), "┌" + repeated("─", 24) + "Calcorra Help Screen" + repeated("─", 28) + "┐");
   EXPECT_EQ(screen.at(1, 3, 16), "│ help line 1   ");
-  EXPECT_EQ(screen.at(21, 3, 16), "│ help line 21  ");
+  EXPECT_EQ(screen.at(20, 3, 16), "│ help line 20  ");
+  EXPECT_EQ(screen.at(21, 3, 20), "│ bytes ←[2J•¢ ►end ");
   EXPECT_EQ(screen.at(22, 3, 74), "│ " + hundred.substr(0, 70) + " │");
   EXPECT_EQ(screen.at(23, 3, 74), "└" + repeated("─", 21) + "<To continue, press any key>" + repeated("─", 23) + "┘");
   screen.keys({"Right"});  // a cursor key turns exactly one page
@@ -571,8 +585,9 @@ TEST(ScreenLeaving, SignalsGiveTheTerminalBack) {
     const char* how;
     const char* exitLine;
   };
-  // 128 + the signal number: SIGINT 2, SIGHUP 1, SIGTERM 15.
-  const Case cases[] = {{"C-c", "[exit 130]"}, {"HUP", "[exit 129]"}, {"TERM", "[exit 143]"}};
+  // 128 + the signal number: SIGINT 2, SIGHUP 1, SIGTERM 15, and SIGABRT 6
+  // as a fatal error would raise it.
+  const Case cases[] = {{"C-c", "[exit 130]"}, {"HUP", "[exit 129]"}, {"TERM", "[exit 143]"}, {"ABRT", "[exit 134]"}};
   for (const Case& c : cases) {
     TmuxScreen screen("0");
     screen.reachMainScreen();
