@@ -30,8 +30,10 @@ std::string formulaMarker(const Formula& formula) {
   return settled ? "| " : std::string(1, char(cp437::triangleRight)) + " ";
 }
 
-std::string cutToPad(std::string text) {
-  if (text.size() > size_t(layout::formulaPadColumns)) text.resize(layout::formulaPadColumns);
+// "text" cut to the "width" columns a pad row has for it, so that it never
+// runs on into the next row.
+std::string cutToPad(std::string text, int width = layout::formulaPadColumns) {
+  if (text.size() > size_t(width)) text.resize(size_t(width));
   return text;
 }
 
@@ -72,7 +74,8 @@ std::vector<std::string> functionPaneLines(const Workspace& ws) {
   for (int slot = 0; slot < kTableSlots && int(lines.size()) < kListedFunctions; ++slot) {
     const CustomFunction& function = ws.functions[slot];
     if (function.name.empty() || ++count < ws.functionTop) continue;
-    lines.push_back(cutToPad(formatted("%2d:", slot + 1, function.sourceText)));
+    std::string line = formatted("%2d:", slot + 1, function.sourceText);
+    lines.push_back(cutToPad(line, layout::formulaPadColumns - 1));  // written from pad column 1
   }
   return lines;
 }
@@ -90,7 +93,9 @@ std::vector<std::string> variablePaneLines(const Workspace& ws, const Settings& 
       formatNumber(value, variable.value, true, settings);
     else
       value = " --(unknown)--        ";
-    lines.push_back(name + value);
+    // A value wider than its column (a long scientific number) is cut at
+    // the pane's border rather than written over it.
+    lines.push_back(cutToPad(name + value, kVariableLineWidth));
   }
   return lines;
 }

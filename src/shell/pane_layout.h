@@ -33,7 +33,8 @@ std::array<std::string, kFormulaRows> formulaPaneRows(const Workspace& ws, int16
 std::vector<std::string> functionPaneLines(const Workspace& ws);
 
 // The lines of the variables pane from the used variable variableTop on:
-// the name in 10 columns, a colon and the padded value, or the unknown mark.
+// the name in 10 columns, a colon and the padded value, or the unknown mark;
+// 33 columns, the pane's inner width.
 std::vector<std::string> variablePaneLines(const Workspace& ws, const Settings& settings);
 
 // Brings functionTop into 1..max(1, functionCount - 19) and variableTop into

@@ -69,10 +69,7 @@ void drawVariablePane(ShellScreen& screen, const Workspace& ws, const Settings& 
   if (ws.variableCount > kListedVariables) writeTextAt(frame, 22, 14, "(more)");
   setAttribute(screen.text, frame, lines);
   std::vector<std::string> listed = variablePaneLines(ws, settings);
-  // A value wider than its column (a long scientific number) is cut at the
-  // border rather than written over it.
-  for (size_t row = 0; row < listed.size(); ++row)
-    writeTextAt(frame, int(row) + 1, 1, std::string_view(listed[row]).substr(0, kVariableLineWidth));
+  for (size_t row = 0; row < listed.size(); ++row) writeTextAt(frame, int(row) + 1, 1, listed[row]);
 }
 
 // The functions pad shows as many rows as there are functions, at most 20.

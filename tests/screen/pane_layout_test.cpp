@@ -164,6 +164,28 @@ TEST(VariablePane, KnownAndUnknownVariablesFillTheInnerWidth) {
   EXPECT_EQ(lines[1].size(), 33u);
 }
 
+// Fifteen decimals in scientific notation: -1.000000000000000E+100 is 23
+// characters, one more than its column; the line stops at the border.
+TEST(VariablePane, WideValueIsCutAtTheBorder) {
+  auto ws = emptyWorkspace();
+  Settings settings;
+  setScientificFormat(settings, 15);
+  addVariable(*ws, "big", -1e100);
+  auto lines = variablePaneLines(*ws, settings);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "       big:-1.000000000000000E+10");
+}
+
+TEST(FunctionPane, LongestDefinitionStaysOnItsRow) {
+  auto ws = emptyWorkspace();
+  addFunction(*ws, 199, std::string(200, 'd'));
+  auto lines = functionPaneLines(*ws);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "200:" + std::string(200, 'd'));  // 204 columns from pad column 1
+  ws->functions[199].sourceText = std::string(250, 'd');  // longer than any line can be
+  EXPECT_EQ(functionPaneLines(*ws)[0].size(), 204u);
+}
+
 TEST(VariablePane, ListsTwentyOneFromTheTop) {
   auto ws = emptyWorkspace();
   for (int i = 1; i <= 25; ++i) addVariable(*ws, "v" + std::to_string(i), std::nullopt);
