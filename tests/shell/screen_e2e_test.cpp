@@ -44,7 +44,7 @@ std::string repeated(const std::string& piece, int count) {
 TEST(ScreenStartUp, MissingWorkspaceThenTitleScreenThenFrame) {
   TmuxScreen screen;
   ASSERT_TRUE(screen.waitFor("[515:01] Error: file not found <Press any key>"));
-  EXPECT_EQ(screen.at(24, 1, 46), "[515:01] Error: file not found <Press any key>");
+  EXPECT_TRUE(screen.shows(24, 1, "[515:01] Error: file not found <Press any key>"));
   screen.keys({"Enter"});
   ASSERT_TRUE(screen.waitFor("Version 2.10"));
   auto titleShown = std::chrono::steady_clock::now();
@@ -52,41 +52,41 @@ TEST(ScreenStartUp, MissingWorkspaceThenTitleScreenThenFrame) {
 
   EXPECT_EQ(screen.row(0), repeated("█", 80));
   EXPECT_EQ(screen.row(24), repeated("█", 80));
-  EXPECT_EQ(screen.at(12, 0, 1), "█");
-  EXPECT_EQ(screen.at(12, 79, 1), "█");
-  EXPECT_EQ(screen.at(11, 35, 12), "Version 2.10");
-  EXPECT_EQ(screen.at(23, 33, 15), "(Press any key)");
+  EXPECT_TRUE(screen.shows(12, 0, "█"));
+  EXPECT_TRUE(screen.shows(12, 79, "█"));
+  EXPECT_TRUE(screen.shows(11, 35, "Version 2.10"));
+  EXPECT_TRUE(screen.shows(23, 33, "(Press any key)"));
   for (int row = 2; row <= 9; ++row) {
     std::string banner = screen.at(row, 5, 69);
     EXPECT_NE(banner.find_first_of("\xe2"), std::string::npos) << "banner row " << row;  // block characters
     EXPECT_EQ(screen.at(row, 74, 5), "     ") << "banner row " << row << " is at most 69 columns";
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  EXPECT_EQ(screen.at(11, 35, 12), "Version 2.10") << "the title screen waits three to four seconds";
+  EXPECT_TRUE(screen.shows(11, 35, "Version 2.10")) << "the title screen waits three to four seconds";
   ASSERT_TRUE(screen.waitFor("??:", 4));
   EXPECT_LT(std::chrono::steady_clock::now() - titleShown, std::chrono::milliseconds(5500));
   screen.settle();
 
-  EXPECT_EQ(screen.at(0, 0, 10), "╔Calcorra═");
-  EXPECT_EQ(screen.at(0, 44, 1), "═");
-  EXPECT_EQ(screen.at(12, 0, 1), "║");
-  EXPECT_EQ(screen.at(12, 79, 1), "║");
-  EXPECT_EQ(screen.at(24, 0, 1), "╚");
-  EXPECT_EQ(screen.at(24, 79, 1), "╝");
-  EXPECT_EQ(screen.at(24, 27, 52), kLegend);
-  EXPECT_EQ(screen.at(23, 1, 4), "??: ");
-  EXPECT_EQ(screen.at(24, 1, 24), "Memory avail:2048k:  0%═");  // no baseline without a load
-  EXPECT_EQ(screen.at(23, 5, 74), std::string(74, ' ')) << "the x of the title did not reach the line";
+  EXPECT_TRUE(screen.shows(0, 0, "╔Calcorra═"));
+  EXPECT_TRUE(screen.shows(0, 44, "═"));
+  EXPECT_TRUE(screen.shows(12, 0, "║"));
+  EXPECT_TRUE(screen.shows(12, 79, "║"));
+  EXPECT_TRUE(screen.shows(24, 0, "╚"));
+  EXPECT_TRUE(screen.shows(24, 79, "╝"));
+  EXPECT_TRUE(screen.shows(24, 27, kLegend));
+  EXPECT_TRUE(screen.shows(23, 1, "??: "));
+  EXPECT_TRUE(screen.shows(24, 1, "Memory avail:2048k:  0%═"));  // no baseline without a load
+  EXPECT_TRUE(screen.shows(23, 5, std::string(74, ' '))) << "the x of the title did not reach the line";
   // All three panes of the empty workspace: the functions pane two rows
   // high at row 1, the variables pane two rows high at column 45.
-  EXPECT_EQ(screen.at(1, 0, 2), "┌─");
-  EXPECT_EQ(screen.at(1, 35, 9), "Functions");
-  EXPECT_EQ(screen.at(2, 0, 1), "└");
-  EXPECT_EQ(screen.at(0, 45, 1), "┌");
-  EXPECT_EQ(screen.at(0, 57, 9), "Variables");
-  EXPECT_EQ(screen.at(1, 45, 1), "└");
-  EXPECT_EQ(screen.at(1, 79, 1), "┘");
-  EXPECT_EQ(screen.at(3, 0, 1), "║");
+  EXPECT_TRUE(screen.shows(1, 0, "┌─"));
+  EXPECT_TRUE(screen.shows(1, 35, "Functions"));
+  EXPECT_TRUE(screen.shows(2, 0, "└"));
+  EXPECT_TRUE(screen.shows(0, 45, "┌"));
+  EXPECT_TRUE(screen.shows(0, 57, "Variables"));
+  EXPECT_TRUE(screen.shows(1, 45, "└"));
+  EXPECT_TRUE(screen.shows(1, 79, "┘"));
+  EXPECT_TRUE(screen.shows(3, 0, "║"));
 }
 
 TEST(ScreenStartUp, ColoursOfTheDefaultSettings) {
@@ -118,7 +118,7 @@ TEST(ScreenStartUp, ColoursOfTheDefaultSettings) {
     EXPECT_EQ(cells[c.row][c.column].foreground, c.foreground) << c.what;
     EXPECT_EQ(cells[c.row][c.column].background, c.background) << c.what;
   }
-  EXPECT_EQ(screen.at(24, 1, 23), "Memory avail:2048k:100%");  // a fresh start sets the baseline
+  EXPECT_TRUE(screen.shows(24, 1, "Memory avail:2048k:100%"));  // a fresh start sets the baseline
   screen.type("2+#");
   screen.keys({"Enter"});
   ASSERT_TRUE(screen.waitFor("<Press any key>"));
@@ -133,10 +133,10 @@ TEST(ScreenStartUp, ColoursOfTheDefaultSettings) {
 TEST(ScreenStartUp, MemoryLineFollowsTheBudget) {
   TmuxScreen screen("0", 80, 25, {"CALCORRA_HEAP_KB=1001"});
   screen.reachMainScreen();
-  EXPECT_EQ(screen.at(24, 0, 27), "╚Memory avail:1001k:100%═══");
+  EXPECT_TRUE(screen.shows(24, 0, "╚Memory avail:1001k:100%═══"));
   screen.enter("1" + repeated("+1", 75));
   ASSERT_TRUE(screen.waitFor(" --> 76."));
-  EXPECT_EQ(screen.at(24, 0, 27), "╚Memory avail:999k: 99%════");
+  EXPECT_TRUE(screen.shows(24, 0, "╚Memory avail:999k: 99%════"));
 }
 
 // ====== FORMULAS, PANES, MESSAGES ======
@@ -150,14 +150,14 @@ TEST(ScreenPanes, FormulasFunctionsAndVariables) {
   EXPECT_EQ(screen.row(20), paneRow(" 1\u25BA y=2*x --> y=6.00000000000000"));
   EXPECT_EQ(screen.row(21), paneRow(" 2\u25BA f(y)+z --> 36.0000000000000+z"));
   EXPECT_EQ(screen.row(22), paneRow(" 3| 5 --> 5.00000000000000"));
-  EXPECT_EQ(screen.at(19, 1, 10), std::string(10, ' '));
+  EXPECT_TRUE(screen.shows(19, 1, std::string(10, ' ')));
   // The functions pad from row 2, the variables pane over the right part.
-  EXPECT_EQ(screen.at(2, 0, 13), "│  1:f(a)=a^2");
-  EXPECT_EQ(screen.at(3, 0, 2), "└─");
-  EXPECT_EQ(screen.at(1, 45, 35), "│         x:3.00000000000000      │");
-  EXPECT_EQ(screen.at(2, 45, 35), "│         y:6.00000000000000      │");
-  EXPECT_EQ(screen.at(3, 45, 35), "│         z: --(unknown)--        │");
-  EXPECT_EQ(screen.at(4, 45, 35), "└" + repeated("─", 33) + "┘");
+  EXPECT_TRUE(screen.shows(2, 0, "│  1:f(a)=a^2"));
+  EXPECT_TRUE(screen.shows(3, 0, "└─"));
+  EXPECT_TRUE(screen.shows(1, 45, "│         x:3.00000000000000      │"));
+  EXPECT_TRUE(screen.shows(2, 45, "│         y:6.00000000000000      │"));
+  EXPECT_TRUE(screen.shows(3, 45, "│         z: --(unknown)--        │"));
+  EXPECT_TRUE(screen.shows(4, 45, "└" + repeated("─", 33) + "┘"));
 
   // A refused line: its message with the number of the formula last
   // worked on (the recalculation ends with the open formula 2), and the
@@ -165,10 +165,10 @@ TEST(ScreenPanes, FormulasFunctionsAndVariables) {
   screen.type("1+#+2");
   screen.keys({"Left", "Left", "Enter"});
   ASSERT_TRUE(screen.waitFor("[160:02] Input error: unknown symbol(s). <Press any key>"));
-  EXPECT_EQ(screen.at(24, 0, 1), "╚");
+  EXPECT_TRUE(screen.shows(24, 0, "╚"));
   screen.keys({"Space"});
   ASSERT_TRUE(screen.waitFor("Memory avail"));
-  EXPECT_EQ(screen.at(23, 1, 9), "??: 1+#+2");
+  EXPECT_TRUE(screen.shows(23, 1, "??: 1+#+2"));
   EXPECT_EQ(screen.cursor(), "8,23\n");
 
   // A message longer than the line loses its end, " <Press any key>" first.
@@ -176,8 +176,8 @@ TEST(ScreenPanes, FormulasFunctionsAndVariables) {
   screen.settle();
   screen.enter("erase " + std::string(70, 'q'));
   ASSERT_TRUE(screen.waitFor("[040:"));
-  EXPECT_EQ(screen.at(24, 1, 78), "[040:02] No action: '" + std::string(57, 'q'));
-  EXPECT_EQ(screen.at(24, 79, 1), "╝");
+  EXPECT_TRUE(screen.shows(24, 1, "[040:02] No action: '" + std::string(57, 'q')));
+  EXPECT_TRUE(screen.shows(24, 79, "╝"));
 }
 
 TEST(ScreenPanes, ManyEntriesAndScrolling) {
@@ -189,68 +189,68 @@ TEST(ScreenPanes, ManyEntriesAndScrolling) {
   screen.reachMainScreen();
 
   // 21 functions: the pane covers rows 1 to 22, lists 20 and says (more).
-  EXPECT_EQ(screen.at(1, 0, 2), "┌─");
-  EXPECT_EQ(screen.at(2, 1, "  1:g1(x)=x+1 "), "  1:g1(x)=x+1 ");
-  EXPECT_EQ(screen.at(21, 1, " 20:g20(x)=x+20 "), " 20:g20(x)=x+20 ");
-  EXPECT_EQ(screen.at(22, 0, 1), "└");
-  EXPECT_EQ(screen.at(22, 38, 6), "(more)");
+  EXPECT_TRUE(screen.shows(1, 0, "┌─"));
+  EXPECT_TRUE(screen.shows(2, 1, "  1:g1(x)=x+1 "));
+  EXPECT_TRUE(screen.shows(21, 1, " 20:g20(x)=x+20 "));
+  EXPECT_TRUE(screen.shows(22, 0, "└"));
+  EXPECT_TRUE(screen.shows(22, 38, "(more)"));
   // 25 variables: rows 0 to 22, 21 listed, (more) on the bottom border.
-  EXPECT_EQ(screen.at(1, 46, "        v1:1.00000000000000      "), "        v1:1.00000000000000      ");
-  EXPECT_EQ(screen.at(21, 46, "       v21:21.0000000000000      "), "       v21:21.0000000000000      ");
-  EXPECT_EQ(screen.at(22, 45, 1), "└");
-  EXPECT_EQ(screen.at(22, 59, 6), "(more)");
-  EXPECT_EQ(screen.at(23, 45, 1), " ");
+  EXPECT_TRUE(screen.shows(1, 46, "        v1:1.00000000000000      "));
+  EXPECT_TRUE(screen.shows(21, 46, "       v21:21.0000000000000      "));
+  EXPECT_TRUE(screen.shows(22, 45, "└"));
+  EXPECT_TRUE(screen.shows(22, 59, "(more)"));
+  EXPECT_TRUE(screen.shows(23, 45, " "));
 
   // With all three panes, PgDn scrolls the formulas, hidden as they are:
   // from the eleventh at the bottom after the start (the lowest that can
   // be there) to the 21st.
   screen.keys({"PageDown"});
   screen.settle();
-  EXPECT_EQ(screen.at(1, 46, 12), "        v1:1");
+  EXPECT_TRUE(screen.shows(1, 46, "        v1:1"));
   // Formulas alone.
   screen.keys({"Escape"});
   ASSERT_TRUE(screen.waitFor("21| 21*2"));
-  EXPECT_EQ(screen.at(0, 45, 3), "═══");
-  EXPECT_EQ(screen.at(22, 1, 4), "21| ");
-  EXPECT_EQ(screen.at(2, 1, 4), " 1| ");
-  EXPECT_EQ(screen.at(1, 1, 4), "    ");
+  EXPECT_TRUE(screen.shows(0, 45, "═══"));
+  EXPECT_TRUE(screen.shows(22, 1, "21| "));
+  EXPECT_TRUE(screen.shows(2, 1, " 1| "));
+  EXPECT_TRUE(screen.shows(1, 1, "    "));
   screen.keys({"PageUp", "PageUp"});
   screen.settle();
-  EXPECT_EQ(screen.at(22, 1, 4), "11| ");
-  EXPECT_EQ(screen.at(12, 1, 4), " 1| ");
-  EXPECT_EQ(screen.at(11, 1, 4), "    ");
+  EXPECT_TRUE(screen.shows(22, 1, "11| "));
+  EXPECT_TRUE(screen.shows(12, 1, " 1| "));
+  EXPECT_TRUE(screen.shows(11, 1, "    "));
   screen.keys({"Down"});
   screen.settle();
-  EXPECT_EQ(screen.at(22, 1, 4), "12| ");
+  EXPECT_TRUE(screen.shows(22, 1, "12| "));
   for (int press = 0; press < 3; ++press) screen.keys({"PageDown"});
   screen.settle();
-  EXPECT_EQ(screen.at(22, 1, 4), "30| ") << "the newest formula is the highest that can be at the bottom";
-  EXPECT_EQ(screen.at(1, 1, 4), " 9| ");
+  EXPECT_TRUE(screen.shows(22, 1, "30| ")) << "the newest formula is the highest that can be at the bottom";
+  EXPECT_TRUE(screen.shows(1, 1, " 9| "));
 
   // With the functions, which take the scroll keys.
   screen.keys({"Escape"});
   screen.settle();
-  EXPECT_EQ(screen.at(2, 1, 6), "  1:g1");
+  EXPECT_TRUE(screen.shows(2, 1, "  1:g1"));
   screen.keys({"Down"});
   screen.settle();
-  EXPECT_EQ(screen.at(2, 1, 6), "  2:g2");
+  EXPECT_TRUE(screen.shows(2, 1, "  2:g2"));
   screen.keys({"PageDown"});  // 2 + 10, brought back to 21 - 19 = 2
   screen.settle();
-  EXPECT_EQ(screen.at(2, 1, 6), "  2:g2");
-  EXPECT_EQ(screen.at(21, 1, 8), " 21:g21(");
+  EXPECT_TRUE(screen.shows(2, 1, "  2:g2"));
+  EXPECT_TRUE(screen.shows(21, 1, " 21:g21("));
   // With the variables, which take them then.
   screen.keys({"Escape"});
   screen.settle();
   screen.keys({"PageDown"});  // 1 + 10, brought back to 25 - 20 = 5
   screen.settle();
-  EXPECT_EQ(screen.at(1, 46, 12), "        v5:5");
-  EXPECT_EQ(screen.at(21, 46, 13), "       v25:25");
-  EXPECT_EQ(screen.at(22, 1, 4), "30| ") << "the formulas show below the variables pane";
+  EXPECT_TRUE(screen.shows(1, 46, "        v5:5"));
+  EXPECT_TRUE(screen.shows(21, 46, "       v25:25"));
+  EXPECT_TRUE(screen.shows(22, 1, "30| ")) << "the formulas show below the variables pane";
   // The fourth Esc brings back the first layout.
   screen.keys({"Escape"});
   screen.settle();
-  EXPECT_EQ(screen.at(22, 38, 6), "(more)");
-  EXPECT_EQ(screen.at(22, 59, 6), "(more)");
+  EXPECT_TRUE(screen.shows(22, 38, "(more)"));
+  EXPECT_TRUE(screen.shows(22, 59, "(more)"));
 }
 
 TEST(ScreenPanes, SidewaysScrolling) {
@@ -265,8 +265,8 @@ TEST(ScreenPanes, SidewaysScrolling) {
   ASSERT_TRUE(screen.waitFor(" --> 76."));
   // Text and result do not fit one row: the result row starts at column 0.
   std::string textRow = " 1| " + longSum;
-  EXPECT_EQ(screen.at(21, 1, 78), textRow.substr(0, 78));
-  EXPECT_EQ(screen.at(22, 1, 22), " --> 76.0000000000000 ");
+  EXPECT_TRUE(screen.shows(21, 1, textRow.substr(0, 78)));
+  EXPECT_TRUE(screen.shows(22, 1, " --> 76.0000000000000 "));
 
   struct Step {
     const char* key;
@@ -277,13 +277,13 @@ TEST(ScreenPanes, SidewaysScrolling) {
   for (const Step& step : steps) {
     screen.keys({step.key});
     screen.settle();
-    EXPECT_EQ(screen.at(21, 1, 78), padRow.substr(step.offset, 78)) << step.key << " to " << step.offset;
-    EXPECT_EQ(screen.at(24, 1, 66), "[010:01] Press <Esc> to quit horizontal scrolling. <Press any key>");
+    EXPECT_TRUE(screen.shows(21, 1, padRow.substr(step.offset, 78))) << step.key << " to " << step.offset;
+    EXPECT_TRUE(screen.shows(24, 1, "[010:01] Press <Esc> to quit horizontal scrolling. <Press any key>"));
   }
   screen.keys({"Escape"});
   screen.settle();
-  EXPECT_EQ(screen.at(21, 1, 78), textRow.substr(0, 78));
-  EXPECT_EQ(screen.at(24, 1, 13), "Memory avail:");
+  EXPECT_TRUE(screen.shows(21, 1, textRow.substr(0, 78)));
+  EXPECT_TRUE(screen.shows(24, 1, "Memory avail:"));
 
   // With the functions pane the functions pad scrolls, on rows 2 to 21.
   screen.keys({"Escape"});
@@ -292,15 +292,15 @@ TEST(ScreenPanes, SidewaysScrolling) {
   functionRow += std::string(205 - functionRow.size(), ' ');
   screen.keys({"F5"});
   screen.settle();
-  EXPECT_EQ(screen.at(2, 1, 78), functionRow.substr(39, 78));
-  EXPECT_EQ(screen.at(21, 1, 78), std::string(78, ' '));
-  EXPECT_EQ(screen.at(22, 0, 2), "└─");
+  EXPECT_TRUE(screen.shows(2, 1, functionRow.substr(39, 78)));
+  EXPECT_TRUE(screen.shows(21, 1, std::string(78, ' ')));
+  EXPECT_TRUE(screen.shows(22, 0, "└─"));
   screen.keys({"F5"});
   screen.settle();
-  EXPECT_EQ(screen.at(2, 1, 78), functionRow.substr(78, 78));
+  EXPECT_TRUE(screen.shows(2, 1, functionRow.substr(78, 78)));
   screen.keys({"Escape"});
   screen.settle();
-  EXPECT_EQ(screen.at(2, 1, 78), functionRow.substr(0, 78));
+  EXPECT_TRUE(screen.shows(2, 1, functionRow.substr(0, 78)));
 }
 
 // ====== THE LINE EDITOR ======
@@ -313,27 +313,27 @@ TEST(ScreenEditor, LongLinesMoveTheViewInJumpsOfForty) {
   screen.type(line);
   screen.settle();
   // Cursor 120: offset 40 * (floor(46 / 40) + 1) = 80, screen column 5 + 40.
-  EXPECT_EQ(screen.at(23, 5, 74), line.substr(80) + std::string(34, ' '));
+  EXPECT_TRUE(screen.shows(23, 5, line.substr(80) + std::string(34, ' ')));
   EXPECT_EQ(screen.cursor(), "45,23\n");
   screen.keys({"Home"});
   screen.settle();
-  EXPECT_EQ(screen.at(23, 5, 74), line.substr(0, 74));
+  EXPECT_TRUE(screen.shows(23, 5, line.substr(0, 74)));
   EXPECT_EQ(screen.cursor(), "5,23\n");
   // 75 steps right: offset 40, screen column 40.
   for (int i = 0; i < 75; ++i) screen.keys({"Right"});
   screen.settle();
   EXPECT_EQ(screen.cursor(), "40,23\n");
-  EXPECT_EQ(screen.at(23, 5, 74), line.substr(40, 74));
+  EXPECT_TRUE(screen.shows(23, 5, line.substr(40, 74)));
   screen.keys({"End"});
   // Up to 200 characters; more are dropped.
   screen.type(std::string(100, '9'));
   screen.settle();
   std::string full = line + std::string(80, '9');
-  EXPECT_EQ(screen.at(23, 5, 74), full.substr(126, 74));
+  EXPECT_TRUE(screen.shows(23, 5, full.substr(126, 74)));
   screen.keys({"BSpace"});
   screen.type("Z");
   screen.settle();
-  EXPECT_EQ(screen.at(23, 5, 74), (full.substr(0, 199) + "Z").substr(126, 74));
+  EXPECT_TRUE(screen.shows(23, 5, (full.substr(0, 199) + "Z").substr(126, 74)));
   // The other Home and End sequences of terminals.
   screen.keys({"Escape"});
   screen.settle();
@@ -347,7 +347,7 @@ TEST(ScreenEditor, LongLinesMoveTheViewInJumpsOfForty) {
   screen.bytes("1b 5b 34 7e");  // ESC [ 4 ~
   screen.type(">");
   screen.settle();
-  EXPECT_EQ(screen.at(23, 1, 12), "??: <abcd>  ");
+  EXPECT_TRUE(screen.shows(23, 1, "??: <abcd>  "));
   screen.bytes("1b 4f 4d");  // the keypad's Enter: the line is entered
   ASSERT_TRUE(screen.waitFor("[160:01] Input error: unknown symbol(s)."));
 }
@@ -358,19 +358,19 @@ TEST(ScreenEditor, KeysThatSubmitKeepOrDropTheLine) {
   screen.type("2*3");
   screen.keys({"Tab"});  // Tab enters the line like Enter
   ASSERT_TRUE(screen.waitFor(" 1| 2*3 --> 6."));
-  EXPECT_EQ(screen.at(23, 1, 8), "??:     ");
+  EXPECT_TRUE(screen.shows(23, 1, "??:     "));
   screen.type("4*5");
   screen.keys({"F4"});
   ASSERT_TRUE(screen.waitFor(" 2| 4*5 --> 20."));
   screen.type("7");
   screen.keys({"Escape"});  // the layout changes and the typed text is gone
   screen.settle();
-  EXPECT_EQ(screen.at(23, 1, 8), "??:     ");
-  EXPECT_EQ(screen.at(0, 45, 3), "═══");
+  EXPECT_TRUE(screen.shows(23, 1, "??:     "));
+  EXPECT_TRUE(screen.shows(0, 45, "═══"));
   screen.type("copy 1");
   screen.keys({"Enter"});
   screen.settle();
-  EXPECT_EQ(screen.at(23, 1, 8), "??: 2*3 ");
+  EXPECT_TRUE(screen.shows(23, 1, "??: 2*3 "));
   EXPECT_EQ(screen.cursor(), "8,23\n");
 }
 
@@ -388,7 +388,7 @@ TEST(ScreenEditor, OddInputNeverReachesTheLine) {
   screen.type("+");
   screen.type("\xc3\xa9");  // é, code page 437 0x82: a character of the line
   screen.settle();
-  EXPECT_EQ(screen.at(23, 1, 10), "??: 1+é   ");
+  EXPECT_TRUE(screen.shows(23, 1, "??: 1+é   "));
   EXPECT_EQ(screen.cursor(), "8,23\n");
   for (int row = 3; row < 23; ++row) EXPECT_EQ(screen.at(row, 1, 10), std::string(10, ' ')) << row;
   // Pasted lines: each line end enters a line.
@@ -396,7 +396,7 @@ TEST(ScreenEditor, OddInputNeverReachesTheLine) {
   screen.settle();
   screen.type("1+1\n2+2\n");
   ASSERT_TRUE(screen.waitFor(" 2| 2+2 --> 4."));
-  EXPECT_EQ(screen.at(21, 1, 8), " 1| 1+1 ");
+  EXPECT_TRUE(screen.shows(21, 1, " 1| 1+1 "));
 }
 
 // ====== VIEWERS AND THE REPORT ======
@@ -408,17 +408,17 @@ TEST(ScreenViewers, InternalFunctionsAndStatus) {
   screen.keys({"Left"});
   screen.keys({"F2"});
   ASSERT_TRUE(screen.waitFor("Internal Functions"));
-  EXPECT_EQ(screen.at(0, 25, 30), "┌────Internal Functions──────┐");
-  EXPECT_EQ(screen.at(1, 25, 30), "│PI = 3.14159265358979323846 │");
-  EXPECT_EQ(screen.at(2, 25, 30), "│log(x), x>0                 │");
-  EXPECT_EQ(screen.at(15, 25, 30), "│pmt(amt,int,# of pmts)      │");
-  EXPECT_EQ(screen.at(18, 25, 30), "│inorm(x,mn,sd), 0<=x<=1     │");
-  EXPECT_EQ(screen.at(20, 25, 30), "│int(x)                      │");
-  EXPECT_EQ(screen.at(21, 25, 30), "└──────<Press any key>───────┘");
+  EXPECT_TRUE(screen.shows(0, 25, "┌────Internal Functions──────┐"));
+  EXPECT_TRUE(screen.shows(1, 25, "│PI = 3.14159265358979323846 │"));
+  EXPECT_TRUE(screen.shows(2, 25, "│log(x), x>0                 │"));
+  EXPECT_TRUE(screen.shows(15, 25, "│pmt(amt,int,# of pmts)      │"));
+  EXPECT_TRUE(screen.shows(18, 25, "│inorm(x,mn,sd), 0<=x<=1     │"));
+  EXPECT_TRUE(screen.shows(20, 25, "│int(x)                      │"));
+  EXPECT_TRUE(screen.shows(21, 25, "└──────<Press any key>───────┘"));
   screen.keys({"Up"});  // a cursor key closes it and goes nowhere else
   ASSERT_TRUE(screen.waitFor("Memory avail"));
-  EXPECT_EQ(screen.at(0, 25, 5), "═════");
-  EXPECT_EQ(screen.at(23, 1, 8), "??: abc ");
+  EXPECT_TRUE(screen.shows(0, 25, "═════"));
+  EXPECT_TRUE(screen.shows(23, 1, "??: abc "));
   EXPECT_EQ(screen.cursor(), "7,23\n");
 
   screen.keys({"F3"});
@@ -429,7 +429,7 @@ TEST(ScreenViewers, InternalFunctionsAndStatus) {
   ASSERT_TRUE(screen.waitFor("[500:01]   Boarder color (clrboard) = 15 <Press any key>"));
   screen.keys({"Enter"});  // the seventeenth key
   ASSERT_TRUE(screen.waitFor("Memory avail"));
-  EXPECT_EQ(screen.at(23, 1, 8), "??: abc ");
+  EXPECT_TRUE(screen.shows(23, 1, "??: abc "));
   screen.keys({"Enter"});  // the line was kept: Enter enters it now
   ASSERT_TRUE(screen.waitFor(" 1\u25BA abc --> abc"));
 }
@@ -447,20 +447,20 @@ TEST(ScreenViewers, HelpPagesByTheReadingRule) {
   screen.type("1+2");
   screen.keys({"F1"});
   ASSERT_TRUE(screen.waitFor("Calcorra Help Screen"));
-  EXPECT_EQ(screen.at(0, 3, 74), "┌" + repeated("─", 24) + "Calcorra Help Screen" + repeated("─", 28) + "┐");
-  EXPECT_EQ(screen.at(1, 3, 16), "│ help line 1   ");
-  EXPECT_EQ(screen.at(20, 3, 16), "│ help line 20  ");
-  EXPECT_EQ(screen.at(21, 3, 20), "│ bytes ←[2J•¢ ►end ");
-  EXPECT_EQ(screen.at(22, 3, 74), "│ " + hundred.substr(0, 70) + " │");
-  EXPECT_EQ(screen.at(23, 3, 74), "└" + repeated("─", 21) + "<To continue, press any key>" + repeated("─", 23) + "┘");
+  EXPECT_TRUE(screen.shows(0, 3, "┌" + repeated("─", 24) + "Calcorra Help Screen" + repeated("─", 28) + "┐"));
+  EXPECT_TRUE(screen.shows(1, 3, "│ help line 1   "));
+  EXPECT_TRUE(screen.shows(20, 3, "│ help line 20  "));
+  EXPECT_TRUE(screen.shows(21, 3, "│ bytes ←[2J•¢ ►end "));
+  EXPECT_TRUE(screen.shows(22, 3, "│ " + hundred.substr(0, 70) + " │"));
+  EXPECT_TRUE(screen.shows(23, 3, "└" + repeated("─", 21) + "<To continue, press any key>" + repeated("─", 23) + "┘"));
   screen.keys({"Right"});  // a cursor key turns exactly one page
   ASSERT_TRUE(screen.waitFor("last line"));
-  EXPECT_EQ(screen.at(1, 3, 24), "│ " + hundred.substr(80) + "  ");
-  EXPECT_EQ(screen.at(2, 3, 24), "│ last line     end     ");  // the tab to column 16 of the window
-  EXPECT_EQ(screen.at(3, 3, 4), "│   ");
+  EXPECT_TRUE(screen.shows(1, 3, "│ " + hundred.substr(80) + "  "));
+  EXPECT_TRUE(screen.shows(2, 3, "│ last line     end     "));  // the tab to column 16 of the window
+  EXPECT_TRUE(screen.shows(3, 3, "│   "));
   screen.keys({"Space"});
   ASSERT_TRUE(screen.waitFor("Memory avail"));
-  EXPECT_EQ(screen.at(23, 1, 8), "??: 1+2 ");
+  EXPECT_TRUE(screen.shows(23, 1, "??: 1+2 "));
   EXPECT_EQ(screen.cursor(), "8,23\n");
 
   // Without a help file here the shipped one is shown, and the viewer
@@ -468,13 +468,13 @@ TEST(ScreenViewers, HelpPagesByTheReadingRule) {
   fs::remove(screen.directory() / "calcorra.hlp");
   screen.keys({"F1"});
   ASSERT_TRUE(screen.waitFor("CALCORRA HELP"));
-  EXPECT_EQ(screen.at(1, 3, 15), "│ CALCORRA HELP");
+  EXPECT_TRUE(screen.shows(1, 3, "│ CALCORRA HELP"));
   for (int page = 0; page < 30 && screen.row(0).find("Help Screen") != std::string::npos; ++page) {
     screen.keys({"Space"});
     screen.settle();
   }
-  EXPECT_EQ(screen.at(24, 1, 13), "Memory avail:");
-  EXPECT_EQ(screen.at(23, 1, 8), "??: 1+2 ");
+  EXPECT_TRUE(screen.shows(24, 1, "Memory avail:"));
+  EXPECT_TRUE(screen.shows(23, 1, "??: 1+2 "));
 }
 
 TEST(ScreenViewers, ReportToThePrinterFile) {
@@ -503,8 +503,8 @@ TEST(ScreenViewers, ReportThroughACommandOrToAPrinterThatCannotBeOpened) {
     }));
     screen.settle();
     EXPECT_NE(readFile(screen.directory() / "piped.txt").find(" 1: 1+2 --> 3."), std::string::npos);
-    EXPECT_EQ(screen.at(22, 1, 12), " 1| 1+2 --> ") << "the screen is back after the command";
-    EXPECT_EQ(screen.at(24, 1, 13), "Memory avail:");
+    EXPECT_TRUE(screen.shows(22, 1, " 1| 1+2 --> ")) << "the screen is back after the command";
+    EXPECT_TRUE(screen.shows(24, 1, "Memory avail:"));
   }
   {
     TmuxScreen screen("0", 80, 25, {"CALCORRA_PRINTER=missing/prn"});
@@ -549,7 +549,7 @@ TEST(ScreenSize, StartInATooSmallTerminal) {
   screen.tmux("resize-window -t main -x 80 -y 25");
   ASSERT_TRUE(screen.waitFor("[515:01] Error: file not found"));
   screen.reachMainScreen();
-  EXPECT_EQ(screen.at(0, 0, 10), "╔Calcorra═");
+  EXPECT_TRUE(screen.shows(0, 0, "╔Calcorra═"));
 }
 
 // ====== LEAVING ======

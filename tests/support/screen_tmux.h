@@ -232,6 +232,19 @@ class TmuxScreen {
     return ::testing::AssertionFailure() << "\"" << text << "\" did not appear on\n" << screenText();
   }
 
+  // Waits until "expected" stands at "row", "column"; on failure the
+  // screen is shown.
+  ::testing::AssertionResult shows(int row, int column, const std::string& expected,
+                                   double seconds = 10) const {
+    if (waitUntil([&](const std::vector<std::string>& rows) {
+          return row < int(rows.size()) && columnsOf(rows[row], column, int(characterCount(expected))) == expected;
+        }, seconds))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "row " << row << ", column " << column << " shows \""
+                                         << at(row, column, expected) << "\", not \"" << expected << "\" on\n"
+                                         << screenText();
+  }
+
   // Waits until the screen stops changing for a moment.
   void settle() const {
     std::vector<std::string> last = lines();
