@@ -4,6 +4,7 @@
 #include <curses.h>
 
 #include <array>
+#include <string_view>
 
 #include "screen/cp437.h"
 
@@ -19,9 +20,10 @@ struct KeyCode {
   int16_t pcCode;
 };
 
-// Function and cursor keys: the PC scan codes, negated.  The keypad's
-// corner keys and the Find/Select keys that some terminals send for Home
-// and End count as those keys.
+// Function and cursor keys: the PC scan codes, negated, and the Find and
+// Select keys that some terminals send for Home and End.  The keypad's
+// corner and centre keys come as curses keys only in the keypad's
+// application mode, where they are its digits.
 constexpr std::array<KeyCode, 32> kKeyCodes{{
     {KEY_F0 + 1, -59}, {KEY_F0 + 2, -60}, {KEY_F0 + 3, -61}, {KEY_F0 + 4, -62},
     {KEY_F0 + 5, -63}, {KEY_F0 + 6, -64}, {KEY_F0 + 7, -65}, {KEY_F0 + 8, -66},
@@ -29,7 +31,7 @@ constexpr std::array<KeyCode, 32> kKeyCodes{{
     {KEY_HOME, -71}, {KEY_UP, -72}, {KEY_PPAGE, -73}, {KEY_LEFT, -75},
     {KEY_RIGHT, -77}, {KEY_END, -79}, {KEY_DOWN, -80}, {KEY_NPAGE, -81},
     {KEY_IC, -82}, {KEY_DC, -83}, {KEY_BTAB, -15},
-    {KEY_A1, -71}, {KEY_A3, -73}, {KEY_B2, -76}, {KEY_C1, -79}, {KEY_C3, -81},
+    {KEY_A1, '7'}, {KEY_A3, '9'}, {KEY_B2, '5'}, {KEY_C1, '1'}, {KEY_C3, '3'},
     {KEY_FIND, -71}, {KEY_SELECT, -79},
     {KEY_BACKSPACE, 8}, {KEY_ENTER, 13},
 }};
@@ -54,6 +56,11 @@ constexpr std::array<ExtraKeySequence, 45> kExtraKeySequences{{
     {"\033[24~", KEY_F0 + 12},
     {"\033[Z", KEY_BTAB}, {"\033[E", KEY_B2}, {"\033OE", KEY_B2},
 }};
+
+// The characters of the numeric keypad in its application mode (ESC O and
+// a letter) that terminal descriptions leave out.
+constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxyX";
+constexpr std::string_view kKeypadCharacters = "*+,-./0123456789=";
 
 bool isCharacter(const std::optional<CursesInput>& input, int character) {
   return input && !input->isKeyCode && input->code == character;
@@ -127,8 +134,13 @@ std::optional<int16_t> decodeKey(CursesInput first, const InputSource& next,
       unread = following;
       return int16_t{kEscape};
     }
-    if (final->isKeyCode) unread = final;
-    return std::nullopt;
+    if (final->isKeyCode) {
+      unread = final;
+      return std::nullopt;
+    }
+    size_t keypad = kKeypadFinals.find(char(final->code));
+    if (keypad == std::string_view::npos) return std::nullopt;
+    return int16_t(kKeypadCharacters[keypad]);
   }
   unread = following;
   return int16_t{kEscape};

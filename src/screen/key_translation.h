@@ -45,7 +45,8 @@ std::optional<int16_t> translateCharacter(int character);
 using InputSource = std::function<std::optional<CursesInput>()>;
 
 // Decodes the key that begins with "first", reading the rest of an escape
-// sequence or mouse report from "next".  A lone Esc (nothing follows, or
+// sequence or mouse report from "next"; the numeric keypad's application
+// sequences give its characters.  A lone Esc (nothing follows, or
 // something that starts no sequence) gives 27, and the input read ahead is
 // left in "unread" for the next key.  None when the input is to be ignored.
 std::optional<int16_t> decodeKey(CursesInput first, const InputSource& next,

@@ -59,8 +59,10 @@ TEST(KeyTranslation, FunctionAndCursorKeys) {
       {KEY_F(5), -63},      {KEY_F(10), -68},    {KEY_HOME, -71},  {KEY_UP, -72},
       {KEY_PPAGE, -73},     {KEY_LEFT, -75},     {KEY_RIGHT, -77}, {KEY_END, -79},
       {KEY_DOWN, -80},      {KEY_NPAGE, -81},    {KEY_DC, -83},    {KEY_BACKSPACE, 8},
-      {KEY_ENTER, 13},      {KEY_FIND, -71},     {KEY_SELECT, -79}, {KEY_A1, -71},
-      {KEY_C1, -79},
+      {KEY_ENTER, 13},      {KEY_FIND, -71},     {KEY_SELECT, -79},
+      // The keypad's corners and centre in application mode: its digits.
+      {KEY_A1, '7'},        {KEY_A3, '9'},       {KEY_B2, '5'},    {KEY_C1, '1'},
+      {KEY_C3, '3'},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Script({keyCode(c.cursesKey)}).keys(), std::vector<int>{c.pcCode}) << keyname(c.cursesKey);
@@ -100,7 +102,7 @@ TEST(KeyTranslation, UnknownSequencesAndMouseReportsAreSwallowed) {
       "\033[M !!",         // X10 mouse report without a terminal entry for it
       "\033[[A",           // Linux console F1 where not defined
       "\033[?1;2c",        // a device attributes answer
-      "\033Ox",            // an unknown SS3 key
+      "\033Oz",            // an unknown SS3 key
   };
   for (const char* sequence : sequences) {
     std::string input = std::string(sequence) + "z";
@@ -109,6 +111,11 @@ TEST(KeyTranslation, UnknownSequencesAndMouseReportsAreSwallowed) {
   EXPECT_TRUE(Script("\033[1").keys().empty());  // a sequence cut short
   EXPECT_EQ(Script({keyCode(KEY_MOUSE), character(' '), character('!'), character('!'), character('q')}).keys(),
             std::vector<int>{'q'});
+}
+
+TEST(KeyTranslation, ApplicationKeypadTypesItsCharacters) {
+  EXPECT_EQ(Script("\033Op\033Oy\033Ok\033Om\033Oj\033Oo\033On\033Ol\033OX").keys(),
+            (std::vector<int>{'0', '9', '+', '-', '*', '/', '.', ',', '='}));
 }
 
 TEST(KeyTranslation, SequenceInterruptedByAKeyKeepsTheKey) {

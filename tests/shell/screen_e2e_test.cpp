@@ -383,7 +383,7 @@ TEST(ScreenEditor, OddInputNeverReachesTheLine) {
   screen.bytes("1b 5b 4d 20 21 21");           // X10 mouse report
   screen.bytes("1b 5b 3c 30 3b 31 30 3b 35 4d");  // SGR mouse report
   screen.bytes("1b 5b 31 3b 35 41");           // Ctrl+Up
-  screen.bytes("1b 4f 78");                    // unknown SS3
+  screen.bytes("1b 4f 7a");                    // unknown SS3
   screen.bytes("00 c2 85 e2 82 ac");           // NUL, a C1 control, the euro sign
   screen.type("+");
   screen.type("\xc3\xa9");  // é, code page 437 0x82: a character of the line
@@ -391,12 +391,17 @@ TEST(ScreenEditor, OddInputNeverReachesTheLine) {
   EXPECT_TRUE(screen.shows(23, 1, "??: 1+é   "));
   EXPECT_EQ(screen.cursor(), "8,23\n");
   for (int row = 3; row < 23; ++row) EXPECT_EQ(screen.at(row, 1, 10), std::string(10, ' ')) << row;
+  // The numeric keypad, whichever mode the terminal's keypad is in.
+  screen.keys({"Escape"});
+  screen.settle();
+  screen.keys({"KP7", "KP*", "KP2", "KP-", "KP9", "KP/", "KP3", "KP.", "KP5", "KPEnter"});
+  EXPECT_TRUE(screen.shows(22, 1, " 1| 7*2-9/3.5 --> 11.4285714285714"));  // 14 - 2.571428...
   // Pasted lines: each line end enters a line.
   screen.keys({"Escape", "Escape", "Escape", "Escape"});
   screen.settle();
   screen.type("1+1\n2+2\n");
-  ASSERT_TRUE(screen.waitFor(" 2| 2+2 --> 4."));
-  EXPECT_TRUE(screen.shows(21, 1, " 1| 1+1 "));
+  ASSERT_TRUE(screen.waitFor(" 3| 2+2 --> 4."));
+  EXPECT_TRUE(screen.shows(21, 1, " 2| 1+1 "));
 }
 
 // ====== VIEWERS AND THE REPORT ======
