@@ -600,10 +600,7 @@ TEST(ScreenLeaving, SignalsGiveTheTerminalBack) {
     if (std::string(c.how) == "C-c") {
       screen.keys({"C-c"});
     } else {
-      std::string shell = screen.tmux("display -p -t main '#{pane_pid}'");
-      std::string program = runCommand("pgrep -P " + shell.substr(0, shell.size() - 1));
-      ASSERT_FALSE(program.empty());
-      runCommand("kill -" + std::string(c.how) + " " + program.substr(0, program.find('\n')));
+      screen.signal(c.how);
     }
     expectTerminalGivenBack(screen, c.exitLine);
   }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,9 +49,7 @@ struct Cell {
   bool blink = false;
 };
 
-// The cells of a "capture-pane -e" text: one vector of cells per row.
-std::vector<std::vector<Cell>> parseColouredScreen(const std::string& text);
-
+// Applies the SGR parameters "codes" to "style".
 inline void applySgr(const std::vector<int>& codes, Cell& style) {
   for (size_t i = 0; i < codes.size(); ++i) {
     int code = codes[i];
@@ -73,6 +72,7 @@ inline void applySgr(const std::vector<int>& codes, Cell& style) {
   }
 }
 
+// The cells of a "capture-pane -e" text: one vector of cells per row.
 inline std::vector<std::vector<Cell>> parseColouredScreen(const std::string& text) {
   std::vector<std::vector<Cell>> rows(1);
   Cell style;
@@ -108,6 +108,11 @@ inline std::vector<std::vector<Cell>> parseColouredScreen(const std::string& tex
   return rows;
 }
 
+inline std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // A tmux server with one session that runs the program in a temporary
 // directory; both go away with the record.
 class TmuxScreen {
@@ -127,8 +132,11 @@ class TmuxScreen {
     // After the program: its exit status and the terminal's modes, on the
     // normal screen that it must have gone back to.  The shell outlives a
     // Ctrl+C sent to the program.
-    std::string script = "trap : INT; cd " + shellQuoted(directory_.string()) + " && env -i " + settings + " " +
-                         shellQuoted(CALCORRA_BINARY) + " " + arguments +
+    // The program's process id is left in "program.pid".
+    std::string program = "echo $$ > program.pid; exec env -i " + settings + " " +
+                          shellQuoted(CALCORRA_BINARY) + " " + arguments;
+    std::string script = "trap : INT; cd " + shellQuoted(directory_.string()) + " && sh -c " +
+                         shellQuoted(program) +
                          "; echo \"[exit $?]\"; stty -a | tr '\\n' ' '; echo; exec sleep 100000";
     tmux("-f /dev/null new-session -d -s main -x " + std::to_string(columns) + " -y " +
          std::to_string(rows) + " " + shellQuoted(script));
@@ -203,6 +211,12 @@ class TmuxScreen {
       ++index;
     }
     return result;
+  }
+
+  // Sends signal "name" (TERM, HUP, ...) to the program.
+  void signal(const std::string& name) const {
+    std::string pid = readFile(directory_ / "program.pid");
+    runCommand("kill -" + name + " " + pid.substr(0, pid.find('\n')));
   }
 
   std::string cursor() const { return tmux("display -p -t main '#{cursor_x},#{cursor_y}'"); }
@@ -297,9 +311,5 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
   std::ofstream(path, std::ios::binary) << text;
 }
 
-inline std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 }  // namespace calcorra::testing
