@@ -91,6 +91,33 @@ void swallowControlSequence(const InputSource& next, std::optional<CursesInput>&
   }
 }
 
+// What follows an Esc that curses did not decode: a control sequence to
+// swallow, an SS3 key (the keypad's characters), or nothing of the kind, so
+// that the Esc is a key of its own.
+std::optional<int16_t> decodeAfterEscape(const InputSource& next, std::optional<CursesInput>& unread) {
+  std::optional<CursesInput> following = next();
+  if (isCharacter(following, '[')) {
+    swallowControlSequence(next, unread);
+    return std::nullopt;
+  }
+  if (!isCharacter(following, 'O')) {
+    unread = following;
+    return int16_t{kEscape};
+  }
+  std::optional<CursesInput> final = next();
+  if (!final) {  // Esc and then the letter O
+    unread = following;
+    return int16_t{kEscape};
+  }
+  if (final->isKeyCode) {
+    unread = final;
+    return std::nullopt;
+  }
+  size_t keypad = final->code < 0x80 ? kKeypadFinals.find(char(final->code)) : std::string_view::npos;
+  if (keypad == std::string_view::npos) return std::nullopt;
+  return int16_t(kKeypadCharacters[keypad]);
+}
+
 }  // namespace
 
 std::span<const ExtraKeySequence> extraKeySequences() { return kExtraKeySequences; }
@@ -122,28 +149,7 @@ std::optional<int16_t> decodeKey(CursesInput first, const InputSource& next,
     return translateKeyCode(first.code);
   }
   if (first.code != kEscape) return translateCharacter(first.code);
-
-  std::optional<CursesInput> following = next();
-  if (isCharacter(following, '[')) {
-    swallowControlSequence(next, unread);
-    return std::nullopt;
-  }
-  if (isCharacter(following, 'O')) {
-    std::optional<CursesInput> final = next();
-    if (!final) {  // Esc and then the letter O
-      unread = following;
-      return int16_t{kEscape};
-    }
-    if (final->isKeyCode) {
-      unread = final;
-      return std::nullopt;
-    }
-    size_t keypad = kKeypadFinals.find(char(final->code));
-    if (keypad == std::string_view::npos) return std::nullopt;
-    return int16_t(kKeypadCharacters[keypad]);
-  }
-  unread = following;
-  return int16_t{kEscape};
+  return decodeAfterEscape(next, unread);
 }
 
 }  // namespace calcorra
