@@ -122,10 +122,9 @@ class TmuxScreen {
   explicit TmuxScreen(const std::string& arguments = "", int columns = 80, int rows = 25,
                       const std::vector<std::string>& environment = {},
                       const std::function<void(const std::filesystem::path&)>& prepare = {}) {
-    static int sessions = 0;
-    socket_ = "calcorra-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
     char folder[] = "/tmp/calcorra-e2e-XXXXXX";
     directory_ = mkdtemp(folder);
+    socket_ = (directory_ / "tmux.socket").string();  // goes with the directory
     if (prepare) prepare(directory_);
     std::string settings = "PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8";
     for (const std::string& setting : environment) settings += " " + shellQuoted(setting);
@@ -151,7 +150,7 @@ class TmuxScreen {
   const std::filesystem::path& directory() const { return directory_; }
 
   std::string tmux(const std::string& arguments) const {
-    return runCommand("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+    return runCommand("tmux -S " + shellQuoted(socket_) + " " + arguments + " 2>/dev/null");
   }
 
   // send-keys with tmux key names ("Enter", "F1", "Escape", "C-c").
