@@ -133,7 +133,7 @@ int runSession(ShellScreen& screen, const char* firstArgument) {
   auto ws = std::make_unique<Workspace>();
   Settings settings;
   ShellState shell;
-  ScreenUi ui(screen, settings);
+  ScreenUi ui(screen, *ws, settings);
   Session session{*ws, settings, shell, screen, ui};
   startUp(session, firstArgument);
   while (!shell.exitRequested) runPass(session);

@@ -5,15 +5,18 @@
 #include <functional>
 
 #include "formula/user_interface.h"
+#include "graph/graph_session.h"
 
 namespace calcorra {
 
 struct ShellScreen;
 struct Settings;
+struct Workspace;
 
 class ScreenUi : public UserInterface {
  public:
-  ScreenUi(ShellScreen& screen, const Settings& settings) : screen_(screen), settings_(settings) {}
+  ScreenUi(ShellScreen& screen, Workspace& ws, const Settings& settings)
+      : screen_(screen), ws_(ws), settings_(settings) {}
 
   // The message line: "[%03d:%02d] ", the text and " <Press any key>", cut
   // at 78 columns, then one key.
@@ -24,6 +27,9 @@ class ScreenUi : public UserInterface {
   void drawFrame() override;
   void deleteFunctionFrame() override;
   void deleteVariableFrame() override;
+  // The graph takes the terminal, with its keys read raw, and gives it back
+  // with the frame drawn again.
+  void plotGraph(int16_t slot, double xmin, double xmax, double yLow, double yHigh) override;
 
   // Gives the terminal away (def_prog_mode, endwin) for a graph or a
   // command ...
@@ -35,7 +41,9 @@ class ScreenUi : public UserInterface {
 
  private:
   ShellScreen& screen_;
+  Workspace& ws_;
   const Settings& settings_;
+  GraphSession graphs_;
 };
 
 }  // namespace calcorra
