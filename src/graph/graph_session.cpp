@@ -88,6 +88,7 @@ class SessionDisplay : public GraphDisplay {
     std::string bytes = "\x1b[H\x1b[2J";
     switch (protocol_) {
       case ImageProtocol::kitty: bytes = std::string(kKittyDeleteImages) + bytes + kittyImage(g, shownSize_); break;
+      case ImageProtocol::iterm2: bytes += iterm2Image(g, shownSize_); break;
       case ImageProtocol::sixel: bytes += sixelImage(g, shownSize_); break;
       case ImageProtocol::symbols: bytes += symbolImage(g, shownSize_, sixteenColours_); break;
     }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "graph/display_colours.h"
@@ -19,7 +20,7 @@ std::string pngFramePath(std::string_view base, int number) {
   return std::string(stem) + suffix;
 }
 
-bool writePngFrame(const GraphicsState& g, const std::string& path) {
+std::string encodePngFrame(const GraphicsState& g) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -33,9 +34,24 @@ bool writePngFrame(const GraphicsState& g, const std::string& path) {
     for (int shift : {16, 8, 0}) colourMap.push_back(uint8_t(kPcColours[pc] >> shift));
   std::vector<uint8_t> indices(g.pixels.size());
   for (size_t i = 0; i < indices.size(); ++i) indices[i] = g.pixels[i] & 15;
-  bool written = png_image_write_to_file(&image, path.c_str(), 0, indices.data(), g.width, colourMap.data()) != 0;
+  std::string bytes;
+  png_alloc_size_t size = 0;
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, indices.data(), g.width, colourMap.data())) {
+    bytes.resize(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, indices.data(), g.width, colourMap.data()))
+      bytes.clear();
+  }
   png_image_free(&image);
-  return written;
+  return bytes;
+}
+
+bool writePngFrame(const GraphicsState& g, const std::string& path) {
+  std::string bytes = encodePngFrame(g);
+  if (bytes.empty()) return false;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), std::streamsize(bytes.size()));
+  file.close();
+  return bool(file);
 }
 
 }  // namespace calcorra

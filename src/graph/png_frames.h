@@ -14,9 +14,12 @@ namespace calcorra {
 // ".png" gets "-001.png" appended.
 std::string pngFramePath(std::string_view base, int number);
 
-// Writes the frame buffer of "g" to "path" as a PNG with a 4-bit palette:
-// each pixel's index is its pixel value, and palette entry i the PC colour
-// that the mode shows for value i.  False when the file cannot be written.
+// The frame buffer of "g" as a PNG with a 4-bit palette: each pixel's index
+// is its pixel value, and palette entry i the PC colour that the mode shows
+// for value i.  Empty when it cannot be encoded.
+std::string encodePngFrame(const GraphicsState& g);
+
+// Writes encodePngFrame(g) to "path"; false when the file cannot be written.
 bool writePngFrame(const GraphicsState& g, const std::string& path);
 
 }  // namespace calcorra

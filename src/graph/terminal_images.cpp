@@ -10,6 +10,7 @@
 
 #include "graph/display_colours.h"
 #include "graph/graphics_modes.h"
+#include "graph/png_frames.h"
 
 extern char** environ;
 
@@ -113,6 +114,8 @@ std::vector<uint8_t> rgbaImage(const GraphicsState& g, PixelScale scale, int wid
 ImageProtocol chooseImageProtocol(const std::function<bool()>& answersSixel) {
   if (!environment("TMUX").empty()) return ImageProtocol::symbols;
   if (environment("TERM") == "xterm-kitty") return ImageProtocol::kitty;
+  if (environment("TERM_PROGRAM") == "iTerm.app" || environment("LC_TERMINAL") == "iTerm2")
+    return ImageProtocol::iterm2;
   if (chafaFindsSixel() || answersSixel()) return ImageProtocol::sixel;
   return ImageProtocol::symbols;
 }
@@ -203,6 +206,20 @@ std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal)
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height, width * 4);
   std::string bytes = printCanvas(canvas);
   chafa_canvas_unref(canvas);
+  return bytes;
+}
+
+std::string iterm2Image(const GraphicsState& g, const TerminalGeometry& terminal) {
+  std::string png = encodePngFrame(g);
+  if (png.empty()) return "";
+  PixelScale scale = pixelScale(g, terminal);
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
+  // The picture is shown at the frame's size times the pixel repetitions,
+  // which keep the 4:3 shape themselves.
+  std::string bytes = "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) +
+                      ";width=" + std::to_string(g.width * scale.x) + "px;height=" +
+                      std::to_string(g.height * scale.y) + "px;preserveAspectRatio=0:" + encoded + "\a";
+  g_free(encoded);
   return bytes;
 }
 

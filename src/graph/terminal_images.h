@@ -12,7 +12,7 @@
 
 namespace calcorra {
 
-enum class ImageProtocol : uint8_t { kitty, sixel, symbols };
+enum class ImageProtocol : uint8_t { kitty, iterm2, sixel, symbols };
 
 // The terminal's size in cells and, where it reports them, in pixels (0 otherwise).
 struct TerminalGeometry {
@@ -26,7 +26,8 @@ struct TerminalGeometry {
 inline constexpr std::string_view kKittyDeleteImages = "\x1b_Ga=d\x1b\\";
 
 // Symbols inside tmux, which drops images; kitty images for
-// TERM=xterm-kitty; sixel when the terminal's device attributes list it
+// TERM=xterm-kitty; iTerm2 inline images for TERM_PROGRAM=iTerm.app or
+// LC_TERMINAL=iTerm2; sixel when the terminal's device attributes list it
 // ("answersSixel", asked only then) or libchafa's detection finds it;
 // symbols everywhere else.
 ImageProtocol chooseImageProtocol(const std::function<bool()>& answersSixel);
@@ -65,6 +66,7 @@ BrailleCell brailleCell(const std::vector<uint8_t>& dots, int dotColumns, int co
 
 // The bytes that draw the frame at the cursor.
 std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal);
+std::string iterm2Image(const GraphicsState& g, const TerminalGeometry& terminal);
 std::string sixelImage(const GraphicsState& g, const TerminalGeometry& terminal);
 std::string symbolImage(const GraphicsState& g, const TerminalGeometry& terminal, bool sixteenColours);
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <glib.h>
 #include <png.h>
 #include <sixel.h>
 #include <unistd.h>
@@ -245,6 +246,29 @@ TEST(Kitty, ImageFillsWholeCellsUnscaled) {
   // 1600 x 1200 pixels in cells of 10 x 20: twice the size, 128 x 48 cells.
   bytes = kittyImage(g, {160, 60, 1600, 1200});
   EXPECT_NE(bytes.find("s=1280,v=960,c=128,r=48"), std::string::npos) << bytes.substr(0, 60);
+}
+
+TEST(ITerm2, InlineImageCarriesThePngOfTheFrame) {
+  ScopedEnvironment environment;
+  environment.set("TERM", "xterm-256color");
+  environment.set("TERM_PROGRAM", "iTerm.app");
+  environment.set("TMUX", "");
+  EXPECT_EQ(chooseImageProtocol([] { return true; }), ImageProtocol::iterm2);
+
+  GraphicsState g = screenIn(AdapterKind::vga, 4);
+  std::string bytes = iterm2Image(g, {100, 30, 1280, 960});
+  // 640 x 480 pixels doubled fit 1280 x 960: the picture is shown that large.
+  const std::string head = "\x1b]1337;File=inline=1;size=";
+  ASSERT_EQ(bytes.compare(0, head.size(), head), 0);
+  EXPECT_NE(bytes.find(";width=1280px;height=960px;preserveAspectRatio=0:"), std::string::npos);
+  ASSERT_EQ(bytes.back(), '\a');
+  size_t colon = bytes.find(':');
+  std::string payload = bytes.substr(colon + 1, bytes.size() - colon - 2);
+  gsize length = 0;
+  guchar* png = g_base64_decode(payload.c_str(), &length);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(png), length), encodePngFrame(g));
+  EXPECT_NE(bytes.find("size=" + std::to_string(length) + ";"), std::string::npos);
+  g_free(png);
 }
 
 TEST(Symbols, ColoursAreThePcColoursInTerminalOrder) {
