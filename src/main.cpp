@@ -1,7 +1,112 @@
-// Calcorra's entry point.
+// Calcorra's entry point: argument handling, then batch mode or the
+// full-screen program.
+#include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string_view>
 
-int main() {
-  std::puts("calcorra " CALCORRA_VERSION);
-  return 0;
+#include "shell/batch.h"
+#include "shell/main_loop.h"
+
+namespace {
+
+constexpr const char* kHelpText =
+    "Usage: calcorra [ARG]\n"
+    "       calcorra --batch [ARG]\n"
+    "A full-screen, keyboard-driven mathematical workspace: formulas, variables,\n"
+    "custom functions, a Newton solver and a function plotter.\n"
+    "\n"
+    "ARG chooses the workspace to start with:\n"
+    "  (none)          load the workspace file calcorra.dat from the current folder\n"
+    "  0...            any argument that begins with the digit 0: start afresh\n"
+    "  FILE            load the workspace file FILE (write ./--name for a file\n"
+    "                  whose name begins with --)\n"
+    "\n"
+    "Options:\n"
+    "  --batch         run without a screen: each line of standard input is\n"
+    "                  handled as if typed on the input line and ended with Enter\n"
+    "                  (command words, formulas, definitions); at most 200\n"
+    "                  characters of a line are taken and a trailing carriage\n"
+    "                  return is dropped.  Lines are whole lines: the input line\n"
+    "                  that the full-screen program keeps after an error or a\n"
+    "                  copy does not carry over to the next line.  Messages go\n"
+    "                  to standard error, one line each; a question (and every\n"
+    "                  key a graph waits for) takes the first character of the\n"
+    "                  next input line as its key, an empty line or the end of\n"
+    "                  the input as Enter.  At the end of the input, or at quit\n"
+    "                  (which saves calcorra.dat) or nosave, the analysis report\n"
+    "                  is written to standard output.\n"
+    "  --help          show this text and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  CALCORRA_HEAP_KB    memory budget of the workspace in kilobytes (default 2048)\n"
+    "  CALCORRA_PRINTER    file, or |command, that receives the printed report\n"
+    "                      (default: the file prn in the current folder)\n"
+    "  CALCORRA_GRAPH_PNG  write each shown graph to numbered PNG files at this path\n"
+    "  CALCORRA_ADAPTER    display adapter to emulate: vga (default), vga-mono, ega,\n"
+    "                      ega-mono, ega-200, cga, hercules, mda, none\n"
+    "\n"
+    "Files:\n"
+    "  calcorra.dat    the workspace file that quit writes and a start loads\n"
+    "  calcorra.hlp    the help file (F1); the installed copy when it is not here\n"
+    "  prn             the printer, when CALCORRA_PRINTER is not set\n"
+    "\n"
+    "Exit status: 0; 2 for a usage error.\n";
+
+struct Arguments {
+  bool batch = false;
+  bool help = false;
+  bool version = false;
+  const char* workspace = nullptr;  // the first argument that is not an option
+  std::string_view error;           // a usage error, with "culprit"
+  const char* culprit = nullptr;
+};
+
+// Reads the command line: options begin with "--"; at most one other argument.
+Arguments readArguments(int argc, char** argv) {
+  Arguments arguments;
+  for (int at = 1; at < argc && arguments.error.empty(); ++at) {
+    std::string_view argument = argv[at];
+    if (argument == "--batch") {
+      arguments.batch = true;
+    } else if (argument == "--help") {
+      arguments.help = true;
+    } else if (argument == "--version") {
+      arguments.version = true;
+    } else if (argument.starts_with("--")) {
+      arguments.error = "unknown option";
+      arguments.culprit = argv[at];
+    } else if (arguments.workspace != nullptr) {
+      arguments.error = "too many arguments at";
+      arguments.culprit = argv[at];
+    } else {
+      arguments.workspace = argv[at];
+    }
+  }
+  return arguments;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
+  Arguments arguments = readArguments(argc, argv);
+  if (!arguments.error.empty()) {
+    std::fprintf(stderr, "calcorra: %.*s '%s'\nTry 'calcorra --help'.\n", int(arguments.error.size()),
+                 arguments.error.data(), arguments.culprit);
+    return 2;
+  }
+  if (arguments.help) {
+    std::fputs(kHelpText, stdout);
+    return 0;
+  }
+  if (arguments.version) {
+    std::puts("calcorra " CALCORRA_VERSION);
+    return 0;
+  }
+  if (arguments.batch) return calcorra::runBatch(arguments.workspace, std::cin, std::cout, std::cerr);
+  return calcorra::runFullScreen(arguments.workspace);
 }

@@ -1,0 +1,293 @@
+#include "graph/plotter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "eval/evaluator.h"
+#include "formula/user_interface.h"
+#include "formula/workspace.h"
+#include "graph/graphics_modes.h"
+#include "graph/world_drawing.h"
+#include "io/settings.h"
+
+namespace calcorra {
+
+namespace {
+
+constexpr int kMaxPoints = 720;  // the widest mode: Hercules graphics
+constexpr int kMaxTicks = 64;    // far more than the about ten ticks of an axis
+constexpr int16_t kZoomOut = 'Z';
+constexpr int16_t kZoomIn = 'z';
+constexpr uint16_t kAxisPattern = 0xF0F0;
+
+// Takes the evaluator's messages while the text screen is closed: they are
+// neither shown nor waited for, and the failure result alone counts.
+class QuietUserInterface : public UserInterface {
+ public:
+  int16_t showMessage(int16_t, int16_t, std::string_view, MessageKind) override { return key::enter; }
+  int16_t readKey() override { return key::enter; }
+};
+
+// The working state of one plotGraph call.
+struct Plot {
+  GraphicsState& g;
+  Workspace& ws;
+  const Settings& settings;
+  GraphDisplay& display;
+  const CustomFunction& function;
+  int n = 0;  // points: one per pixel column
+  double xmin = 0.0, xmax = 0.0;
+  double low = 0.0, high = 0.0;  // the y bound arguments
+  double ylo = 0.0, yhi = 0.0;   // the y range drawn
+  bool failed = false;
+  int16_t lastKey = 0;
+  std::array<double, kMaxPoints> xs{};
+  std::array<double, kMaxPoints> ys{};
+  std::array<Token, kMaxTokens> work{};
+};
+
+bool graphicsUsable(const GraphicsState& g) {
+  return g.refusal == GraphicsRefusal::none && g.modeClass >= 1 && g.modeClass <= 5 &&
+         g.layout != PixelLayout::none && g.width >= 2;
+}
+
+// SCREEN with "requested", or the automatic choice for 0: class 4, and the
+// 16-colour mode 0Dh where that gives only 320 columns.
+void requestMode(GraphicsState& g, int16_t requested) {
+  SCREEN(g, requested != 0 ? requested : 4);
+  int16_t width = 0;
+  GET_PARAM(g, 1, 27, width);
+  if (requested == 0 && width == 320) SCREEN(g, 0x0D01);
+}
+
+// Enters the graphon mode; when that leaves no graphics screen of at least
+// two columns (SCREEN failed, a text mode, a mode without geometry), falls
+// back to the automatic choice.
+void enterGraphicsMode(GraphicsState& g, int16_t graphon) {
+  requestMode(g, graphon);
+  if (graphon != 0 && g.refusal == GraphicsRefusal::none && !graphicsUsable(g)) requestMode(g, 0);
+}
+
+// PRINT_TEXT of a printf-style text of at most 49 characters.
+__attribute__((format(printf, 4, 5))) void printFormatted(GraphicsState& g, Point at, int16_t colour,
+                                                          const char* format, ...) {
+  char text[50];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  PRINT_TEXT(g, at, colour, text);
+}
+
+// The screen shown while the first pass is computed.
+void drawStartScreen(Plot& p, int16_t width, int16_t height) {
+  const Settings& s = p.settings;
+  SET_WINDOW(p.g, 400, 300, 0, 0, 1, -1);
+  SET_COLOR(p.g, s.clrformf, s.clrformb, DEFAULT_ARG);
+  SET_FONT(p.g, CURRENT_POINT, DEFAULT_ARG, 1);
+  CLEAR_SCREEN(p.g);
+  printFormatted(p.g, {10, 150}, s.clrformf, "Resolution: %d X %d", width, height);
+  printFormatted(p.g, {10, 170}, s.clrformf, "Calculating %d points.....", p.n);
+}
+
+// An empty interval [c, c] becomes c -+ 1, or c -+ |c|/100 for |c| > 100.
+void widenEmptyInterval(double& a, double& b) {
+  if (a != b) return;
+  double margin = std::max(std::fabs(a) / 100, 1.0);
+  a -= margin;
+  b += margin;
+}
+
+// The zoom formulas for one pair: out doubles the interval about its centre,
+// in halves it.
+void zoomPair(int16_t key, double& a, double& b) {
+  double a0 = a, b0 = b;
+  if (key == kZoomOut) {
+    a = (3 * a0 - b0) / 2;
+    b = (3 * b0 - a0) / 2;
+  } else {
+    a = (3 * a0 + b0) / 4;
+    b = (3 * b0 + a0) / 4;
+  }
+}
+
+// Z and z zoom the x interval and the y bounds.  An automatic y bound stays
+// automatic; a given bound paired with an automatic one zooms with the
+// bound last drawn in its partner's place.  Equal-scale (0, 0) stays.
+void applyZoomKey(Plot& p) {
+  if (p.lastKey != kZoomOut && p.lastKey != kZoomIn) return;
+  zoomPair(p.lastKey, p.xmin, p.xmax);
+  bool lowAuto = p.low == autoBound, highAuto = p.high == autoBound;
+  double lo = lowAuto ? p.ylo : p.low, hi = highAuto ? p.yhi : p.high;
+  zoomPair(p.lastKey, lo, hi);
+  if (!lowAuto) p.low = lo;
+  if (!highAuto) p.high = hi;
+}
+
+// Evaluates the function at "x" on a fresh copy of its body, every
+// parameter token replaced by x; true with the value in "y" on success.
+bool evaluatePoint(Plot& p, UserInterface& quiet, double x, double& y) {
+  const std::vector<Token>& body = p.function.body;
+  if (body.size() > p.work.size()) return false;
+  std::copy(body.begin(), body.end(), p.work.begin());
+  for (size_t i = 0; i < body.size(); ++i)
+    if (p.work[i].kind == kind::parameter) p.work[i] = Token::makeNumber(x);
+  int16_t count = static_cast<int16_t>(body.size());
+  if (!evaluate(p.ws, p.settings, quiet, p.work.data(), count)) return false;
+  y = p.ws.lastResult;
+  return true;
+}
+
+// One value per pixel column; failed points are 0 and set the error flag.
+// ylo and yhi become the extremes (NaN values left out).
+void computePoints(Plot& p) {
+  QuietUserInterface quiet;
+  p.failed = false;
+  widenEmptyInterval(p.xmin, p.xmax);
+  double dx = p.n > 1 ? (p.xmax - p.xmin) / (p.n - 1) : 0.0;
+  double x = p.xmin;
+  for (int i = 0; i < p.n; ++i, x += dx) {
+    p.xs[i] = x;
+    if (!evaluatePoint(p, quiet, x, p.ys[i])) {
+      p.ys[i] = 0.0;
+      p.failed = true;
+    }
+  }
+  p.ylo = p.yhi = p.ys[0];
+  for (int i = 1; i < p.n; ++i) {
+    p.ylo = std::fmin(p.ylo, p.ys[i]);
+    p.yhi = std::fmax(p.yhi, p.ys[i]);
+  }
+}
+
+void showErrorNotice(Plot& p) {
+  SET_WINDOW(p.g, 400, 300, 0, 0, 1, -1);
+  CLEAR_SCREEN(p.g);
+  PRINT_TEXT(p.g, {10, 180}, p.settings.clrformf, "Calculation errors occurred in graph--values set to 0");
+  PRINT_TEXT(p.g, {10, 150}, p.settings.clrformf, "Press any key...");
+  p.display.show(p.g);
+  p.display.readKey();
+}
+
+// Equal scale for the bounds (0, 0); otherwise each given bound replaces the
+// computed one.  A range of zero height is widened.
+void chooseYRange(Plot& p) {
+  if (p.low == 0 && p.high == 0) {
+    double t = std::fabs(p.xmax - p.xmin) * 0.75;
+    p.ylo = (p.yhi + p.ylo - t) / 2;
+    p.yhi = p.ylo + t;
+  } else {
+    if (p.low != autoBound) p.ylo = p.low;
+    if (p.high != autoBound) p.yhi = p.high;
+  }
+  widenEmptyInterval(p.ylo, p.yhi);
+}
+
+// The tick spacing for an axis "d" units long: 0.2, 0.25, 0.5 or 1 times
+// the power of ten at or below d.
+double tickStep(double d) {
+  double u = std::pow(10.0, std::floor(std::log10(d)));
+  double r = d / u;
+  if (r <= 2) return 0.2 * u;
+  if (r <= 2.5) return 0.25 * u;
+  if (r <= 5) return 0.5 * u;
+  return u;
+}
+
+// Draws one axis at 0 (direction 1 the x axis, 0 the y axis) from "a" to
+// "b", dashed, with a tick of half length "tick" at every multiple of the
+// tick step.  The ticks run over the interval whichever way round it is
+// given, and stop after kMaxTicks or when the step no longer moves t.
+void drawAxis(GraphicsState& g, int16_t board, int direction, double a, double b, double tick) {
+  int16_t dashed = static_cast<int16_t>(board | colour::patterned);
+  if (direction == 1) LINE(g, {a, 0}, {b, 0}, dashed, 0, kAxisPattern);
+  else LINE(g, {0, a}, {0, b}, dashed, 0, kAxisPattern);
+  double lo = std::fmin(a, b), hi = std::fmax(a, b);
+  double step = tickStep(hi - lo);
+  if (!(step > 0) || !std::isfinite(step)) return;
+  double t = std::floor(lo / step) * step;
+  for (int ticks = 0; t <= hi && ticks < kMaxTicks; ++ticks) {
+    if (direction == 1) LINE(g, {t, tick}, {t, -tick}, board, 0);
+    else LINE(g, {tick, t}, {-tick, t}, board, 0);
+    double next = t + step;
+    if (next == t) break;
+    t = next;
+  }
+}
+
+void drawCurve(Plot& p) {
+  int16_t curve = p.settings.clrformf;
+  PLOT_POINT(p.g, {p.xs[0], p.ys[0]}, curve);
+  for (int i = 1; i < p.n - 1; ++i) LINE(p.g, CURRENT_POINT, {p.xs[i], p.ys[i]}, curve, 0);
+  // The last segment ends exactly at xmax, whatever the accumulated x[n-1].
+  LINE(p.g, CURRENT_POINT, {p.xmax, p.ys[p.n - 1]}, curve, 0);
+}
+
+// The corner labels: (xmin, yhi) about 4 pixels below the top-left corner,
+// (xmax, ylo) ending at the right edge about one pixel above the bottom.
+void drawCornerLabels(Plot& p) {
+  GraphicsState& g = p.g;
+  double w = p.xmax - p.xmin, h = p.yhi - p.ylo;
+  char text[50];
+  std::snprintf(text, sizeof text, "(%.4lg,%.4lg)", p.xmin, p.yhi);
+  PRINT_TEXT(g, {p.xmin, p.yhi - 4 * h / g.height}, p.settings.clrboard, text);
+  int length = std::snprintf(text, sizeof text, "(%.4lg,%.4lg)", p.xmax, p.ylo);
+  PRINT_TEXT(g, {p.xmax - 8.0 * length * w / g.width, p.ylo + 8 * h / g.height}, p.settings.clrboard, text);
+}
+
+void drawGraph(Plot& p) {
+  GraphicsState& g = p.g;
+  SET_WINDOW(g, p.xmax - p.xmin, p.yhi - p.ylo, -p.xmin, -p.ylo, 1, -1);
+  CLEAR_SCREEN(g);
+  drawAxis(g, p.settings.clrboard, 1, p.xmin, p.xmax, (p.yhi - p.ylo) / 320);
+  drawAxis(g, p.settings.clrboard, 0, p.ylo, p.yhi, (p.xmax - p.xmin) / 320);
+  drawCurve(p);
+  drawCornerLabels(p);
+}
+
+bool graphableFunction(const Workspace& ws, int16_t slot) {
+  return slot >= 0 && slot < kTableSlots && !ws.functions[slot].name.empty() &&
+         ws.functions[slot].parameterCount == 1;
+}
+
+}  // namespace
+
+void plotGraph(GraphicsState& g, Workspace& ws, const Settings& settings, GraphDisplay& display,
+               int16_t slot, double xmin, double xmax, double yLow, double yHigh) {
+  if (!graphableFunction(ws, slot)) return;
+  g.refusal = GraphicsRefusal::none;
+  enterGraphicsMode(g, settings.graphon);
+  if (g.refusal != GraphicsRefusal::none) return;
+
+  Plot p{g, ws, settings, display, ws.functions[slot]};
+  int16_t width = 1, height = 1;
+  GET_PARAM(g, 1, 27, width);
+  GET_PARAM(g, 1, 26, height);
+  p.n = std::clamp<int>(width, 1, kMaxPoints);
+  p.xmin = xmin;
+  p.xmax = xmax;
+  p.low = yLow;
+  p.high = yHigh;
+  drawStartScreen(p, width, height);
+  if (g.refusal != GraphicsRefusal::none) return;
+  display.show(g);
+
+  int16_t stepStatus = ws.stepStatus;
+  while (p.lastKey != key::enter) {
+    applyZoomKey(p);
+    computePoints(p);
+    if (p.failed) showErrorNotice(p);
+    chooseYRange(p);
+    drawGraph(p);
+    display.show(g);
+    p.lastKey = display.readKey();
+  }
+  ws.stepStatus = stepStatus;
+  SCREEN(g, settings.graphoff);
+}
+
+}  // namespace calcorra

@@ -1,0 +1,36 @@
+// The function plotter: graphs a one-variable custom function on the
+// emulated graphics screen, with axes, ticks, corner labels and zooming.
+#pragma once
+
+#include <cstdint>
+
+#include "graph/graphics_state.h"
+
+namespace calcorra {
+
+struct Workspace;
+struct Settings;
+
+// The y-bound value that tells the plotter to take that bound from the
+// computed values (bits 0x41CDCD64FF800000).
+inline constexpr double autoBound = 999999999.0;
+
+// Where the plotter's frames go and where its keys come from.
+class GraphDisplay {
+ public:
+  virtual ~GraphDisplay() = default;
+  // Shows the frame buffer as it is now.
+  virtual void show(const GraphicsState& g) = 0;
+  // Waits for one key and returns its character code (Enter as 13).
+  virtual int16_t readKey() = 0;
+};
+
+// Graphs custom function "slot" (in use, one parameter) from "xmin" to
+// "xmax" with the y bounds "yLow" and "yHigh" (autoBound: from the computed
+// values; both 0: equal scale) until Enter, then selects the graphoff mode.
+// Evaluator messages are swallowed and stepStatus is left as it was.  When
+// the adapter can show no graphics, g.refusal says why and nothing is shown.
+void plotGraph(GraphicsState& g, Workspace& ws, const Settings& settings, GraphDisplay& display,
+               int16_t slot, double xmin, double xmax, double yLow, double yHigh);
+
+}  // namespace calcorra

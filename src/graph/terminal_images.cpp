@@ -1,0 +1,272 @@
+#include "graph/terminal_images.h"
+
+#include <chafa.h>
+#include <sixel.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "graph/display_colours.h"
+#include "graph/graphics_modes.h"
+#include "graph/png_frames.h"
+
+extern char** environ;
+
+namespace calcorra {
+
+namespace {
+
+constexpr int kDefaultCellWidth = 8;  // pixels, when the terminal does not say
+constexpr int kDefaultCellHeight = 16;
+
+// Braille dot bits by dot column and dot row (U+2800 + bits).
+constexpr std::array<std::array<uint8_t, 4>, 2> kBrailleBits{{{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}}};
+
+std::string_view environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Chafa's view of the terminal, from the environment.
+ChafaTermInfo* detectTerminal() { return chafa_term_db_detect(chafa_term_db_get_default(), environ); }
+
+bool chafaFindsSixel() {
+  ChafaTermInfo* info = detectTerminal();
+  bool sixel = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
+  chafa_term_info_unref(info);
+  return sixel;
+}
+
+// Prints a canvas with the terminal's sequences.
+std::string printCanvas(ChafaCanvas* canvas) {
+  ChafaTermInfo* info = detectTerminal();
+  GString* printed = chafa_canvas_print(canvas, info);
+  std::string bytes(printed->str, printed->len);
+  g_string_free(printed, TRUE);
+  chafa_term_info_unref(info);
+  return bytes;
+}
+
+ChafaCanvas* newCanvas(ChafaPixelMode pixelMode, ChafaCanvasMode canvasMode, int columns, int rows,
+                       int cellWidth, int cellHeight) {
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_pixel_mode(config, pixelMode);
+  chafa_canvas_config_set_canvas_mode(config, canvasMode);
+  chafa_canvas_config_set_geometry(config, columns, rows);
+  chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
+  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  chafa_set_n_threads(1);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_config_unref(config);
+  return canvas;
+}
+
+// The frame's pixel values with every pixel repeated "scale" times.
+std::vector<uint8_t> scaledPixels(const GraphicsState& g, PixelScale scale) {
+  int width = g.width * scale.x, height = g.height * scale.y;
+  std::vector<uint8_t> scaled(size_t(width) * size_t(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      scaled[size_t(y) * width + x] = g.pixels[size_t(y / scale.y) * g.width + x / scale.x] & 15;
+  return scaled;
+}
+
+// The index of the most common colour of "counts", preferring "first" on a tie.
+uint8_t mostCommon(const std::array<int, 16>& counts, uint8_t first) {
+  uint8_t best = first;
+  for (int colour = 0; colour < 16; ++colour)
+    if (counts[colour] > counts[best]) best = static_cast<uint8_t>(colour);
+  return best;
+}
+
+// The terminal colour index of a PC colour; on 8 colours the bright forms
+// fold onto the normal ones.
+int terminalColour(uint8_t pc, bool sixteenColours) {
+  return sixteenColours ? ansiColour(pc) : (ansiColour(pc) & 7);
+}
+
+int writeToString(char* data, int size, void* text) {
+  static_cast<std::string*>(text)->append(data, size_t(size));
+  return 0;
+}
+
+// The frame with its pixels repeated by "scale", as RGBA, at the top left
+// of a black image of "width" x "height".
+std::vector<uint8_t> rgbaImage(const GraphicsState& g, PixelScale scale, int width, int height) {
+  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
+  std::array<uint8_t, 16> palette = displayedPalette(g);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* pixel = &rgba[(size_t(y) * width + x) * 4];
+      pixel[3] = 255;
+      if (x >= g.width * scale.x || y >= g.height * scale.y) continue;
+      uint32_t rgb = kPcColours[palette[g.pixels[size_t(y / scale.y) * g.width + x / scale.x] & 15]];
+      pixel[0] = uint8_t(rgb >> 16), pixel[1] = uint8_t(rgb >> 8), pixel[2] = uint8_t(rgb);
+    }
+  return rgba;
+}
+
+}  // namespace
+
+ImageProtocol chooseImageProtocol(const std::function<bool()>& answersSixel) {
+  if (!environment("TMUX").empty()) return ImageProtocol::symbols;
+  if (environment("TERM") == "xterm-kitty") return ImageProtocol::kitty;
+  if (environment("TERM_PROGRAM") == "iTerm.app" || environment("LC_TERMINAL") == "iTerm2")
+    return ImageProtocol::iterm2;
+  if (chafaFindsSixel() || answersSixel()) return ImageProtocol::sixel;
+  return ImageProtocol::symbols;
+}
+
+bool deviceAttributesListSixel(std::string_view reply) {
+  size_t start = reply.find("[?");
+  if (start == std::string_view::npos) return false;
+  int value = 0;
+  bool digits = false;
+  for (char c : reply.substr(start + 2)) {
+    if (c >= '0' && c <= '9') {
+      value = std::min(value * 10 + (c - '0'), 100000);
+      digits = true;
+      continue;
+    }
+    if (digits && value == 4) return true;
+    if (c != ';') return false;
+    value = 0;
+    digits = false;
+  }
+  return false;
+}
+
+bool terminalHasSixteenColours() {
+  if (!environment("COLORTERM").empty()) return true;
+  std::string_view term = environment("TERM");
+  for (std::string_view marker : {"256color", "16color", "direct", "kitty", "alacritty", "foot", "wezterm"})
+    if (term.find(marker) != std::string_view::npos) return true;
+  return false;
+}
+
+PixelScale pixelScale(const GraphicsState& g, const TerminalGeometry& terminal) {
+  double rowsPerRow = 0.75 * g.width / g.height;  // a 4:3 picture
+  auto rowsFor = [&](int x) { return std::max(1, int(std::lround(rowsPerRow * x))); };
+  PixelScale scale{1, rowsFor(1)};
+  if (terminal.pixelWidth <= 0 || terminal.pixelHeight <= 0) return scale;
+  for (int x = 2; g.width * x <= terminal.pixelWidth && g.height * rowsFor(x) <= terminal.pixelHeight; ++x)
+    scale = {x, rowsFor(x)};
+  return scale;
+}
+
+CellGrid symbolGrid(const TerminalGeometry& terminal) {
+  bool pixelsKnown = terminal.pixelWidth > 0 && terminal.pixelHeight > 0;
+  // Cell height over cell width; a 4:3 picture is 4/3 * that many columns per row.
+  double cellShape = pixelsKnown ? (double(terminal.pixelHeight) / terminal.rows) /
+                                       (double(terminal.pixelWidth) / terminal.columns)
+                                 : 2.0;
+  CellGrid grid{int(std::lround(terminal.rows * 4.0 / 3.0 * cellShape)), terminal.rows};
+  if (grid.columns > terminal.columns)
+    grid = {terminal.columns, int(std::lround(terminal.columns * 3.0 / (4.0 * cellShape)))};
+  return {std::max(grid.columns, 1), std::max(grid.rows, 1)};
+}
+
+BrailleCell brailleCell(const std::vector<uint8_t>& dots, int dotColumns, int column, int row,
+                        uint8_t background) {
+  std::array<int, 16> counts{};
+  for (int dx = 0; dx < 2; ++dx)
+    for (int dy = 0; dy < 4; ++dy) ++counts[dots[size_t(4 * row + dy) * dotColumns + 2 * column + dx] & 15];
+  std::array<int, 16> others = counts;
+  others[background] = 0;
+  BrailleCell cell;
+  cell.foreground = mostCommon(others, background);
+  if (cell.foreground == background) {
+    cell.background = background;
+    return cell;
+  }
+  for (int dx = 0; dx < 2; ++dx)
+    for (int dy = 0; dy < 4; ++dy)
+      if ((dots[size_t(4 * row + dy) * dotColumns + 2 * column + dx] & 15) == cell.foreground)
+        cell.symbol += kBrailleBits[dx][dy];
+  counts[cell.foreground] = 0;
+  cell.background = mostCommon(counts, background);
+  return cell;
+}
+
+std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal) {
+  bool pixelsKnown = terminal.pixelWidth > 0 && terminal.pixelHeight > 0;
+  int cellWidth = pixelsKnown ? std::max(1, terminal.pixelWidth / terminal.columns) : kDefaultCellWidth;
+  int cellHeight = pixelsKnown ? std::max(1, terminal.pixelHeight / terminal.rows) : kDefaultCellHeight;
+  PixelScale scale = pixelScale(g, terminal);
+  int columns = (g.width * scale.x + cellWidth - 1) / cellWidth;
+  int rows = (g.height * scale.y + cellHeight - 1) / cellHeight;
+  // The image fills the cells exactly, so that libchafa sends it unscaled.
+  int width = columns * cellWidth, height = rows * cellHeight;
+  std::vector<uint8_t> rgba = rgbaImage(g, scale, width, height);
+  ChafaCanvas* canvas = newCanvas(CHAFA_PIXEL_MODE_KITTY, CHAFA_CANVAS_MODE_TRUECOLOR, columns, rows,
+                                  cellWidth, cellHeight);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height, width * 4);
+  std::string bytes = printCanvas(canvas);
+  chafa_canvas_unref(canvas);
+  return bytes;
+}
+
+std::string iterm2Image(const GraphicsState& g, const TerminalGeometry& terminal) {
+  std::string png = encodePngFrame(g);
+  if (png.empty()) return "";
+  PixelScale scale = pixelScale(g, terminal);
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
+  // The picture is shown at the frame's size times the pixel repetitions,
+  // which keep the 4:3 shape themselves.
+  std::string bytes = "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) +
+                      ";width=" + std::to_string(g.width * scale.x) + "px;height=" +
+                      std::to_string(g.height * scale.y) + "px;preserveAspectRatio=0:" + encoded + "\a";
+  g_free(encoded);
+  return bytes;
+}
+
+std::string sixelImage(const GraphicsState& g, const TerminalGeometry& terminal) {
+  PixelScale scale = pixelScale(g, terminal);
+  std::vector<uint8_t> scaled = scaledPixels(g, scale);
+  std::array<uint8_t, 16> palette = displayedPalette(g);
+  std::array<unsigned char, 48> rgb{};
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c) rgb[3 * i + c] = uint8_t(kPcColours[palette[i]] >> (16 - 8 * c));
+  std::string bytes;
+  sixel_output_t* output = nullptr;
+  sixel_dither_t* dither = nullptr;
+  if (SIXEL_SUCCEEDED(sixel_output_new(&output, writeToString, &bytes, nullptr)) &&
+      SIXEL_SUCCEEDED(sixel_dither_new(&dither, 16, nullptr))) {
+    sixel_dither_set_palette(dither, rgb.data());
+    sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+    sixel_encode(scaled.data(), g.width * scale.x, g.height * scale.y, 8, dither, output);
+  }
+  if (dither) sixel_dither_unref(dither);
+  if (output) sixel_output_unref(output);
+  return bytes;
+}
+
+std::string symbolImage(const GraphicsState& g, const TerminalGeometry& terminal, bool sixteenColours) {
+  CellGrid grid = symbolGrid(terminal);
+  uint8_t background = displayedColour(g, static_cast<uint8_t>(g.clearValue));
+  std::vector<uint8_t> dots = shrinkFrame(g, grid.columns * 2, grid.rows * 4, background);
+  ChafaCanvas* canvas =
+      newCanvas(CHAFA_PIXEL_MODE_SYMBOLS, sixteenColours ? CHAFA_CANVAS_MODE_INDEXED_16 : CHAFA_CANVAS_MODE_INDEXED_8,
+                grid.columns, grid.rows, kDefaultCellWidth, kDefaultCellHeight);
+  // The cells are set below; libchafa prints them only after a first drawing.
+  const uint8_t blank[4] = {0, 0, 0, 255};
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, blank, 1, 1, 4);
+  for (int row = 0; row < grid.rows; ++row)
+    for (int column = 0; column < grid.columns; ++column) {
+      BrailleCell cell = brailleCell(dots, grid.columns * 2, column, row, background);
+      int foreground = terminalColour(cell.foreground, sixteenColours);
+      int back = terminalColour(cell.background, sixteenColours);
+      // Two PC colours that fold onto one terminal colour stay apart.
+      if (foreground == back && cell.foreground != cell.background) foreground = back == 7 ? 0 : 7;
+      chafa_canvas_set_char_at(canvas, column, row, cell.symbol);
+      chafa_canvas_set_raw_colors_at(canvas, column, row, foreground, back);
+    }
+  std::string bytes = printCanvas(canvas);
+  chafa_canvas_unref(canvas);
+  return bytes;
+}
+
+}  // namespace calcorra

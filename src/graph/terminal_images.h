@@ -1,0 +1,73 @@
+// The frame buffer as terminal output: kitty images, sixel images, or
+// coloured braille symbols, each as the bytes to write.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graph/graphics_state.h"
+
+namespace calcorra {
+
+enum class ImageProtocol : uint8_t { kitty, iterm2, sixel, symbols };
+
+// The terminal's size in cells and, where it reports them, in pixels (0 otherwise).
+struct TerminalGeometry {
+  int columns = 80;
+  int rows = 24;
+  int pixelWidth = 0;
+  int pixelHeight = 0;
+};
+
+// Deletes every kitty image on the screen.
+inline constexpr std::string_view kKittyDeleteImages = "\x1b_Ga=d\x1b\\";
+
+// Symbols inside tmux, which drops images; kitty images for
+// TERM=xterm-kitty; iTerm2 inline images for TERM_PROGRAM=iTerm.app or
+// LC_TERMINAL=iTerm2; sixel when the terminal's device attributes list it
+// ("answersSixel", asked only then) or libchafa's detection finds it;
+// symbols everywhere else.
+ImageProtocol chooseImageProtocol(const std::function<bool()>& answersSixel);
+// Whether a primary device attributes reply ("ESC [ ? 62 ; 4 ; 22 c") lists 4, sixel graphics.
+bool deviceAttributesListSixel(std::string_view reply);
+// Whether the terminal shows 16 colours rather than 8: COLORTERM is set or
+// TERM names a terminal of 16 or more colours.
+bool terminalHasSixteenColours();
+
+// Integer pixel repetitions that fit the frame into the terminal's pixels,
+// rows repeated so that the picture keeps the 4:3 shape of a PC monitor.
+struct PixelScale {
+  int x = 1;
+  int y = 1;
+};
+PixelScale pixelScale(const GraphicsState& g, const TerminalGeometry& terminal);
+
+// The largest cell grid of 4:3 shape that the terminal holds.
+struct CellGrid {
+  int columns = 1;
+  int rows = 1;
+};
+CellGrid symbolGrid(const TerminalGeometry& terminal);
+
+// One braille cell of a grid of dots (PC colours, "dotColumns" wide, four
+// dot rows per cell row): the dots of its most common colour other than
+// "background" are raised in that colour; the others show the most common
+// of their colours.
+struct BrailleCell {
+  char32_t symbol = 0x2800;
+  uint8_t foreground = 0;
+  uint8_t background = 0;
+};
+BrailleCell brailleCell(const std::vector<uint8_t>& dots, int dotColumns, int column, int row,
+                        uint8_t background);
+
+// The bytes that draw the frame at the cursor.
+std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal);
+std::string iterm2Image(const GraphicsState& g, const TerminalGeometry& terminal);
+std::string sixelImage(const GraphicsState& g, const TerminalGeometry& terminal);
+std::string symbolImage(const GraphicsState& g, const TerminalGeometry& terminal, bool sixteenColours);
+
+}  // namespace calcorra

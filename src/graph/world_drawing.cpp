@@ -1,0 +1,285 @@
+#include "graph/world_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "graph/glyphs.h"
+#include "graph/graphics_modes.h"
+
+namespace calcorra {
+
+namespace {
+
+constexpr int kMaxTextLength = 200;
+constexpr int kCellWidth = 8;
+
+// A resolved colour word: the pixel value and how it meets the old pixel.
+struct Ink {
+  uint8_t value;
+  bool exclusiveOr;
+  bool patterned;
+};
+
+Ink inkOf(const GraphicsState& g, int16_t word, int16_t fallback) {
+  if (word == DEFAULT_ARG) word = fallback;
+  return {mapColour(g, word), (word & colour::xorDrawing) != 0, (word & colour::patterned) != 0};
+}
+
+int16_t saturate16(int64_t v) {
+  return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
+}
+
+bool insideView(const GraphicsState& g, int32_t x, int32_t y) {
+  return x >= g.view.left && x <= g.view.right && y >= g.view.top && y <= g.view.bottom;
+}
+
+bool textModeInEffect(const GraphicsState& g) { return g.modeClass == 0; }
+
+// Writes one pixel of the view.  Before the first graphics mode there is no
+// frame buffer to write: the graph is refused.
+void setPixel(GraphicsState& g, int32_t x, int32_t y, Ink ink) {
+  if (g.layout == PixelLayout::none) {
+    g.refusal = GraphicsRefusal::noGraphicsMode;
+    return;
+  }
+  if (textModeInEffect(g) || x < 0 || y < 0 || x >= g.width || y >= g.height) return;
+  uint8_t& pixel = g.pixels[size_t(y) * size_t(g.width) + size_t(x)];
+  pixel = static_cast<uint8_t>((ink.exclusiveOr ? pixel ^ ink.value : ink.value) & pixelMask(g.layout));
+}
+
+int16_t pixelX(const GraphicsState& g, double x) {
+  return g.worldMode ? saturate16(int32_t(g.ox) + roundToPixel(x * g.sx)) : roundToPixel(x);
+}
+
+int16_t pixelY(const GraphicsState& g, double y) {
+  return g.worldMode ? saturate16(int32_t(g.oy) + roundToPixel(y * g.sy)) : roundToPixel(y);
+}
+
+// Makes "point" the current point unless it is CURRENT_POINT.
+void moveCurrentPoint(GraphicsState& g, Point point) {
+  if (point.current) return;
+  g.currentWorldX = point.x;
+  g.currentWorldY = point.y;
+  g.currentX = pixelX(g, point.x);
+  g.currentY = pixelY(g, point.y);
+}
+
+// round(a * b / c) with halves away from zero; c != 0.  The product of two
+// 17-bit coordinate differences needs more than 32 bits.
+int32_t scaledMove(int32_t a, int32_t b, int32_t c) {
+  int64_t numerator = int64_t(a) * b;
+  int64_t magnitude = (2 * std::llabs(numerator) + std::llabs(c)) / (2 * std::llabs(c));
+  return static_cast<int32_t>(((numerator < 0) != (c < 0)) ? -magnitude : magnitude);
+}
+
+// Clips the segment's coordinates "a" along one axis to low..high, moving
+// the other coordinates "b" towards the other end.  False when the segment
+// lies wholly outside.
+bool clipAxis(int32_t& a1, int32_t& b1, int32_t& a2, int32_t& b2, int32_t low, int32_t high) {
+  if (a1 > a2) {
+    std::swap(a1, a2);
+    std::swap(b1, b2);
+  }
+  if (a2 < low || a1 > high) return false;
+  if (a1 < low) {
+    b1 += scaledMove(b2 - b1, low - a1, a2 - a1);
+    a1 = low;
+  }
+  if (a2 > high) {
+    b2 -= scaledMove(b2 - b1, a2 - high, a2 - a1);
+    a2 = high;
+  }
+  return true;
+}
+
+// Rotates the pattern left by one bit; true when the bit that left the top was set.
+bool nextPatternBit(uint16_t& pattern) {
+  bool top = (pattern & 0x8000) != 0;
+  pattern = static_cast<uint16_t>((pattern << 1) | (top ? 1 : 0));
+  return top;
+}
+
+// Steps the pixels from (x1, y1) to (x2, y2) by Bresenham's algorithm:
+// shallow lines left to right, steep lines top to bottom.
+void stepLine(GraphicsState& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, Ink ink,
+              uint16_t pattern) {
+  bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
+  if (steep) {
+    std::swap(x1, y1);
+    std::swap(x2, y2);
+  }
+  if (x1 > x2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  int32_t major = x2 - x1;
+  int32_t minor = std::abs(y2 - y1);
+  int32_t minorStep = y2 > y1 ? 1 : -1;
+  int32_t decision = 2 * minor - major;
+  for (int32_t x = x1, y = y1; x <= x2; ++x) {
+    if (nextPatternBit(pattern)) steep ? setPixel(g, y, x, ink) : setPixel(g, x, y, ink);
+    if (decision < 0) {
+      decision += 2 * minor;
+    } else {
+      decision += 2 * (minor - major);
+      y += minorStep;
+    }
+  }
+}
+
+void fillRun(GraphicsState& g, int32_t x1, int32_t x2, int32_t y, Ink ink) {
+  for (int32_t x = x1; x <= x2; ++x) setPixel(g, x, y, ink);
+}
+
+// Style 0.  Solid horizontal and vertical lines are runs clipped to the
+// view; every other line is clipped against the left and right, then the
+// top and bottom edges, and stepped.
+void drawLine(GraphicsState& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, Ink ink,
+              uint16_t pattern) {
+  const PixelRect& v = g.view;
+  if (pattern == 0xFFFF && y1 == y2) {
+    if (y1 >= v.top && y1 <= v.bottom)
+      fillRun(g, std::max<int32_t>(std::min(x1, x2), v.left), std::min<int32_t>(std::max(x1, x2), v.right), y1, ink);
+    return;
+  }
+  if (pattern == 0xFFFF && x1 == x2) {
+    if (x1 < v.left || x1 > v.right) return;
+    for (int32_t y = std::max<int32_t>(std::min(y1, y2), v.top); y <= std::min<int32_t>(std::max(y1, y2), v.bottom); ++y)
+      setPixel(g, x1, y, ink);
+    return;
+  }
+  if (!clipAxis(x1, y1, x2, y2, v.left, v.right)) return;
+  if (!clipAxis(y1, x1, y2, x2, v.top, v.bottom)) return;
+  stepLine(g, x1, y1, x2, y2, ink, pattern);
+}
+
+// Style 1: the box with corners (x1, y1) and (x2, y2), clipped to the view.
+void fillBox(GraphicsState& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, Ink ink) {
+  const PixelRect& v = g.view;
+  int32_t top = std::max<int32_t>(std::min(y1, y2), v.top);
+  int32_t bottom = std::min<int32_t>(std::max(y1, y2), v.bottom);
+  int32_t left = std::max<int32_t>(std::min(x1, x2), v.left);
+  int32_t right = std::min<int32_t>(std::max(x1, x2), v.right);
+  for (int32_t y = top; y <= bottom; ++y) fillRun(g, left, right, y, ink);
+}
+
+// Style 2: the left and right sides in full, the top and bottom between them.
+void drawBox(GraphicsState& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, Ink ink,
+             uint16_t pattern) {
+  int32_t left = std::min(x1, x2), right = std::max(x1, x2);
+  int32_t top = std::min(y1, y2), bottom = std::max(y1, y2);
+  drawLine(g, left, top, left, bottom, ink, pattern);
+  drawLine(g, right, top, right, bottom, ink, pattern);
+  if (left + 1 > right - 1) return;
+  drawLine(g, left + 1, top, right - 1, top, ink, pattern);
+  drawLine(g, left + 1, bottom, right - 1, bottom, ink, pattern);
+}
+
+// Draws the set pixels of one glyph with its cell's top-left corner at (x0, y0).
+void drawGlyph(GraphicsState& g, int32_t x0, int32_t y0, uint8_t character, Ink ink) {
+  for (int row = 0; row < g.fontHeight; ++row) {
+    uint8_t bits = glyphRow(g.font, character, row);
+    for (int column = 0; column < kCellWidth; ++column) {
+      if (!(bits & (0x80 >> column)) || !insideView(g, x0 + column, y0 + row)) continue;
+      setPixel(g, x0 + column, y0 + row, ink);
+    }
+  }
+}
+
+}  // namespace
+
+int16_t roundToPixel(double v) {
+  if (std::isnan(v)) return INT16_MIN;
+  double rounded = std::trunc(v > 0 ? v + 0.5 : v - 0.5);
+  if (rounded >= INT16_MAX) return INT16_MAX;
+  if (rounded <= INT16_MIN) return INT16_MIN;
+  return static_cast<int16_t>(rounded);
+}
+
+void SET_WINDOW(GraphicsState& g, double w, double h, double xoff, double yoff, int16_t xdir,
+                int16_t ydir) {
+  g.sx = g.width / w;
+  g.sy = g.height / h;
+  int16_t ox = g.view.left;
+  int16_t oy = g.view.top;
+  if (xdir < 0) {
+    ox = g.view.right;
+    g.sx = -g.sx;
+  }
+  if (ydir < 0) {
+    oy = g.view.bottom;
+    g.sy = -g.sy;
+  }
+  g.ox = saturate16(int32_t(ox) + roundToPixel(xoff * g.sx));
+  g.oy = saturate16(int32_t(oy) + roundToPixel(yoff * g.sy));
+  g.worldMode = true;
+}
+
+int16_t SET_FONT(GraphicsState& g, Point point, int16_t colour, int16_t font) {
+  if (!point.current) {
+    moveCurrentPoint(g, point);
+    g.textX = g.currentX;
+    g.textY = g.currentY;
+  }
+  if (colour != DEFAULT_ARG) g.textColour = colour;
+  if (font == 1 || font == 2) {
+    g.font = font;
+    g.fontHeight = glyphHeight(font);
+  }
+  return g.font;
+}
+
+void CLEAR_SCREEN(GraphicsState& g) {
+  if (g.layout == PixelLayout::none) {
+    g.refusal = GraphicsRefusal::noGraphicsMode;
+    return;
+  }
+  if (textModeInEffect(g)) return;  // no text screen is emulated
+  Ink fill{static_cast<uint8_t>(g.clearValue), false, false};
+  for (int32_t y = g.view.top; y <= g.view.bottom; ++y) fillRun(g, g.view.left, g.view.right, y, fill);
+}
+
+void PRINT_TEXT(GraphicsState& g, Point point, int16_t colour, std::string_view text) {
+  if (!point.current) {
+    g.textX = pixelX(g, point.x);
+    g.textY = pixelY(g, point.y);
+  }
+  Ink ink = inkOf(g, colour, g.textColour);
+  int32_t count = 0;
+  for (; count < int32_t(text.size()) && count < kMaxTextLength && text[count] != '\0'; ++count) {
+    if (g.layout != PixelLayout::none)
+      drawGlyph(g, g.textX + kCellWidth * count, g.textY, static_cast<uint8_t>(text[count]), ink);
+  }
+  g.textX = saturate16(int32_t(g.textX) + kCellWidth * count);
+  if (!g.worldMode) return;
+  g.currentX = saturate16(int32_t(g.currentX) + kCellWidth * count);
+  g.currentWorldX = (g.currentX - g.ox) / g.sx;
+  g.currentWorldY = (g.currentY - g.oy) / g.sy;
+}
+
+void PLOT_POINT(GraphicsState& g, Point point, int16_t colour) {
+  moveCurrentPoint(g, point);
+  if (insideView(g, g.currentX, g.currentY))
+    setPixel(g, g.currentX, g.currentY, inkOf(g, colour, g.foreground));
+}
+
+int16_t LINE(GraphicsState& g, Point p1, Point p2, int16_t colour, int16_t style, uint16_t pattern) {
+  if (style < 0 || style > 2) {
+    g.lastError = graphics_error::lineBadArg;
+    return 0;
+  }
+  moveCurrentPoint(g, p1);
+  int32_t x1 = g.currentX, y1 = g.currentY;
+  moveCurrentPoint(g, p2);
+  int32_t x2 = g.currentX, y2 = g.currentY;
+  Ink ink = inkOf(g, colour, g.foreground);
+  uint16_t bits = ink.patterned ? pattern : uint16_t{0xFFFF};
+  if (style == 0) drawLine(g, x1, y1, x2, y2, ink, bits);
+  if (style == 1) fillBox(g, x1, y1, x2, y2, ink);
+  if (style == 2) drawBox(g, x1, y1, x2, y2, ink, bits);
+  return 1;
+}
+
+}  // namespace calcorra

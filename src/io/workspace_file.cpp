@@ -1,0 +1,554 @@
+#include "io/workspace_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "formula/user_interface.h"
+#include "formula/workspace.h"
+#include "eval/internal_functions.h"
+#include "io/settings.h"
+
+namespace calcorra {
+
+namespace {
+
+constexpr size_t kHeaderBytes = 46;
+constexpr size_t kFormulaRecordBytes = 19;
+constexpr size_t kFunctionRecordBytes = 134;
+constexpr size_t kVariableRecordBytes = 21;
+constexpr size_t kNameFieldBytes = 11;
+constexpr size_t kTokenBytes = sizeof(Token);
+constexpr int kInternalCallLowest = -kInternalFunctionCount;  // a call of the last internal function
+
+// The largest file that the tables can describe; what follows it is never read.
+constexpr size_t kLargestFileBytes =
+    kHeaderBytes +
+    kTableSlots * (kFormulaRecordBytes + 2 * (kMaxLineLength + 1) + kMaxTokens * kTokenBytes) +
+    kTableSlots * (2 + kFunctionRecordBytes + kMaxTokens * kTokenBytes + kMaxLineLength + 1) +
+    kTableSlots * (2 + kVariableRecordBytes);
+
+// The token kinds a formula or a body may hold: the operators and brackets,
+// numbers, calls, and "v" (formulas) or "s" (bodies).
+constexpr std::string_view kOperatorKinds = "+-*/^(),{}";
+
+// ====== WRITING ======
+
+void putInt16(std::string& out, int16_t value) {
+  out.push_back(static_cast<char>(value & 0xFF));
+  out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+void putDouble(std::string& out, double value) {
+  uint64_t bits = std::bit_cast<uint64_t>(value);
+  for (int byte = 0; byte < 8; ++byte) out.push_back(static_cast<char>((bits >> (8 * byte)) & 0xFF));
+}
+
+void putZeros(std::string& out, size_t count) { out.append(count, '\0'); }
+
+// A name field: the name, its terminator and zeros up to 11 bytes.
+void putName(std::string& out, std::string_view name) {
+  name = name.substr(0, kMaxNameLength);
+  out.append(name);
+  putZeros(out, kNameFieldBytes - name.size());
+}
+
+// A token as its kind byte and 11 payload bytes; the bytes that carry no
+// meaning for its kind are written as zeros.
+void putToken(std::string& out, const Token& token) {
+  size_t meaningful = 0;
+  if (token.kind == kind::number) meaningful = 8;
+  if (token.kind == kind::variable || token.kind == kind::call || token.kind == kind::parameter)
+    meaningful = 2;
+  out.push_back(token.kind);
+  out.append(reinterpret_cast<const char*>(token.payload.data()), meaningful);
+  putZeros(out, token.payload.size() - meaningful);
+}
+
+void putTokens(std::string& out, const std::vector<Token>& tokens) {
+  for (const Token& token : tokens) putToken(out, token);
+}
+
+void putTextLine(std::string& out, std::string_view text) {
+  out.append(text);
+  out.push_back('\n');
+}
+
+void putHeader(std::string& out, const Workspace& ws, const Settings& settings) {
+  for (int16_t value : {ws.lastFormula, ws.variableCount, ws.functionCount, settings.numericFormat,
+                        settings.graphon, settings.graphoff, settings.iterations})
+    putInt16(out, value);
+  putDouble(out, settings.solvedif);
+  putZeros(out, 2);
+  for (int16_t value : {settings.clrformf, settings.clrformb, settings.clrfuncf, settings.clrfuncb,
+                        settings.clrvarif, settings.clrvarib, settings.clrmessf, settings.clrmessb,
+                        settings.clrinpuf, settings.clrinpub, settings.clrboard})
+    putInt16(out, value);
+}
+
+void putFormulaRecord(std::string& out, const Formula& formula) {
+  putZeros(out, 4);
+  putInt16(out, static_cast<int16_t>(formula.tokens.size()));
+  putInt16(out, formula.dependentVar);
+  putInt16(out, formula.varRefs);
+  out.push_back(1);
+  putZeros(out, 8);
+}
+
+void putFormulaContents(std::string& out, const Formula& formula) {
+  putTextLine(out, formula.sourceText);
+  putTextLine(out, formula.resultText);
+  putTokens(out, formula.tokens);
+}
+
+void putFunctionEntry(std::string& out, int16_t slot, const CustomFunction& function) {
+  putInt16(out, slot);
+  putZeros(out, 4);
+  putInt16(out, static_cast<int16_t>(function.body.size()));
+  putInt16(out, function.parameterCount);
+  out.push_back(static_cast<char>(function.active));
+  putName(out, function.name);
+  for (int parameter = 0; parameter < kMaxParameters; ++parameter)
+    putName(out, parameter < function.parameterCount ? function.parameterNames[parameter] : "");
+  putZeros(out, 4);
+  putTokens(out, function.body);
+  putTextLine(out, function.sourceText);
+}
+
+void putVariableEntry(std::string& out, int16_t slot, const Variable& variable) {
+  putInt16(out, slot);
+  out.push_back(static_cast<char>(variable.known));
+  out.push_back(static_cast<char>(variable.mark));
+  putName(out, variable.name);
+  putDouble(out, variable.value);
+}
+
+// ====== FILES ======
+
+// The file that a save to "fileName" replaces: the target of a symbolic
+// link, so that saving through a link updates the file it points to.
+std::string saveTarget(const std::string& fileName) {
+  struct stat info;
+  if (lstat(fileName.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return fileName;
+  char* resolved = realpath(fileName.c_str(), nullptr);
+  if (resolved == nullptr) return fileName;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
+// The permissions of the saved file: those of the file it replaces, else
+// those a newly created file gets under the umask.
+mode_t newFileMode(const std::string& target) {
+  struct stat info;
+  if (stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+// Writes "bytes" into a new file in the target's folder, flushes it to disk
+// and renames it over "fileName"; false (and nothing changed) on any failure.
+bool writeFileAtomically(const std::string& fileName, std::string_view bytes) {
+  if (fileName.empty() || fileName.find('\0') != std::string::npos) return false;
+  std::string target = saveTarget(fileName);
+  std::string temporary = target.substr(0, target.rfind('/') + 1) + ".calcorra-XXXXXX";
+  int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool written = writeAll(fd, bytes) && fchmod(fd, newFileMode(target)) == 0 && fsync(fd) == 0;
+  written = close(fd) == 0 && written;
+  if (written && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
+  unlink(temporary.c_str());
+  return false;
+}
+
+// Reads at most the largest workspace file's worth of "fileName" into
+// "bytes"; false when it cannot be opened or read.
+bool readFileStart(const std::string& fileName, std::string& bytes) {
+  if (fileName.find('\0') != std::string::npos) return false;
+  std::FILE* file = std::fopen(fileName.c_str(), "rb");
+  if (file == nullptr) return false;
+  bytes.resize(kLargestFileBytes);
+  size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  bytes.resize(got);
+  return !failed;
+}
+
+// ====== READING ======
+
+struct Failure {
+  int16_t number = 0;  // 0 while nothing failed
+  const char* text = nullptr;
+};
+
+// A file image being read into a separate workspace and settings.
+struct FileReader {
+  std::string_view bytes;
+  size_t at = 0;
+  Workspace& ws;
+  Settings& settings;
+  Failure failure;
+};
+
+// Notes the first failure of the load; always false, for the callers' returns.
+bool fail(FileReader& reader, int16_t number, const char* text) {
+  if (reader.failure.number == 0) reader.failure = {number, text};
+  return false;
+}
+
+bool invalid(FileReader& reader) {
+  return fail(reader, file_message::invalidFile, "Error: '%s' is not a valid workspace file.");
+}
+
+bool takeBytes(FileReader& reader, size_t count, std::string_view& field) {
+  if (reader.bytes.size() - reader.at < count)
+    return fail(reader, file_message::incompleteFile, "Error: workspace file '%s' is incomplete.");
+  field = reader.bytes.substr(reader.at, count);
+  reader.at += count;
+  return true;
+}
+
+uint8_t byteAt(std::string_view field, size_t at) { return static_cast<uint8_t>(field[at]); }
+int16_t int16At(std::string_view field, size_t at) {
+  return static_cast<int16_t>(byteAt(field, at) | (byteAt(field, at + 1) << 8));
+}
+uint16_t uint16At(std::string_view field, size_t at) { return static_cast<uint16_t>(int16At(field, at)); }
+double doubleAt(std::string_view field, size_t at) {
+  uint64_t bits = 0;
+  for (int byte = 7; byte >= 0; --byte) bits = (bits << 8) | byteAt(field, at + byte);
+  return std::bit_cast<double>(bits);
+}
+// The name in the 11-byte name field at "at": up to its first zero byte, at
+// most 10 characters; what follows carries no meaning.
+std::string nameAt(std::string_view field, size_t at) {
+  std::string_view name = field.substr(at, kMaxNameLength);
+  return std::string(name.substr(0, std::min(name.find('\0'), name.size())));
+}
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether "name" is one the tokenizer makes: a letter or "_", then letters,
+// digits and "_".
+bool isIdentifier(std::string_view name) {
+  return !name.empty() && isLetter(name[0]) &&
+         std::all_of(name.begin(), name.end(), [](char c) { return isLetter(c) || isDigit(c); });
+}
+
+bool readInt16(FileReader& reader, int16_t& value) {
+  std::string_view field;
+  if (!takeBytes(reader, 2, field)) return false;
+  value = int16At(field, 0);
+  return true;
+}
+
+// A text line of at most 200 characters without zero bytes, read without its line feed.
+bool readTextLine(FileReader& reader, std::string& text) {
+  size_t end = reader.bytes.find('\n', reader.at);
+  if (end == std::string_view::npos)
+    return fail(reader, file_message::incompleteFile, "Error: workspace file '%s' is incomplete.");
+  std::string_view line = reader.bytes.substr(reader.at, end - reader.at);
+  if (line.size() > size_t(kMaxLineLength) || line.find('\0') != std::string_view::npos)
+    return invalid(reader);
+  reader.at = end + 1;
+  text.assign(line);
+  return true;
+}
+
+// "count" stored tokens, each rebuilt from the bytes that carry meaning for
+// its kind.
+bool readTokens(FileReader& reader, int count, std::vector<Token>& tokens) {
+  std::string_view field;
+  if (!takeBytes(reader, size_t(count) * kTokenBytes, field)) return false;
+  tokens.clear();
+  for (int at = 0; at < count; ++at) {
+    std::string_view stored = field.substr(size_t(at) * kTokenBytes, kTokenBytes);
+    char tokenKind = stored[0];
+    if (tokenKind == kind::number)
+      tokens.push_back(Token::makeNumber(doubleAt(stored, 1)));
+    else if (tokenKind == kind::variable || tokenKind == kind::call || tokenKind == kind::parameter)
+      tokens.push_back(Token::makeIndexed(tokenKind, int16At(stored, 1)));
+    else
+      tokens.push_back(Token::makeOperator(tokenKind));
+  }
+  return true;
+}
+
+// A text line charged against the workspace's budget; message "number"
+// with "text" when the budget cannot hold it.
+bool readOwnedText(FileReader& reader, std::string& owned, int16_t number, const char* text) {
+  std::string line;
+  if (!readTextLine(reader, line)) return false;
+  return takeText(reader.ws, owned, line) || fail(reader, number, text);
+}
+
+bool readOwnedTokens(FileReader& reader, int count, std::vector<Token>& owned, int16_t number,
+                     const char* text) {
+  std::vector<Token> tokens;
+  if (!readTokens(reader, count, tokens)) return false;
+  return takeTokens(reader.ws, owned, tokens.data(), count) || fail(reader, number, text);
+}
+
+// Counts of the header that the entries after it must match.
+struct Counts {
+  int16_t variables = 0;
+  int16_t functions = 0;
+};
+
+bool readHeader(FileReader& reader, Counts& counts) {
+  std::string_view header;
+  if (!takeBytes(reader, kHeaderBytes, header)) return false;
+  Settings& s = reader.settings;
+  reader.ws.lastFormula = int16At(header, 0);
+  counts.variables = int16At(header, 2);
+  counts.functions = int16At(header, 4);
+  s.numericFormat = int16At(header, 6);
+  s.graphon = int16At(header, 8);
+  s.graphoff = int16At(header, 10);
+  s.iterations = int16At(header, 12);
+  s.solvedif = doubleAt(header, 14);
+  int16_t* colours[] = {&s.clrformf, &s.clrformb, &s.clrfuncf, &s.clrfuncb, &s.clrvarif, &s.clrvarib,
+                        &s.clrmessf, &s.clrmessb, &s.clrinpuf, &s.clrinpub, &s.clrboard};
+  for (size_t at = 0; at < std::size(colours); ++at) *colours[at] = int16At(header, 24 + 2 * at);
+  bool fits = reader.ws.lastFormula >= -1 && reader.ws.lastFormula < kTableSlots &&
+              counts.variables >= 0 && counts.variables <= kTableSlots && counts.functions >= 0 &&
+              counts.functions <= kTableSlots;
+  return fits || invalid(reader);
+}
+
+// The formula records: their fixed fields, and each token count in "tokenCounts".
+bool readFormulaRecords(FileReader& reader, std::array<int, kTableSlots>& tokenCounts) {
+  for (int slot = 0; slot <= reader.ws.lastFormula; ++slot) {
+    std::string_view record;
+    if (!takeBytes(reader, kFormulaRecordBytes, record)) return false;
+    Formula& formula = reader.ws.formulas[slot];
+    tokenCounts[slot] = uint16At(record, 4);
+    formula.dependentVar = int16At(record, 6);
+    formula.varRefs = int16At(record, 8);
+    formula.inUse = 1;
+    bool fits = tokenCounts[slot] <= kMaxTokens && formula.dependentVar >= -1 &&
+                formula.dependentVar < kTableSlots && formula.varRefs >= kConstantFormula &&
+                (formula.varRefs < 0 || formula.dependentVar >= 0) && byteAt(record, 10) != 0;
+    if (!fits) return invalid(reader);
+  }
+  return true;
+}
+
+bool readFormulaContents(FileReader& reader, const std::array<int, kTableSlots>& tokenCounts) {
+  for (int slot = 0; slot <= reader.ws.lastFormula; ++slot) {
+    Formula& formula = reader.ws.formulas[slot];
+    if (!readOwnedText(reader, formula.sourceText, file_message::noMemoryInput,
+                       "Error: out of memory for reading input.") ||
+        !readOwnedText(reader, formula.resultText, file_message::noMemoryOutput,
+                       "Error: out of memory for reading output.") ||
+        !readOwnedTokens(reader, tokenCounts[slot], formula.tokens, file_message::noMemoryEquation,
+                         "Error: out of memory for equation."))
+      return false;
+  }
+  return true;
+}
+
+// A slot number of a function or variable entry: 0..199 and not yet filled.
+bool readEntrySlot(FileReader& reader, int16_t& slot, const std::array<bool, kTableSlots>& filled) {
+  if (!readInt16(reader, slot)) return false;
+  return (slot >= 0 && slot < kTableSlots && !filled[slot]) || invalid(reader);
+}
+
+bool readFunctionEntry(FileReader& reader, std::array<bool, kTableSlots>& filled) {
+  int16_t slot;
+  std::string_view record;
+  if (!readEntrySlot(reader, slot, filled) || !takeBytes(reader, kFunctionRecordBytes, record))
+    return false;
+  filled[slot] = true;
+  CustomFunction& function = reader.ws.functions[slot];
+  int bodyCount = uint16At(record, 4);
+  function.parameterCount = int16At(record, 6);
+  function.active = byteAt(record, 8);
+  function.name = nameAt(record, 9);
+  bool fits = bodyCount <= kMaxTokens && function.parameterCount >= 0 &&
+              function.parameterCount <= kMaxParameters && isIdentifier(function.name);
+  if (!fits) return invalid(reader);
+  for (int parameter = 0; parameter < function.parameterCount; ++parameter) {
+    function.parameterNames[parameter] = nameAt(record, 20 + kNameFieldBytes * parameter);
+    if (!isIdentifier(function.parameterNames[parameter])) return invalid(reader);
+  }
+  return readOwnedTokens(reader, bodyCount, function.body, file_message::noMemoryFunction,
+                         "Error: out of memory for function.") &&
+         readOwnedText(reader, function.sourceText, file_message::noMemoryInput,
+                       "Error: out of memory for reading function.");
+}
+
+bool readVariableEntry(FileReader& reader, std::array<bool, kTableSlots>& filled) {
+  int16_t slot;
+  std::string_view record;
+  if (!readEntrySlot(reader, slot, filled) || !takeBytes(reader, kVariableRecordBytes, record))
+    return false;
+  filled[slot] = true;
+  Variable& variable = reader.ws.variables[slot];
+  variable.known = byteAt(record, 0) != 0 ? 1 : 0;
+  variable.mark = byteAt(record, 1);
+  variable.name = nameAt(record, 2);
+  variable.value = doubleAt(record, 13);
+  return isIdentifier(variable.name) || invalid(reader);
+}
+
+bool readEntries(FileReader& reader, const Counts& counts) {
+  std::array<bool, kTableSlots> functionSlots{};
+  std::array<bool, kTableSlots> variableSlots{};
+  for (int entry = 0; entry < counts.functions; ++entry)
+    if (!readFunctionEntry(reader, functionSlots)) return false;
+  for (int entry = 0; entry < counts.variables; ++entry)
+    if (!readVariableEntry(reader, variableSlots)) return false;
+  reader.ws.functionCount = counts.functions;
+  reader.ws.variableCount = counts.variables;
+  return true;
+}
+
+// Whether "token" may stand at "at" of "tokens": a formula's (parameterCount
+// below 0) or a body's of that many parameters.  Indexes must name filled
+// slots, and a call must be followed by "(" and at least one more token,
+// as the definitions step makes them.
+bool tokenFits(const Workspace& ws, const std::vector<Token>& tokens, size_t at, int parameterCount) {
+  const Token& token = tokens[at];
+  int16_t index = token.index();
+  switch (token.kind) {
+    case kind::number:
+      return true;
+    case kind::variable:
+      return parameterCount < 0 && index >= 0 && index < kTableSlots && !ws.variables[index].name.empty();
+    case kind::parameter:
+      return index >= 0 && index < parameterCount;
+    case kind::call: {
+      bool known = (index >= kInternalCallLowest && index < 0) ||
+                   (index >= 0 && index < kTableSlots && !ws.functions[index].name.empty());
+      return known && at + 2 < tokens.size() && tokens[at + 1].kind == '(';
+    }
+    default:
+      return token.kind != '\0' && kOperatorKinds.find(token.kind) != std::string_view::npos;
+  }
+}
+
+bool tokensFit(const Workspace& ws, const std::vector<Token>& tokens, int parameterCount) {
+  for (size_t at = 0; at < tokens.size(); ++at)
+    if (!tokenFits(ws, tokens, at, parameterCount)) return false;
+  return true;
+}
+
+// Every stored index names something the file fills.
+bool checkReferences(FileReader& reader) {
+  const Workspace& ws = reader.ws;
+  for (int slot = 0; slot <= ws.lastFormula; ++slot) {
+    const Formula& formula = ws.formulas[slot];
+    bool dependentFits = formula.dependentVar < 0 || !ws.variables[formula.dependentVar].name.empty();
+    if (!dependentFits || !tokensFit(ws, formula.tokens, -1)) return invalid(reader);
+  }
+  for (const CustomFunction& function : ws.functions)
+    if (!function.name.empty() && !tokensFit(ws, function.body, function.parameterCount))
+      return invalid(reader);
+  return true;
+}
+
+bool readWorkspaceFile(FileReader& reader) {
+  Counts counts;
+  std::array<int, kTableSlots> tokenCounts{};
+  return readHeader(reader, counts) && readFormulaRecords(reader, tokenCounts) &&
+         readFormulaContents(reader, tokenCounts) && readEntries(reader, counts) &&
+         checkReferences(reader);
+}
+
+// Takes the tables and counts of "loaded" into "ws", as a reset followed by
+// a load would leave them: the memory in use is what "loaded" holds, and the
+// baseline is the free memory of the emptied workspace.
+void adoptWorkspace(Workspace& ws, Workspace& loaded) {
+  std::swap(ws.formulas, loaded.formulas);
+  std::swap(ws.functions, loaded.functions);
+  std::swap(ws.variables, loaded.variables);
+  ws.lastFormula = loaded.lastFormula;
+  ws.variableCount = loaded.variableCount;
+  ws.functionCount = loaded.functionCount;
+  ws.functionTop = 1;
+  ws.variableTop = 1;
+  ws.functionsChanged = true;
+  ws.variablesChanged = true;
+  ws.memory.inUse = loaded.memory.inUse;
+  ws.memory.baseline = static_cast<int32_t>(std::min<int64_t>(ws.memory.limit, INT32_MAX));
+}
+
+bool refuseFile(Workspace& ws, UserInterface& ui, int16_t number, const char* text) {
+  ws.stepStatus = 1;
+  showMessage(ui, ws, number, "%s", text);
+  return false;
+}
+
+}  // namespace
+
+std::string workspaceFileBytes(const Workspace& ws, const Settings& settings) {
+  std::string out;
+  putHeader(out, ws, settings);
+  for (int slot = 0; slot <= ws.lastFormula; ++slot) putFormulaRecord(out, ws.formulas[slot]);
+  for (int slot = 0; slot <= ws.lastFormula; ++slot) putFormulaContents(out, ws.formulas[slot]);
+  for (int16_t slot = 0; slot < kTableSlots; ++slot)
+    if (!ws.functions[slot].name.empty()) putFunctionEntry(out, slot, ws.functions[slot]);
+  for (int16_t slot = 0; slot < kTableSlots; ++slot)
+    if (!ws.variables[slot].name.empty()) putVariableEntry(out, slot, ws.variables[slot]);
+  return out;
+}
+
+bool saveWorkspace(Workspace& ws, const Settings& settings, UserInterface& ui, const std::string& fileName) {
+  if (writeFileAtomically(fileName, workspaceFileBytes(ws, settings))) return true;
+  return refuseFile(ws, ui, file_message::saveFailed, "Error: file not found");
+}
+
+bool loadWorkspaceBytes(Workspace& ws, Settings& settings, UserInterface& ui, std::string_view bytes,
+                        std::string_view fileName) {
+  auto loaded = std::make_unique<Workspace>(ws.memory.limit);
+  Settings loadedSettings = settings;
+  FileReader reader{bytes, 0, *loaded, loadedSettings, {}};
+  if (!readWorkspaceFile(reader)) {
+    ws.stepStatus = 1;
+    showMessage(ui, ws, reader.failure.number, reader.failure.text, std::string(fileName).c_str());
+    return false;
+  }
+  adoptWorkspace(ws, *loaded);
+  settings = loadedSettings;
+  return true;
+}
+
+bool loadWorkspace(Workspace& ws, Settings& settings, UserInterface& ui, const std::string& fileName) {
+  std::string bytes;
+  if (!readFileStart(fileName, bytes)) return refuseFile(ws, ui, file_message::loadFailed, "Error: file not found");
+  return loadWorkspaceBytes(ws, settings, ui, bytes, fileName);
+}
+
+void applyStartArgument(Workspace& ws, Settings& settings, UserInterface& ui, const char* firstArgument) {
+  if (firstArgument == nullptr) {
+    loadWorkspace(ws, settings, ui, kDefaultWorkspaceFile);
+  } else if (firstArgument[0] == '0') {
+    resetWorkspace(ws);
+    ws.memory.baseline = static_cast<int32_t>(std::min<int64_t>(ws.memory.available(), INT32_MAX));
+  } else {
+    loadWorkspace(ws, settings, ui, firstArgument);
+  }
+}
+
+}  // namespace calcorra

@@ -1,0 +1,62 @@
+// The workspace file: the whole workspace and all settings in one binary
+// file, little-endian on any host.
+//
+// Layout: a 46-byte header (counts and settings), one 19-byte record per
+// formula, then each formula's source text line, result text line and
+// 12-byte tokens; then one entry per used function slot (slot number,
+// 134-byte record, body tokens, source text line); then one entry per used
+// variable slot (slot number, 21-byte record).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace calcorra {
+
+struct Workspace;
+struct Settings;
+class UserInterface;
+
+inline constexpr const char* kDefaultWorkspaceFile = "calcorra.dat";
+
+// Message numbers of the workspace file.
+namespace file_message {
+inline constexpr int16_t saveFailed = 510;        // "Error: file not found" (save)
+inline constexpr int16_t loadFailed = 515;        // "Error: file not found" (load)
+inline constexpr int16_t noMemoryInput = 520;     // source text of a formula or function
+inline constexpr int16_t noMemoryOutput = 521;    // result text of a formula
+inline constexpr int16_t noMemoryEquation = 530;  // token array of a formula
+inline constexpr int16_t noMemoryFunction = 540;  // body of a function
+inline constexpr int16_t invalidFile = 560;       // a count, slot, length or token that does not fit
+inline constexpr int16_t incompleteFile = 561;    // the file ends before its last entry
+}  // namespace file_message
+
+// The bytes of the workspace file for "ws" and "settings".
+std::string workspaceFileBytes(const Workspace& ws, const Settings& settings);
+
+// Writes the workspace file "fileName" atomically: a new file beside it,
+// flushed to disk, then renamed over the old one, so a failed save leaves
+// the previous file whole.  On failure shows message 510, sets stepStatus
+// to 1 and returns false.
+bool saveWorkspace(Workspace& ws, const Settings& settings, UserInterface& ui,
+                   const std::string& fileName);
+
+// Replaces the workspace and the settings with those of the workspace file
+// "fileName".  The whole file is read and checked first: a file that cannot
+// be read (515), runs out of memory (520, 521, 530, 540), is damaged (560)
+// or ends too soon (561) is refused with its message, stepStatus 1 and a
+// false result, and leaves "ws" and "settings" exactly as they were.
+bool loadWorkspace(Workspace& ws, Settings& settings, UserInterface& ui, const std::string& fileName);
+
+// The same for a file image already in memory; "fileName" names it in messages.
+bool loadWorkspaceBytes(Workspace& ws, Settings& settings, UserInterface& ui, std::string_view bytes,
+                        std::string_view fileName);
+
+// Start-up by the program's first argument ("firstArgument", nullptr when
+// there is none): none loads "calcorra.dat", one that begins with the digit
+// 0 starts afresh (reset, memory baseline := free memory), any other loads
+// the file it names.
+void applyStartArgument(Workspace& ws, Settings& settings, UserInterface& ui, const char* firstArgument);
+
+}  // namespace calcorra

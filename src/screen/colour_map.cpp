@@ -1,0 +1,45 @@
+#include "screen/colour_map.h"
+
+#include <array>
+
+namespace calcorra {
+
+// PC order black, blue, green, cyan, red, magenta, brown, light grey in
+// curses numbers (brown is curses' yellow).
+static constexpr std::array<int16_t, 8> kCursesColours{0, 4, 2, 6, 1, 5, 3, 7};
+
+ColourMode chooseColourMode(bool hasColours, int colours, int pairs) {
+  if (!hasColours) return ColourMode::none;
+  if (colours >= 16 && pairs >= 129) return ColourMode::sixteen;
+  if (colours >= 8 && pairs >= 64) return ColourMode::eight;
+  return ColourMode::none;
+}
+
+int16_t cursesColour(int pcColour) { return kCursesColours[pcColour & 7]; }
+
+CellStyle cellStyle(uint8_t attribute, ColourMode mode) {
+  int foreground = attribute & 0x0F;
+  int background = (attribute >> 4) & 0x07;
+  CellStyle style;
+  style.blink = (attribute & 0x80) != 0;
+  switch (mode) {
+    case ColourMode::sixteen:
+      style.pair = int16_t(1 + background * 16 + foreground);
+      style.foreground = int16_t(cursesColour(foreground) + (foreground & 8));
+      style.background = cursesColour(background);
+      break;
+    case ColourMode::eight:
+      style.pair = int16_t((background * 8 + (foreground & 7)) ^ 7);
+      style.foreground = cursesColour(foreground);
+      style.background = cursesColour(background);
+      style.bold = (foreground & 8) != 0;
+      break;
+    case ColourMode::none:
+      style.bold = (foreground & 8) != 0;
+      style.reverse = background != 0;
+      break;
+  }
+  return style;
+}
+
+}  // namespace calcorra

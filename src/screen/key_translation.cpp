@@ -1,0 +1,155 @@
+#include "screen/key_translation.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+#include <array>
+#include <string_view>
+
+#include "screen/cp437.h"
+
+namespace calcorra {
+
+namespace {
+
+constexpr int kEscape = 27;
+constexpr int kLongestSequence = 64;  // inputs of a sequence before it is given up
+
+struct KeyCode {
+  int cursesKey;
+  int16_t pcCode;
+};
+
+// Function and cursor keys: the PC scan codes, negated, and the Find and
+// Select keys that some terminals send for Home and End.  The keypad's
+// corner and centre keys come as curses keys only in the keypad's
+// application mode, where they are its digits.
+constexpr std::array<KeyCode, 32> kKeyCodes{{
+    {KEY_F0 + 1, -59}, {KEY_F0 + 2, -60}, {KEY_F0 + 3, -61}, {KEY_F0 + 4, -62},
+    {KEY_F0 + 5, -63}, {KEY_F0 + 6, -64}, {KEY_F0 + 7, -65}, {KEY_F0 + 8, -66},
+    {KEY_F0 + 9, -67}, {KEY_F0 + 10, -68}, {KEY_F0 + 11, -133}, {KEY_F0 + 12, -134},
+    {KEY_HOME, -71}, {KEY_UP, -72}, {KEY_PPAGE, -73}, {KEY_LEFT, -75},
+    {KEY_RIGHT, -77}, {KEY_END, -79}, {KEY_DOWN, -80}, {KEY_NPAGE, -81},
+    {KEY_IC, -82}, {KEY_DC, -83}, {KEY_BTAB, -15},
+    {KEY_A1, '7'}, {KEY_A3, '9'}, {KEY_B2, '5'}, {KEY_C1, '1'}, {KEY_C3, '3'},
+    {KEY_FIND, -71}, {KEY_SELECT, -79},
+    {KEY_BACKSPACE, 8}, {KEY_ENTER, 13},
+}};
+
+// Sequences of xterm, the Linux console, rxvt and tmux that terminal
+// descriptions often lack (xterm's, inside tmux, has no ESC[1~ Home, and
+// none has the keypad's Enter).
+constexpr std::array<ExtraKeySequence, 45> kExtraKeySequences{{
+    {"\033[1~", KEY_HOME}, {"\033[4~", KEY_END}, {"\033OH", KEY_HOME}, {"\033OF", KEY_END},
+    {"\033[H", KEY_HOME}, {"\033[F", KEY_END}, {"\033[7~", KEY_HOME}, {"\033[8~", KEY_END},
+    {"\033OM", KEY_ENTER},
+    {"\033[A", KEY_UP}, {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP}, {"\033OB", KEY_DOWN}, {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},
+    {"\033[2~", KEY_IC}, {"\033[3~", KEY_DC}, {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
+    {"\033OP", KEY_F0 + 1}, {"\033OQ", KEY_F0 + 2}, {"\033OR", KEY_F0 + 3}, {"\033OS", KEY_F0 + 4},
+    {"\033[11~", KEY_F0 + 1}, {"\033[12~", KEY_F0 + 2}, {"\033[13~", KEY_F0 + 3},
+    {"\033[14~", KEY_F0 + 4}, {"\033[15~", KEY_F0 + 5},
+    {"\033[[A", KEY_F0 + 1}, {"\033[[B", KEY_F0 + 2}, {"\033[[C", KEY_F0 + 3},
+    {"\033[[D", KEY_F0 + 4}, {"\033[[E", KEY_F0 + 5},
+    {"\033[17~", KEY_F0 + 6}, {"\033[18~", KEY_F0 + 7}, {"\033[19~", KEY_F0 + 8},
+    {"\033[20~", KEY_F0 + 9}, {"\033[21~", KEY_F0 + 10}, {"\033[23~", KEY_F0 + 11},
+    {"\033[24~", KEY_F0 + 12},
+    {"\033[Z", KEY_BTAB}, {"\033[E", KEY_B2}, {"\033OE", KEY_B2},
+}};
+
+// The characters of the numeric keypad in its application mode (ESC O and
+// a letter) that terminal descriptions leave out.
+constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxyX";
+constexpr std::string_view kKeypadCharacters = "*+,-./0123456789=";
+
+bool isCharacter(const std::optional<CursesInput>& input, int character) {
+  return input && !input->isKeyCode && input->code == character;
+}
+
+// Reads and drops "count" inputs, as many as come.
+void dropInputs(const InputSource& next, int count) {
+  for (int i = 0; i < count && next(); ++i) {
+  }
+}
+
+// Swallows the rest of a control sequence after ESC [: parameter and
+// intermediate bytes up to the final byte; ESC [ [ x of the Linux console
+// and the three bytes of an X10 mouse report as well.  An input that cannot
+// belong to the sequence is left in "unread".
+void swallowControlSequence(const InputSource& next, std::optional<CursesInput>& unread) {
+  for (int count = 0; count < kLongestSequence; ++count) {
+    std::optional<CursesInput> input = next();
+    if (!input) return;
+    int code = input->code;
+    if (input->isKeyCode || code < 0x20 || code > 0x7E) {
+      unread = input;
+      return;
+    }
+    if (count == 0 && code == '[') return dropInputs(next, 1);
+    if (count == 0 && code == 'M') return dropInputs(next, 3);
+    if (code >= 0x40) return;  // the final byte
+  }
+}
+
+// What follows an Esc that curses did not decode: a control sequence to
+// swallow, an SS3 key (the keypad's characters), or nothing of the kind, so
+// that the Esc is a key of its own.
+std::optional<int16_t> decodeAfterEscape(const InputSource& next, std::optional<CursesInput>& unread) {
+  std::optional<CursesInput> following = next();
+  if (isCharacter(following, '[')) {
+    swallowControlSequence(next, unread);
+    return std::nullopt;
+  }
+  if (!isCharacter(following, 'O')) {
+    unread = following;
+    return int16_t{kEscape};
+  }
+  std::optional<CursesInput> final = next();
+  if (!final) {  // Esc and then the letter O
+    unread = following;
+    return int16_t{kEscape};
+  }
+  if (final->isKeyCode) {
+    unread = final;
+    return std::nullopt;
+  }
+  size_t keypad = final->code < 0x80 ? kKeypadFinals.find(char(final->code)) : std::string_view::npos;
+  if (keypad == std::string_view::npos) return std::nullopt;
+  return int16_t(kKeypadCharacters[keypad]);
+}
+
+}  // namespace
+
+std::span<const ExtraKeySequence> extraKeySequences() { return kExtraKeySequences; }
+
+std::optional<int16_t> translateKeyCode(int cursesKey) {
+  for (const KeyCode& entry : kKeyCodes)
+    if (entry.cursesKey == cursesKey) return entry.pcCode;
+  return std::nullopt;
+}
+
+std::optional<int16_t> translateCharacter(int character) {
+  if (character == '\n' || character == '\r') return int16_t{13};
+  if (character == 127) return int16_t{8};
+  if (character >= 1 && character < 127) return static_cast<int16_t>(character);
+  if (character >= 128) {
+    if (std::optional<uint8_t> code = unicodeToCp437(static_cast<char32_t>(character)))
+      return static_cast<int16_t>(*code);
+  }
+  return std::nullopt;
+}
+
+std::optional<int16_t> decodeKey(CursesInput first, const InputSource& next,
+                                 std::optional<CursesInput>& unread) {
+  if (first.isKeyCode) {
+    if (first.code == KEY_MOUSE) {
+      dropInputs(next, 3);  // the report's button and position bytes
+      return std::nullopt;
+    }
+    return translateKeyCode(first.code);
+  }
+  if (first.code != kEscape) return translateCharacter(first.code);
+  return decodeAfterEscape(next, unread);
+}
+
+}  // namespace calcorra

@@ -1,0 +1,55 @@
+// Keys as Calcorra's PC codes, whatever the terminal sends.
+//
+// curses decodes the escape sequences its terminal description knows (and
+// those added with define_key, see kExtraKeySequences); what arrives here is
+// one input at a time: a character, or a curses key code.  The decoder turns
+// them into the codes of the line editor's table: characters 1-255 as
+// themselves (code page 437 beyond ASCII), function and cursor keys as their
+// negated PC scan codes.  Escape sequences that nobody knows are swallowed
+// whole, so none of their bytes reaches the input line.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace calcorra {
+
+// One input from curses: a character (isKeyCode false, code its Unicode
+// value) or a curses key code such as KEY_UP.
+struct CursesInput {
+  bool isKeyCode = false;
+  int code = 0;
+  bool operator==(const CursesInput&) const = default;
+};
+
+// An escape sequence that curses is told about where the terminal
+// description lacks it, with the curses key code it stands for.
+struct ExtraKeySequence {
+  const char* sequence;
+  int cursesKey;
+};
+std::span<const ExtraKeySequence> extraKeySequences();
+
+// The PC code of curses key code "cursesKey"; none for keys without one.
+std::optional<int16_t> translateKeyCode(int cursesKey);
+
+// The PC code of typed character "character": Enter as line feed or
+// carriage return gives 13, Delete (127) gives Backspace 8, characters
+// beyond ASCII their code page 437 code; none for characters that have no
+// code (NUL, C1 controls, glyphs outside code page 437).
+std::optional<int16_t> translateCharacter(int character);
+
+// The next input when one follows at once; none when nothing came.
+using InputSource = std::function<std::optional<CursesInput>()>;
+
+// Decodes the key that begins with "first", reading the rest of an escape
+// sequence or mouse report from "next"; the numeric keypad's application
+// sequences give its characters.  A lone Esc (nothing follows, or
+// something that starts no sequence) gives 27, and the input read ahead is
+// left in "unread" for the next key.  None when the input is to be ignored.
+std::optional<int16_t> decodeKey(CursesInput first, const InputSource& next,
+                                 std::optional<CursesInput>& unread);
+
+}  // namespace calcorra

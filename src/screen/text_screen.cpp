@@ -1,0 +1,385 @@
+#include "screen/text_screen.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "screen/cp437.h"
+#include "screen/terminal_guard.h"
+
+namespace calcorra {
+
+struct CursesWindow {
+  WINDOW* pad;
+};
+
+namespace {
+
+constexpr int kBlocking = -1;
+constexpr int kEscapeDelayMs = 25;   // Esc alone is known after this long
+constexpr int kSequenceWaitMs = 25;  // the rest of a sequence comes within this
+
+WINDOW* cursesOf(const TextWindow& window) {
+  return window.curses != nullptr ? window.curses->pad : nullptr;
+}
+
+bool terminalFits() { return LINES >= kScreenRows && COLS >= kScreenColumns; }
+
+// ---- characters and attributes ----
+
+cchar_t makeCell(char32_t character, attr_t attributes, short pair) {
+  wchar_t text[2] = {static_cast<wchar_t>(character), L'\0'};
+  cchar_t cell;
+  setcchar(&cell, text, attributes, pair, nullptr);
+  return cell;
+}
+
+cchar_t cp437Cell(uint8_t code) { return makeCell(cp437ToUnicode(code), A_NORMAL, 0); }
+
+attr_t videoAttributes(const CellStyle& style) {
+  attr_t attributes = A_NORMAL;
+  if (style.bold) attributes |= A_BOLD;
+  if (style.blink) attributes |= A_BLINK;
+  if (style.reverse) attributes |= A_REVERSE;
+  return attributes;
+}
+
+// Makes the colour pair of every attribute the screen can be asked for.
+void initialiseColourPairs(ColourMode mode) {
+  if (mode == ColourMode::none) return;
+  for (int background = 0; background < 8; ++background)
+    for (int foreground = 0; foreground < 16; ++foreground) {
+      CellStyle style = cellStyle(uint8_t(background * 16 + foreground), mode);
+      if (style.pair != 0) init_pair(style.pair, style.foreground, style.background);
+    }
+}
+
+// The code page 437 glyphs are Unicode characters: a locale whose
+// characters are not UTF-8 (plain "C" or "POSIX") would blank them.
+void useUnicodeCharacters() {
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+void defineExtraKeys(WINDOW* keyPad) {
+  keypad(keyPad, TRUE);
+  for (const ExtraKeySequence& extra : extraKeySequences())
+    if (key_defined(extra.sequence) == 0) define_key(extra.sequence, extra.cursesKey);
+}
+
+// ---- the terminal ----
+
+// A terminal that cannot move its cursor ("dumb") cannot show the screen.
+bool canPlaceCursor() {
+  char* move = tigetstr("cup");
+  return move != nullptr && move != reinterpret_cast<char*>(-1);
+}
+
+// Copies the screen image to the terminal; nothing while it is too small.
+void present(TextScreen& screen) {
+  if (!terminalFits()) return;
+  pnoutrefresh(cursesOf(screen.shown), 0, 0, 0, 0, kScreenRows - 1, kScreenColumns - 1);
+  doupdate();
+}
+
+// Greedy word wrap of "text" into lines of at most "width" columns.
+std::string wrapWords(const std::string& text, int width) {
+  std::string wrapped, line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    if (!line.empty() && int(line.size() + 1 + word.size()) > width) {
+      wrapped += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  return wrapped + line;
+}
+
+void showTooSmallNotice() {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "Calcorra needs a terminal of at least 80 columns and 25 rows; this one has "
+                "%d columns and %d rows. Please enlarge it.",
+                COLS, LINES);
+  werase(stdscr);
+  wattr_set(stdscr, A_NORMAL, 0, nullptr);
+  mvwaddstr(stdscr, 0, 0, wrapWords(text, std::max(COLS, 1)).c_str());
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+// Shows everything again from scratch: after a resize or a suspension.
+void redrawEverything(TextScreen& screen) {
+  if (!terminalFits()) return showTooSmallNotice();
+  werase(stdscr);
+  wnoutrefresh(stdscr);
+  clearok(curscr, TRUE);
+  present(screen);
+}
+
+// Tells curses the terminal's size when it changed while curses was away.
+void takeTerminalSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      is_term_resized(size.ws_row, size.ws_col))
+    resizeterm(size.ws_row, size.ws_col);
+}
+
+// ---- keys ----
+
+// The next input, waiting at most "timeoutMs" (kBlocking: until one comes).
+// A blocking read that fails for another reason than a signal means the
+// terminal is gone, which ends the program as a hang-up does.
+std::optional<CursesInput> readInput(TextScreen& screen, int timeoutMs) {
+  if (screen.unread) {
+    std::optional<CursesInput> input = screen.unread;
+    screen.unread.reset();
+    return input;
+  }
+  WINDOW* keyPad = cursesOf(screen.keyPad);
+  wtimeout(keyPad, timeoutMs);
+  for (;;) {
+    wint_t character = 0;
+    errno = 0;
+    int result = wget_wch(keyPad, &character);
+    if (result != ERR) return CursesInput{result == KEY_CODE_YES, int(character)};
+    if (timeoutMs != kBlocking) return std::nullopt;
+    if (errno != EINTR) std::raise(SIGHUP);
+  }
+}
+
+bool isResize(const std::optional<CursesInput>& input) {
+  return input && input->isKeyCode && input->code == KEY_RESIZE;
+}
+
+// While the terminal is smaller than the screen: the notice, and every
+// input but a resize dropped.
+void waitForRoom(TextScreen& screen) {
+  if (terminalFits()) return;
+  while (!terminalFits()) {
+    showTooSmallNotice();
+    while (!isResize(readInput(screen, kBlocking))) {
+    }
+  }
+  redrawEverything(screen);
+}
+
+}  // namespace
+
+// ---- TextWindow ----
+
+TextWindow::TextWindow(TextWindow&& other) noexcept
+    : curses(other.curses), rows(other.rows), columns(other.columns), top(other.top), left(other.left) {
+  other.curses = nullptr;
+}
+
+TextWindow& TextWindow::operator=(TextWindow&& other) noexcept {
+  if (this != &other) {
+    deleteWindow(*this);
+    curses = other.curses;
+    rows = other.rows;
+    columns = other.columns;
+    top = other.top;
+    left = other.left;
+    other.curses = nullptr;
+  }
+  return *this;
+}
+
+TextWindow::~TextWindow() { deleteWindow(*this); }
+
+TextWindow newPad(int rows, int columns) {
+  TextWindow window;
+  WINDOW* pad = rows > 0 && columns > 0 ? newpad(rows, columns) : nullptr;
+  if (pad == nullptr) return window;
+  window.curses = new CursesWindow{pad};
+  window.rows = int16_t(rows);
+  window.columns = int16_t(columns);
+  return window;
+}
+
+TextWindow newWindow(int rows, int columns, int top, int left) {
+  TextWindow window = newPad(rows, columns);
+  window.top = int16_t(top);
+  window.left = int16_t(left);
+  return window;
+}
+
+void deleteWindow(TextWindow& window) {
+  if (window.curses == nullptr) return;
+  delwin(window.curses->pad);
+  delete window.curses;
+  window.curses = nullptr;
+}
+
+// ---- the window system ----
+
+bool openTextScreen(TextScreen& screen) {
+  useUnicodeCharacters();
+  saveTerminalModes();
+  SCREEN* terminal = newterm(nullptr, stdout, stdin);
+  if (terminal == nullptr) return false;
+  if (!canPlaceCursor()) {
+    endwin();
+    delscreen(terminal);
+    return false;
+  }
+  armTerminalGuard();
+  cbreak();
+  noecho();
+  nonl();
+  set_escdelay(kEscapeDelayMs);
+  curs_set(1);
+  if (has_colors()) start_color();
+  screen.colourMode = chooseColourMode(has_colors(), COLORS, COLOR_PAIRS);
+  initialiseColourPairs(screen.colourMode);
+  screen.frame = newWindow(kScreenRows, kScreenColumns, 0, 0);
+  screen.shown = newPad(kScreenRows, kScreenColumns);
+  screen.keyPad = newPad(1, 1);
+  defineExtraKeys(cursesOf(screen.keyPad));
+  screen.open = true;
+  redrawEverything(screen);
+  return true;
+}
+
+void closeTextScreen(TextScreen& screen) {
+  if (!screen.open) return;
+  werase(cursesOf(screen.shown));
+  present(screen);
+  endwin();
+  disarmTerminalGuard();
+  screen.open = false;
+}
+
+void suspendTextScreen(TextScreen& screen) {
+  if (!screen.open) return;
+  def_prog_mode();
+  endwin();
+}
+
+void resumeTextScreen(TextScreen& screen) {
+  if (!screen.open) return;
+  reset_prog_mode();
+  takeTerminalSize();
+  redrawEverything(screen);
+}
+
+// ---- drawing ----
+
+void setAttribute(TextScreen& screen, TextWindow& window, uint8_t attribute) {
+  WINDOW* pad = cursesOf(window);
+  if (pad == nullptr) return;
+  CellStyle style = cellStyle(attribute, screen.colourMode);
+  attr_t attributes = videoAttributes(style);
+  wattr_set(pad, attributes, style.pair, nullptr);
+  cchar_t blank = makeCell(U' ', attributes, style.pair);
+  wbkgrndset(pad, &blank);
+}
+
+void eraseWindow(TextWindow& window) {
+  if (WINDOW* pad = cursesOf(window)) werase(pad);
+}
+
+void drawBox(TextWindow& window, uint8_t vertical, uint8_t horizontal) {
+  WINDOW* pad = cursesOf(window);
+  if (pad == nullptr) return;
+  BoxCorners corners = boxCorners(vertical, horizontal);
+  cchar_t side = cp437Cell(vertical), line = cp437Cell(horizontal);
+  cchar_t topLeft = cp437Cell(corners.topLeft), topRight = cp437Cell(corners.topRight);
+  cchar_t bottomLeft = cp437Cell(corners.bottomLeft), bottomRight = cp437Cell(corners.bottomRight);
+  wborder_set(pad, &side, &side, &line, &line, &topLeft, &topRight, &bottomLeft, &bottomRight);
+}
+
+bool moveCursor(TextWindow& window, int row, int column) {
+  WINDOW* pad = cursesOf(window);
+  return pad != nullptr && wmove(pad, row, column) == OK;
+}
+
+void writeText(TextWindow& window, std::string_view text) {
+  WINDOW* pad = cursesOf(window);
+  if (pad == nullptr) return;
+  int lastRow = getmaxy(pad) - 1, lastColumn = getmaxx(pad) - 1;
+  for (char byte : text) {
+    bool inLastCell = getcury(pad) == lastRow && getcurx(pad) == lastColumn;
+    cchar_t cell = cp437Cell(static_cast<uint8_t>(byte));
+    if (wadd_wch(pad, &cell) == ERR || inLastCell) return;
+  }
+}
+
+void writeTextAt(TextWindow& window, int row, int column, std::string_view text) {
+  if (moveCursor(window, row, column)) writeText(window, text);
+}
+
+void printAt(TextWindow& window, int row, int column, const char* format, ...) {
+  char text[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  writeTextAt(window, row, column, text);
+}
+
+// ---- refreshing ----
+
+void refreshWindow(TextScreen& screen, TextWindow& window) {
+  WINDOW* pad = cursesOf(window);
+  if (pad == nullptr || window.top >= kScreenRows || window.left >= kScreenColumns) return;
+  int bottom = std::min(window.top + window.rows, kScreenRows) - 1;
+  int right = std::min(window.left + window.columns, kScreenColumns) - 1;
+  WINDOW* shown = cursesOf(screen.shown);
+  copywin(pad, shown, 0, 0, window.top, window.left, bottom, right, FALSE);
+  wmove(shown, std::min(window.top + getcury(pad), bottom), std::min(window.left + getcurx(pad), right));
+  present(screen);
+}
+
+bool refreshPad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, int top, int left,
+                int bottom, int right) {
+  WINDOW* source = cursesOf(pad);
+  int lastPadRow = padRow + bottom - top, lastPadColumn = padColumn + right - left;
+  bool inside = source != nullptr && padRow >= 0 && padColumn >= 0 && top >= 0 && left >= 0 &&
+                top <= bottom && left <= right && bottom < kScreenRows && right < kScreenColumns &&
+                lastPadRow < pad.rows && lastPadColumn < pad.columns;
+  if (!inside) return false;
+  WINDOW* shown = cursesOf(screen.shown);
+  copywin(source, shown, padRow, padColumn, top, left, bottom, right, FALSE);
+  int cursorRow = getcury(source), cursorColumn = getcurx(source);
+  if (cursorRow >= padRow && cursorRow <= lastPadRow && cursorColumn >= padColumn &&
+      cursorColumn <= lastPadColumn)
+    wmove(shown, top + cursorRow - padRow, left + cursorColumn - padColumn);
+  present(screen);
+  return true;
+}
+
+// ---- keys ----
+
+int16_t readKey(TextScreen& screen) {
+  InputSource next = [&screen] { return readInput(screen, kSequenceWaitMs); };
+  for (;;) {
+    waitForRoom(screen);
+    std::optional<CursesInput> input = readInput(screen, kBlocking);
+    if (isResize(input)) {
+      redrawEverything(screen);
+      continue;
+    }
+    if (std::optional<int16_t> key = decodeKey(*input, next, screen.unread)) return *key;
+  }
+}
+
+}  // namespace calcorra

@@ -1,0 +1,109 @@
+// The text screen: windows and pads of the 25 x 80 PC screen over ncursesw.
+//
+// Everything is drawn with PC attribute bytes (background * 16 +
+// foreground) and code page 437 characters.  Windows and pads are curses
+// pads underneath, so a terminal resize never cuts them: the screen keeps
+// its own image of the 25 x 80 screen ("shown"), every refresh copies into
+// it, and it is copied to the top left of the terminal.  Below 80 x 25 the
+// terminal shows a notice to enlarge it instead, until it is large enough.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "screen/colour_map.h"
+#include "screen/key_translation.h"
+
+namespace calcorra {
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenColumns = 80;
+
+struct CursesWindow;  // the curses pad behind a TextWindow
+
+// A window at a position of the screen, or an off-screen pad (its position
+// is then given at each refresh).  The curses pad goes with the record.
+struct TextWindow {
+  CursesWindow* curses = nullptr;
+  int16_t rows = 0;
+  int16_t columns = 0;
+  int16_t top = 0;
+  int16_t left = 0;
+
+  TextWindow() = default;
+  TextWindow(TextWindow&& other) noexcept;
+  TextWindow& operator=(TextWindow&& other) noexcept;
+  ~TextWindow();
+  bool exists() const { return curses != nullptr; }
+};
+
+// The terminal while Calcorra owns it.
+struct TextScreen {
+  TextWindow frame;   // the whole screen, under every other window (stdscr)
+  TextWindow shown;   // what the 25 x 80 screen shows
+  TextWindow keyPad;  // keys are read through it; never drawn
+  ColourMode colourMode = ColourMode::none;
+  std::optional<CursesInput> unread;  // an input read ahead of its key
+  bool open = false;
+};
+
+// ---- the window system (initscr, endwin) ----
+
+// Takes the terminal over: locale (LC_NUMERIC stays "C"), curses, colours,
+// keys, the frame; arms the terminal guard.  False when the terminal cannot
+// be used.
+bool openTextScreen(TextScreen& screen);
+// Erases the screen, gives the terminal back and disarms the guard.
+void closeTextScreen(TextScreen& screen);
+// Gives the terminal back for a while (def_prog_mode, endwin) ...
+void suspendTextScreen(TextScreen& screen);
+// ... and takes it again, showing the screen as it was.
+void resumeTextScreen(TextScreen& screen);
+
+// ---- windows and pads (newwin, newpad, delwin) ----
+
+TextWindow newWindow(int rows, int columns, int top, int left);
+TextWindow newPad(int rows, int columns);
+void deleteWindow(TextWindow& window);
+
+// ---- drawing ----
+
+// wattrset: later output uses "attribute"; so do the blanks of eraseWindow.
+void setAttribute(TextScreen& screen, TextWindow& window, uint8_t attribute);
+// werase: every cell blank, the cursor to 0, 0.
+void eraseWindow(TextWindow& window);
+// box: "vertical" and "horizontal" on the outermost rows and columns with
+// the corners that match them (see boxCorners).
+void drawBox(TextWindow& window, uint8_t vertical, uint8_t horizontal);
+// wmove: false, and the cursor unchanged, outside the window.
+bool moveCursor(TextWindow& window, int row, int column);
+// waddstr: code page 437 bytes at the cursor, wrapping at the row's end;
+// output stops at the end of the last row.
+void writeText(TextWindow& window, std::string_view text);
+// mvwaddstr: writeText after the move, nothing when the move fails.
+void writeTextAt(TextWindow& window, int row, int column, std::string_view text);
+// mvwprintw: the printf-style text at "row", "column".
+void printAt(TextWindow& window, int row, int column, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// ---- refreshing ----
+
+// wrefresh: the whole window at its position; the terminal cursor goes to
+// the window's cursor.
+void refreshWindow(TextScreen& screen, TextWindow& window);
+// prefresh: pad rows and columns from "padRow", "padColumn" at screen rows
+// "top" to "bottom" and columns "left" to "right".  Nothing is copied, and
+// false returned, unless the rectangle lies wholly inside pad and screen.
+// The terminal cursor follows the pad's cursor when that is inside.
+bool refreshPad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, int top, int left,
+                int bottom, int right);
+
+// ---- keys ----
+
+// Waits for one key and returns its PC code (see key_translation.h).  A
+// resize redraws the screen; while the terminal is too small the notice is
+// shown and keys are dropped.
+int16_t readKey(TextScreen& screen);
+
+}  // namespace calcorra

@@ -1,0 +1,351 @@
+#include "shell/commands.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formula/user_interface.h"
+#include "formula/workspace.h"
+#include "graph/plotter.h"
+#include "io/settings.h"
+#include "io/workspace_file.h"
+#include "shell/shell_state.h"
+
+namespace calcorra {
+
+namespace {
+
+// What a command works on; "line" is the submitted line as it was.
+struct CommandContext {
+  Workspace& ws;
+  Settings& settings;
+  UserInterface& ui;
+  ShellState& shell;
+  std::string line;
+};
+
+// The text of "line" from position "at" on; empty when the line is shorter.
+std::string_view textFrom(std::string_view line, size_t at) {
+  return at < line.size() ? line.substr(at) : std::string_view();
+}
+
+// The words after the first (the command itself): split at blanks and
+// commas, several in a row counting as one.
+std::vector<std::string_view> argumentWords(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (at < line.size()) {
+    size_t start = line.find_first_not_of(" ,", at);
+    if (start == std::string_view::npos) break;
+    size_t end = std::min(line.find_first_of(" ,", start), line.size());
+    words.push_back(line.substr(start, end - start));
+    at = end;
+  }
+  if (!words.empty()) words.erase(words.begin());
+  return words;
+}
+
+// A formula or function number, read as the integer arguments are (white
+// space, sign, digits) but without their 16-bit wrap-around, so that a huge
+// number names no entry instead of wrapping onto one; it saturates at the
+// limits of int.
+int readEntryNumber(std::string_view text) {
+  size_t at = text.find_first_not_of(" \t\n\v\f\r");
+  if (at == std::string_view::npos) return 0;
+  bool negative = text[at] == '-';
+  if (text[at] == '-' || text[at] == '+') ++at;
+  int64_t value = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+    value = std::min<int64_t>(value * 10 + (text[at] - '0'), INT_MAX);
+  return static_cast<int>(negative ? -value : value);
+}
+
+void markPanesChanged(Workspace& ws) {
+  ws.functionsChanged = true;
+  ws.variablesChanged = true;
+}
+
+// ====== FORMULAS: del, copy ======
+
+// Deletes the formulas numbered "first" to "last" (numbers are slot + 1)
+// that exist; numbers beyond the table are never visited.
+void deleteFormulas(Workspace& ws, int first, int last) {
+  int low = std::max(first, 1);
+  int high = std::min(last, ws.lastFormula + 1);
+  for (int number = low; number <= high; ++number)
+    if (ws.formulas[number - 1].inUse) releaseFormula(ws, ws.formulas[number - 1]);
+}
+
+// Moves the formulas still in use down into the lowest slots, in order.
+void closeFormulaGaps(Workspace& ws) {
+  int16_t next = 0;
+  for (int16_t slot = 0; slot <= ws.lastFormula; ++slot) {
+    if (!ws.formulas[slot].inUse) continue;
+    if (slot != next) {
+      ws.formulas[next] = std::move(ws.formulas[slot]);
+      ws.formulas[slot] = Formula{};
+    }
+    ++next;
+  }
+  ws.lastFormula = static_cast<int16_t>(next - 1);
+}
+
+// A word n or n-m: the formulas n to m.  The dash of a range is looked for
+// after the first character, so that "-3" is the number -3, not a range.
+void deleteFormulaWord(Workspace& ws, std::string_view word) {
+  int first = readEntryNumber(word);
+  size_t dash = word.find('-', 1);
+  int last = dash == std::string_view::npos ? first : readEntryNumber(word.substr(dash + 1));
+  deleteFormulas(ws, first, last);
+}
+
+void runDel(CommandContext& c) {
+  for (std::string_view word : argumentWords(c.line)) deleteFormulaWord(c.ws, word);
+  closeFormulaGaps(c.ws);
+  c.shell.formulaBottom = c.ws.lastFormula;
+}
+
+void runCopy(CommandContext& c) {
+  int number = readEntryNumber(textFrom(c.line, 5));
+  bool exists = number >= 1 && number <= c.ws.lastFormula + 1;
+  c.shell.inputLine = exists ? c.ws.formulas[number - 1].sourceText : std::string();
+  c.ws.stepStatus = 2;
+}
+
+// ====== FUNCTIONS: fdel, fcopy ======
+
+bool isUsedFunctionNumber(const Workspace& ws, int number) {
+  return number >= 1 && number <= kTableSlots && !ws.functions[number - 1].name.empty();
+}
+
+void markCalledFunctions(Workspace& ws, const std::vector<Token>& tokens) {
+  for (const Token& token : tokens)
+    if (token.kind == kind::call && token.index() >= 0 && token.index() < kTableSlots)
+      ws.functions[token.index()].active = 1;
+}
+
+// Sets the active mark of every function that a formula in use or a used
+// function's body calls.
+void markActiveFunctions(Workspace& ws) {
+  for (CustomFunction& function : ws.functions) function.active = 0;
+  for (int slot = 0; slot <= ws.lastFormula; ++slot)
+    if (ws.formulas[slot].inUse) markCalledFunctions(ws, ws.formulas[slot].tokens);
+  for (const CustomFunction& function : ws.functions)
+    if (!function.name.empty()) markCalledFunctions(ws, function.body);
+}
+
+void deleteFunctionWord(Workspace& ws, UserInterface& ui, std::string_view word) {
+  int number = readEntryNumber(word);
+  if (!isUsedFunctionNumber(ws, number)) {
+    showMessage(ui, ws, 30, "No action: function '%d' not found.", number);
+  } else if (ws.functions[number - 1].active) {
+    showMessage(ui, ws, 20, "No action: function '%d' is still active.", number);
+  } else {
+    releaseFunction(ws, ws.functions[number - 1]);
+    --ws.functionCount;
+  }
+}
+
+void runFdel(CommandContext& c) {
+  c.ws.functionsChanged = true;
+  c.ui.deleteFunctionFrame();
+  markActiveFunctions(c.ws);
+  for (std::string_view word : argumentWords(c.line)) deleteFunctionWord(c.ws, c.ui, word);
+}
+
+void runFcopy(CommandContext& c) {
+  int number = readEntryNumber(textFrom(c.line, 6));
+  bool exists = isUsedFunctionNumber(c.ws, number);
+  c.shell.inputLine = exists ? c.ws.functions[number - 1].sourceText : std::string();
+  c.ws.stepStatus = 2;
+}
+
+// ====== VARIABLES: erase, clear ======
+
+void markVariable(Workspace& ws, int16_t slot) {
+  if (slot >= 0 && slot < kTableSlots) ws.variables[slot].mark = 1;
+}
+
+// The marks that erase keeps: every variable a formula in use defines or
+// mentions.  With "dependentOnly", the marks that clear keeps: the
+// variables that dependent formulas define.
+void markVariables(Workspace& ws, bool dependentOnly) {
+  for (Variable& variable : ws.variables) variable.mark = 0;
+  for (int slot = 0; slot <= ws.lastFormula; ++slot) {
+    const Formula& formula = ws.formulas[slot];
+    if (!formula.inUse) continue;
+    if (!dependentOnly || formula.varRefs > 0) markVariable(ws, formula.dependentVar);
+    if (dependentOnly) continue;
+    for (const Token& token : formula.tokens)
+      if (token.kind == kind::variable) markVariable(ws, token.index());
+  }
+}
+
+void freeVariable(Workspace& ws, Variable& variable) {
+  variable = Variable{};
+  --ws.variableCount;
+}
+
+void eraseNamedVariable(Workspace& ws, UserInterface& ui, std::string_view name) {
+  std::optional<int16_t> slot = findVariable(ws, name);
+  if (!slot) {
+    showMessage(ui, ws, 40, "No action: '%.*s' not found.", int(name.size()), name.data());
+  } else if (ws.variables[*slot].mark) {
+    showMessage(ui, ws, 50, "No action: '%.*s' is still active.", int(name.size()), name.data());
+  } else {
+    freeVariable(ws, ws.variables[*slot]);
+  }
+}
+
+void runErase(CommandContext& c) {
+  c.ws.variablesChanged = true;
+  c.ui.deleteVariableFrame();
+  markVariables(c.ws, false);
+  std::vector<std::string_view> names = argumentWords(c.line);
+  if (names.empty()) {
+    for (Variable& variable : c.ws.variables)
+      if (!variable.name.empty() && !variable.mark) freeVariable(c.ws, variable);
+  }
+  for (std::string_view name : names) eraseNamedVariable(c.ws, c.ui, name);
+}
+
+void clearNamedVariable(Workspace& ws, UserInterface& ui, std::string_view name) {
+  std::optional<int16_t> slot = findVariable(ws, name);
+  if (!slot) {
+    showMessage(ui, ws, 60, "No action: '%.*s' not found.", int(name.size()), name.data());
+  } else if (ws.variables[*slot].mark) {
+    showMessage(ui, ws, 70, "No action: '%.*s' is a dependent variable.", int(name.size()), name.data());
+  } else {
+    ws.variables[*slot].known = 0;
+  }
+}
+
+void runClear(CommandContext& c) {
+  c.ws.variablesChanged = true;
+  markVariables(c.ws, true);
+  std::vector<std::string_view> names = argumentWords(c.line);
+  if (names.empty()) {
+    for (Variable& variable : c.ws.variables)
+      if (!variable.mark) variable.known = 0;
+  }
+  for (std::string_view name : names) clearNamedVariable(c.ws, c.ui, name);
+}
+
+// ====== GRAPH ======
+
+// A y bound word: its number, or automatic when it is missing or begins with "/".
+double yBound(const std::vector<std::string_view>& words, size_t at) {
+  if (at >= words.size() || words[at].front() == '/') return autoBound;
+  return readNumberArgument(words[at]);
+}
+
+void runGraph(CommandContext& c) {
+  std::vector<std::string_view> words = argumentWords(c.line);
+  int number = words.empty() ? 0 : readEntryNumber(words[0]);
+  if (!isUsedFunctionNumber(c.ws, number)) {
+    showMessage(c.ui, c.ws, 13, "Error: Function not found.");
+    return;
+  }
+  if (c.ws.functions[number - 1].parameterCount != 1) {
+    showMessage(c.ui, c.ws, 12, "Error: You may only graph one variable functions.");
+    return;
+  }
+  if (words.size() < 3) {
+    showMessage(c.ui, c.ws, kGraphBoundsMessage, "Error: graph needs xmin and xmax.");
+    return;
+  }
+  double xmin = readNumberArgument(words[1]);
+  double xmax = readNumberArgument(words[2]);
+  double yLow = yBound(words, 3);
+  double yHigh = yBound(words, 4);
+  showMessage(c.ui, c.ws, 15, "Next screen: press Z or z to zoom, <enter> to exit.");
+  c.ui.plotGraph(static_cast<int16_t>(number - 1), xmin, xmax, yLow, yHigh);
+  markPanesChanged(c.ws);
+}
+
+// ====== FILES AND THE PROGRAM: quit, nosave, restart, save, get ======
+
+// A failed save leaves the program running (its message shown, stepStatus
+// 1), so that the work can be saved elsewhere or left with nosave.
+void runQuit(CommandContext& c) {
+  if (saveWorkspace(c.ws, c.settings, c.ui, kDefaultWorkspaceFile)) c.shell.exitRequested = true;
+}
+
+void runNosave(CommandContext& c) { c.shell.exitRequested = true; }
+
+void runRestart(CommandContext& c) {
+  resetWorkspace(c.ws);
+  c.ui.deleteFunctionFrame();
+  c.ui.deleteVariableFrame();
+  markPanesChanged(c.ws);
+  c.shell.paneMode = 3;
+}
+
+void runSave(CommandContext& c) { saveWorkspace(c.ws, c.settings, c.ui, std::string(textFrom(c.line, 5))); }
+
+void runGet(CommandContext& c) {
+  loadWorkspace(c.ws, c.settings, c.ui, std::string(textFrom(c.line, 4)));
+  c.ui.drawFrame();
+  markPanesChanged(c.ws);
+}
+
+// ====== SETTINGS ======
+
+void runFix(CommandContext& c) {
+  setFixedFormat(c.settings, readIntegerArgument(textFrom(c.line, 4)));
+  markPanesChanged(c.ws);
+}
+
+void runSci(CommandContext& c) {
+  setScientificFormat(c.settings, readIntegerArgument(textFrom(c.line, 4)));
+  markPanesChanged(c.ws);
+}
+
+void runSolvedif(CommandContext& c) { c.settings.solvedif = readNumberArgument(textFrom(c.line, 9)); }
+void runGraphon(CommandContext& c) { c.settings.graphon = readIntegerArgument(textFrom(c.line, 8)); }
+void runGraphoff(CommandContext& c) { c.settings.graphoff = readIntegerArgument(textFrom(c.line, 9)); }
+void runIterations(CommandContext& c) { c.settings.iterations = readIntegerArgument(textFrom(c.line, 11)); }
+
+// A colour word on the line's first eight letters takes the number from the
+// tenth character; any line beginning with "clr" redraws the frame.
+void runColour(CommandContext& c) {
+  int16_t* field = c.line.size() >= 8 ? colourField(c.settings, std::string_view(c.line).substr(0, 8)) : nullptr;
+  if (field != nullptr) *field = readIntegerArgument(textFrom(c.line, 9));
+  markPanesChanged(c.ws);
+  c.ui.drawFrame();
+}
+
+// ====== THE TABLE ======
+
+struct Command {
+  std::string_view matchedText;
+  void (*run)(CommandContext&);
+};
+
+// Tried in this order; the first whose matched text begins the line wins.
+constexpr Command kCommands[] = {
+    {"graph ", runGraph},       {"del ", runDel},           {"fdel ", runFdel},
+    {"erase", runErase},        {"clear", runClear},        {"copy ", runCopy},
+    {"fix ", runFix},           {"sci ", runSci},           {"fcopy ", runFcopy},
+    {"quit", runQuit},          {"nosave", runNosave},      {"restart", runRestart},
+    {"save ", runSave},         {"get ", runGet},           {"solvedif ", runSolvedif},
+    {"graphon ", runGraphon},   {"graphoff ", runGraphoff}, {"iterations ", runIterations},
+    {"clr", runColour},
+};
+
+}  // namespace
+
+bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell) {
+  for (const Command& command : kCommands) {
+    if (!shell.inputLine.starts_with(command.matchedText)) continue;
+    CommandContext context{ws, settings, ui, shell, shell.inputLine};
+    command.run(context);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace calcorra

@@ -1,0 +1,23 @@
+// The command words of the input line: workspace management, files,
+// settings and the graph.
+#pragma once
+
+#include <cstdint>
+
+namespace calcorra {
+
+struct Workspace;
+struct Settings;
+class UserInterface;
+struct ShellState;
+
+// Message of a graph line that lacks its x bounds.
+inline constexpr int16_t kGraphBoundsMessage = 14;
+
+// Runs the command word at the start of shell.inputLine, if one matches:
+// the first entry of the command table whose matched text begins the line,
+// compared exactly.  Returns whether a command matched; a line that matches
+// none is left to the definitions step.
+bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell);
+
+}  // namespace calcorra

@@ -1,0 +1,169 @@
+#include "shell/main_loop.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "eval/recalculation.h"
+#include "formula/definitions.h"
+#include "formula/workspace.h"
+#include "io/settings.h"
+#include "io/workspace_file.h"
+#include "shell/commands.h"
+#include "shell/line_editor.h"
+#include "shell/pane_layout.h"
+#include "shell/panes.h"
+#include "shell/printer.h"
+#include "shell/screen_ui.h"
+#include "shell/shell_screen.h"
+#include "shell/shell_state.h"
+#include "shell/title_screen.h"
+#include "view/functions_screen.h"
+#include "view/help_viewer.h"
+#include "view/status_screen.h"
+
+namespace calcorra {
+
+namespace {
+
+// Everything one run of the program works on.
+struct Session {
+  Workspace& ws;
+  Settings& settings;
+  ShellState& shell;
+  ShellScreen& screen;
+  ScreenUi& ui;
+};
+
+// Scroll keys move the pane that has the focus: the functions pane in pane
+// mode 1, the variables pane in mode 2, the formula pane otherwise.
+void scrollFocusedPane(Session& s, int step) {
+  switch (s.shell.paneMode) {
+    case 1:
+      s.ws.functionTop = int16_t(s.ws.functionTop + step);
+      s.ws.functionsChanged = true;
+      break;
+    case 2:
+      s.ws.variableTop = int16_t(s.ws.variableTop + step);
+      s.ws.variablesChanged = true;
+      break;
+    default:
+      s.shell.formulaBottom = int16_t(s.shell.formulaBottom + step);
+  }
+}
+
+// A command word, or else a line of the formula language.
+void submitLine(Session& s) {
+  if (runCommand(s.ws, s.settings, s.ui, s.shell)) return;
+  if (s.shell.inputLine.empty()) return;
+  defineLine(s.ws, s.ui, s.shell.inputLine);
+  handleEntry(s.ws, s.settings, s.ui);
+  s.shell.formulaBottom = s.ws.lastFormula;
+}
+
+void dispatchKey(Session& s, int16_t pressed) {
+  switch (pressed) {
+    case key::escape:
+      s.shell.paneMode = int16_t((s.shell.paneMode + 1) % 4);
+      s.ws.functionsChanged = s.ws.variablesChanged = true;
+      break;
+    case key::f1:
+      s.ws.stepStatus = 1;
+      showHelpViewer(s.screen.text, s.settings, s.ui, s.ws);
+      break;
+    case key::f2:
+      s.ws.stepStatus = 1;
+      showInternalFunctionsScreen(s.screen.text, s.settings);
+      break;
+    case key::f3:
+      s.ws.stepStatus = 1;
+      showStatusScreen(s.settings, s.ui, s.ws);
+      break;
+    case key::f10:
+      s.ws.stepStatus = 1;
+      printToPrinter(s.ws, s.settings, s.ui);
+      break;
+    case key::up: scrollFocusedPane(s, -1); break;
+    case key::down: scrollFocusedPane(s, 1); break;
+    case key::pageUp: scrollFocusedPane(s, -10); break;
+    case key::pageDown: scrollFocusedPane(s, 10); break;
+    case key::f5: scrollSideways(s.screen, s.ui, s.ws, s.shell); break;
+    default: submitLine(s);
+  }
+}
+
+// Reads one line with the editor on the input line.
+int16_t readInputLine(Session& s) {
+  uint8_t attribute = colourAttribute(s.settings.clrinpuf, s.settings.clrinpub);
+  auto show = [&s, attribute](const std::string& line, int16_t cursor) {
+    showInputLine(s.screen.text, s.screen.inputPad, attribute, line, cursor);
+  };
+  return editLine(s.shell.inputLine, s.shell.editCursor, s.ws.stepStatus == 2,
+                  [&s] { return s.ui.readKey(); }, show);
+}
+
+// One pass: show what changed, read a line, act on the key that ended it,
+// and recalculate when nothing failed.
+void runPass(Session& s) {
+  clampPaneTops(s.ws);
+  writeMemoryLine(s.screen, s.ws, s.settings);
+  if (s.ws.stepStatus != 1) drawPanes(s.screen, s.ws, s.settings, s.shell);
+  showPanes(s.screen, s.ws, s.shell);
+  if (s.ws.stepStatus != 1 && s.ws.stepStatus != 2) s.shell.inputLine.clear();
+  int16_t pressed = readInputLine(s);
+  s.ws.stepStatus = 0;
+  dispatchKey(s, pressed);
+  if (s.ws.stepStatus == 0) recalculate(s.ws, s.settings, s.ui);
+}
+
+// Start-up after the screen is open: the workspace by the first argument,
+// the title screen, the frame.  A failed load has shown its message; the
+// first pass still draws the panes of the empty workspace.
+void startUp(Session& s, const char* firstArgument) {
+  applyStartArgument(s.ws, s.settings, s.ui, firstArgument);
+  s.ws.stepStatus = 0;
+  showTitleScreen(s.screen.text, s.settings);
+  drawFrame(s.screen, s.settings);
+}
+
+int runSession(ShellScreen& screen, const char* firstArgument) {
+  auto ws = std::make_unique<Workspace>();
+  Settings settings;
+  ShellState shell;
+  ScreenUi ui(screen, *ws, settings);
+  Session session{*ws, settings, shell, screen, ui};
+  startUp(session, firstArgument);
+  while (!shell.exitRequested) runPass(session);
+  return 0;
+}
+
+}  // namespace
+
+int runFullScreen(const char* firstArgument) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("calcorra: the full-screen program needs a terminal; use --batch for input "
+               "from a file or a pipe\n", stderr);
+    return 1;
+  }
+  ShellScreen screen;
+  if (!openShellScreen(screen)) {
+    const char* terminal = std::getenv("TERM");
+    std::fprintf(stderr, "calcorra: cannot use the terminal '%s'\n", terminal ? terminal : "");
+    return 1;
+  }
+  int status = 1;
+  try {
+    status = runSession(screen, firstArgument);
+  } catch (const std::exception& error) {
+    closeShellScreen(screen);
+    std::fprintf(stderr, "calcorra: %s\n", error.what());
+    return 1;
+  }
+  closeShellScreen(screen);
+  return status;
+}
+
+}  // namespace calcorra

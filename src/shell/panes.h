@@ -1,0 +1,34 @@
+// The main screen: its frame, the memory line and the three panes.
+#pragma once
+
+#include <cstdint>
+
+namespace calcorra {
+
+struct ShellScreen;
+struct ShellState;
+struct Workspace;
+struct Settings;
+class UserInterface;
+
+// drawFrame: border, product name, key legend and prompt, into the frame.
+void drawFrame(ShellScreen& screen, const Settings& settings);
+
+// Writes the memory line over the bottom border of the frame.
+void writeMemoryLine(ShellScreen& screen, const Workspace& ws, const Settings& settings);
+
+// drawPanes: rebuilds the formula pane, and the functions and variables
+// panes where they are shown and marked changed; clears both change flags.
+void drawPanes(ShellScreen& screen, Workspace& ws, const Settings& settings, ShellState& shell);
+
+// showPanes: copies the frame and the shown panes to the screen, the pane
+// that has the sideways focus from column "sidewaysOffset".
+void showPanes(ShellScreen& screen, const Workspace& ws, const ShellState& shell,
+               int16_t sidewaysOffset = 0);
+
+// scrollSideways: the F5 mode; F5 and F4 move the focused pad by the
+// offsets of nextSidewaysOffset until Esc is pressed.
+void scrollSideways(ShellScreen& screen, UserInterface& ui, const Workspace& ws,
+                    const ShellState& shell);
+
+}  // namespace calcorra

@@ -1,0 +1,49 @@
+#include "shell/screen_ui.h"
+
+#include <string>
+
+#include "io/settings.h"
+#include "shell/panes.h"
+#include "shell/shell_screen.h"
+
+namespace calcorra {
+
+int16_t ScreenUi::showMessage(int16_t number, int16_t formulaNumber, std::string_view text,
+                              MessageKind /*kind*/) {
+  TextWindow& window = screen_.messageWindow;
+  setAttribute(screen_.text, window, colourAttribute(settings_.clrmessf, settings_.clrmessb));
+  eraseWindow(window);
+  std::string line = messageLine(number, formulaNumber, text) + " <Press any key>";
+  writeTextAt(window, 0, 0, std::string_view(line).substr(0, layout::messageColumns));
+  refreshWindow(screen_.text, window);
+  return readKey();
+}
+
+int16_t ScreenUi::readKey() { return calcorra::readKey(screen_.text); }
+
+void ScreenUi::drawFrame() { calcorra::drawFrame(screen_, settings_); }
+
+void ScreenUi::deleteFunctionFrame() { deleteWindow(screen_.functionFrame); }
+
+void ScreenUi::deleteVariableFrame() { deleteWindow(screen_.variableFrame); }
+
+void ScreenUi::plotGraph(int16_t slot, double xmin, double xmax, double yLow, double yHigh) {
+  TextScreenHandover handover{[this] { suspendScreen(); },
+                              [this] {
+                                resumeScreen();
+                                drawFrame();
+                              }};
+  runGraph(graphs_, ws_, settings_, *this, GraphKeys::terminal, handover, slot, xmin, xmax, yLow, yHigh);
+}
+
+void ScreenUi::suspendScreen() { suspendTextScreen(screen_.text); }
+
+void ScreenUi::resumeScreen() { resumeTextScreen(screen_.text); }
+
+void ScreenUi::runWithoutScreen(const std::function<void()>& work) {
+  suspendScreen();
+  work();
+  resumeScreen();
+}
+
+}  // namespace calcorra

@@ -1,0 +1,49 @@
+// The full-screen program's side of the user seam: messages on the message
+// line, keys from the terminal, and the screen effects of the command words.
+#pragma once
+
+#include <functional>
+
+#include "formula/user_interface.h"
+#include "graph/graph_session.h"
+
+namespace calcorra {
+
+struct ShellScreen;
+struct Settings;
+struct Workspace;
+
+class ScreenUi : public UserInterface {
+ public:
+  ScreenUi(ShellScreen& screen, Workspace& ws, const Settings& settings)
+      : screen_(screen), ws_(ws), settings_(settings) {}
+
+  // The message line: "[%03d:%02d] ", the text and " <Press any key>", cut
+  // at 78 columns, then one key.
+  int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text,
+                      MessageKind kind) override;
+  int16_t readKey() override;
+
+  void drawFrame() override;
+  void deleteFunctionFrame() override;
+  void deleteVariableFrame() override;
+  // The graph takes the terminal, with its keys read raw, and gives it back
+  // with the frame drawn again.
+  void plotGraph(int16_t slot, double xmin, double xmax, double yLow, double yHigh) override;
+
+  // Gives the terminal away (def_prog_mode, endwin) for a graph or a
+  // command ...
+  void suspendScreen();
+  // ... and takes it back, showing everything again as it was.
+  void resumeScreen();
+  // Runs "work" (a graph, a printer command) between the two.
+  void runWithoutScreen(const std::function<void()>& work);
+
+ private:
+  ShellScreen& screen_;
+  Workspace& ws_;
+  const Settings& settings_;
+  GraphSession graphs_;
+};
+
+}  // namespace calcorra

@@ -1,0 +1,22 @@
+// The status screen (F3): every setting with the command that changes it,
+// one line at a time on the message line.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace calcorra {
+
+struct Settings;
+struct Workspace;
+class UserInterface;
+
+inline constexpr int kStatusLines = 17;
+
+// The seventeen lines for "settings", in their order.
+std::array<std::string, kStatusLines> statusLines(const Settings& settings);
+
+// Shows each line as message 500 and waits for a key after each.
+void showStatusScreen(const Settings& settings, UserInterface& ui, const Workspace& ws);
+
+}  // namespace calcorra

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+#include <glib.h>
+#include <png.h>
+#include <sixel.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "graph/display_colours.h"
+#include "graph/graph_session.h"
+#include "graph/png_frames.h"
+#include "graph/terminal_images.h"
+#include "graph_fixture.h"
+#include "support/engine.h"
+
+namespace calcorra {
+namespace {
+
+using testing::screenIn;
+using testing::vgaPixelWorld;
+
+struct PngContents {
+  int width = 0, height = 0, bitDepth = 0, colourType = 0;
+  std::vector<uint32_t> palette;  // 0xRRGGBB
+  std::vector<uint8_t> indices;   // one per pixel
+};
+
+// Reads a palette PNG with libpng's own reader.
+PngContents readPng(const std::string& path) {
+  PngContents contents;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return contents;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_read_info(png, info);
+    contents.width = int(png_get_image_width(png, info));
+    contents.height = int(png_get_image_height(png, info));
+    contents.bitDepth = png_get_bit_depth(png, info);
+    contents.colourType = png_get_color_type(png, info);
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colours, &count);
+    for (int i = 0; i < count; ++i)
+      contents.palette.push_back(uint32_t(colours[i].red) << 16 | uint32_t(colours[i].green) << 8 | colours[i].blue);
+    png_set_packing(png);  // one byte per index
+    std::vector<uint8_t> row(size_t(contents.width));
+    for (int y = 0; y < contents.height; ++y) {
+      png_read_row(png, row.data(), nullptr);
+      contents.indices.insert(contents.indices.end(), row.begin(), row.end());
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return contents;
+}
+
+std::string temporaryDirectory() {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("calcorra-graph-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+TEST(PngFrames, WrittenWithFourBitPaletteIndices) {
+  GraphicsState g = vgaPixelWorld();
+  SET_COLOR(g, 11, 1, DEFAULT_ARG);
+  LINE(g, {0, 0}, {639, 0}, 11, 0);
+  PLOT_POINT(g, {5, 479}, 12);
+  std::string path = temporaryDirectory() + "/frame.png";
+  ASSERT_TRUE(writePngFrame(g, path));
+  PngContents png = readPng(path);
+  EXPECT_EQ(png.width, 640);
+  EXPECT_EQ(png.height, 480);
+  EXPECT_EQ(png.bitDepth, 4);
+  EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
+  ASSERT_EQ(png.palette.size(), 16u);
+  EXPECT_EQ(png.palette[0], 0x0000AAu);  // palette register 0 holds the background, PC blue
+  EXPECT_EQ(png.palette[11], 0x55FFFFu);
+  EXPECT_EQ(png.palette[12], 0xFF5555u);
+  ASSERT_EQ(png.indices.size(), 640u * 480u);
+  EXPECT_EQ(png.indices[639], 11);
+  EXPECT_EQ(png.indices[479 * 640 + 5], 12);
+  EXPECT_EQ(png.indices[640 + 5], 0);
+  EXPECT_FALSE(writePngFrame(g, "/nonexistent-calcorra-dir/frame.png"));
+}
+
+TEST(PngFrames, FourColourModePalette) {
+  GraphicsState g = screenIn(AdapterKind::cga, 4);
+  SET_COLOR(g, 11, 1, DEFAULT_ARG);
+  std::string path = temporaryDirectory() + "/cga.png";
+  ASSERT_TRUE(writePngFrame(g, path));
+  PngContents png = readPng(path);
+  EXPECT_EQ(png.width, 320);
+  EXPECT_EQ(png.height, 200);
+  ASSERT_EQ(png.palette.size(), 16u);
+  // Background blue, then palette 1 at normal intensity: cyan, magenta, light grey.
+  EXPECT_EQ(std::vector<uint32_t>(png.palette.begin(), png.palette.begin() + 4),
+            (std::vector<uint32_t>{0x0000AA, 0x00AAAA, 0xAA00AA, 0xAAAAAA}));
+}
+
+TEST(PngFrames, FileNames) {
+  EXPECT_EQ(pngFramePath("out/graph.png", 1), "out/graph-001.png");
+  EXPECT_EQ(pngFramePath("graph.png", 12), "graph-012.png");
+  EXPECT_EQ(pngFramePath("graph", 3), "graph-003.png");
+  EXPECT_EQ(pngFramePath("graph.PNG", 1), "graph.PNG-001.png");
+  EXPECT_EQ(pngFramePath("g.png", 1234), "g-1234.png");
+}
+
+TEST(DisplayColours, AnsiOrderAndShrinking) {
+  EXPECT_EQ(ansiColour(1), 4);   // blue
+  EXPECT_EQ(ansiColour(4), 1);   // red
+  EXPECT_EQ(ansiColour(6), 3);   // brown is ANSI yellow
+  EXPECT_EQ(ansiColour(11), 14);  // light cyan
+  EXPECT_EQ(ansiColour(12), 9);   // light red
+
+  GraphicsState g = vgaPixelWorld();
+  SET_COLOR(g, 11, 1, DEFAULT_ARG);
+  LINE(g, {0, 100}, {639, 100}, 14, 0);  // one pixel row, yellow
+  PLOT_POINT(g, {20, 0}, 12);            // in block (2, 0) of 10 x 10 pixels:
+  PLOT_POINT(g, {21, 0}, 13);            // one light red, one light magenta
+  std::vector<uint8_t> cells = shrinkFrame(g, 64, 48, 1);
+  // Row 100 lies in block row 10; every block there is yellow, not the blue around it.
+  for (int column = 0; column < 64; ++column) EXPECT_EQ(cells[10 * 64 + column], 14) << column;
+  EXPECT_EQ(cells[9 * 64 + 3], 1);
+  EXPECT_EQ(cells[2], 12);  // a tie goes to the lower colour
+  EXPECT_EQ(cells[0], 1);
+}
+
+TEST(Symbols, BrailleCells) {
+  // Two cells of 2 x 4 dots.  Cell 0: the left column light cyan on blue;
+  // cell 1: five white, two green, one blue.
+  std::vector<uint8_t> dots = {11, 1, 15, 15,
+                               11, 1, 15, 2,
+                               11, 1, 15, 2,
+                               11, 1, 15, 1};
+  BrailleCell left = brailleCell(dots, 4, 0, 0, 1);
+  EXPECT_EQ(left.symbol, char32_t(0x2800 + 0x01 + 0x02 + 0x04 + 0x40));
+  EXPECT_EQ(left.foreground, 11);
+  EXPECT_EQ(left.background, 1);
+  BrailleCell right = brailleCell(dots, 4, 1, 0, 1);
+  // Raised: the white dots (1, 2, 3, 7 and 4); the others show green.
+  EXPECT_EQ(right.symbol, char32_t(0x2800 + 0x01 + 0x02 + 0x04 + 0x40 + 0x08));
+  EXPECT_EQ(right.foreground, 15);
+  EXPECT_EQ(right.background, 2);
+  std::vector<uint8_t> empty(8, 1);
+  BrailleCell blank = brailleCell(empty, 2, 0, 0, 1);
+  EXPECT_EQ(blank.symbol, char32_t(0x2800));
+  EXPECT_EQ(blank.background, 1);
+}
+
+TEST(Terminals, DeviceAttributesAndGeometry) {
+  struct Reply {
+    const char* text;
+    bool sixel;
+  };
+  for (Reply r : {Reply{"\x1b[?62;4;6;22c", true}, Reply{"\x1b[?64;1;2;4c", true},
+                  Reply{"\x1b[?1;2c", false}, Reply{"\x1b[?14;44c", false}, Reply{"\x1b[?4", false},
+                  Reply{"", false}, Reply{"4;4c", false}})
+    EXPECT_EQ(deviceAttributesListSixel(r.text), r.sixel) << r.text + 1;
+
+  // A 4:3 picture in cells twice as high as wide: 8/3 columns per row.
+  CellGrid grid = symbolGrid({80, 24, 0, 0});
+  EXPECT_EQ(grid.columns, 64);
+  EXPECT_EQ(grid.rows, 24);
+  grid = symbolGrid({60, 40, 0, 0});  // width-bound: 60 columns, 60 * 3/8 = 22.5 rows
+  EXPECT_EQ(grid.columns, 60);
+  EXPECT_EQ(grid.rows, 23);
+  grid = symbolGrid({100, 30, 1000, 600});  // square cells of 10 x 20 pixels: 30 * 4/3 * 2 = 80
+  EXPECT_EQ(grid.columns, 80);
+
+  GraphicsState vga = screenIn(AdapterKind::vga, 4);
+  PixelScale scale = pixelScale(vga, {160, 60, 1600, 1200});
+  EXPECT_EQ(scale.x, 2);  // 1280 x 960 fits, 1920 does not
+  EXPECT_EQ(scale.y, 2);
+  GraphicsState cga6 = screenIn(AdapterKind::vga, 2);  // 640 x 200: 2.4 rows per row for 4:3
+  scale = pixelScale(cga6, {192, 54, 1920, 1080});
+  EXPECT_EQ(scale.x, 2);  // x 3 would need round(7.2) = 7 rows: 1400 > 1080
+  EXPECT_EQ(scale.y, 5);  // round(4.8)
+  scale = pixelScale(cga6, {80, 24, 0, 0});
+  EXPECT_EQ(scale.x, 1);
+  EXPECT_EQ(scale.y, 2);
+}
+
+TEST(Sixel, EncodesThePixelValuesWithTheModesColours) {
+  GraphicsState g = screenIn(AdapterKind::vga, 0x0D01);  // 320 x 200, 16 colours
+  SET_WINDOW(g, 320, 200, 0, 0, 1, 1);
+  SET_COLOR(g, 11, 4, DEFAULT_ARG);
+  LINE(g, {0, 10}, {319, 190}, 11, 0);
+  LINE(g, {5, 0}, {5, 199}, 6, 0);
+  std::string bytes = sixelImage(g, {80, 24, 0, 0});  // 4:3 wants 320 x 240: rows once (round(1.2))
+  unsigned char* pixels = nullptr;
+  unsigned char* palette = nullptr;
+  int width = 0, height = 0, colours = 0;
+  ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(bytes.data()), int(bytes.size()), &pixels,
+                             &width, &height, &palette, &colours, nullptr),
+            SIXEL_OK);
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 200);
+  auto rgbOf = [&](int index) {
+    return uint32_t(palette[3 * index]) << 16 | uint32_t(palette[3 * index + 1]) << 8 | palette[3 * index + 2];
+  };
+  // Sixel colours are percentages: AA (66.7 %) may come back as AA or AB.
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int shift : {16, 8, 0})
+      if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 1) return false;
+    return true;
+  };
+  for (int y = 0; y < 200; y += 7)
+    for (int x = 0; x < 320; x += 3) {
+      uint8_t expected = displayedColour(g, testing::pixelAt(g, x, y));
+      ASSERT_TRUE(near(rgbOf(pixels[y * width + x]), kPcColours[expected])) << x << "," << y;
+    }
+  std::free(pixels);
+  std::free(palette);
+}
+
+// Sets environment variables for one test and restores them after.
+struct ScopedEnvironment {
+  std::vector<std::pair<std::string, std::string>> saved;
+  std::vector<std::string> unset;
+  void set(const char* name, const std::string& value) {
+    const char* old = std::getenv(name);
+    if (old) saved.push_back({name, old});
+    else unset.push_back(name);
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+    for (auto& name : unset) unsetenv(name.c_str());
+  }
+};
+
+TEST(Kitty, ImageFillsWholeCellsUnscaled) {
+  ScopedEnvironment environment;
+  environment.set("TERM", "xterm-kitty");
+  GraphicsState g = screenIn(AdapterKind::vga, 4);
+  // Cells of 10 x 20 pixels: 640 x 480 is 64 x 24 cells exactly, sent as it is.
+  std::string bytes = kittyImage(g, {100, 30, 1000, 600});
+  EXPECT_NE(bytes.find("s=640,v=480,c=64,r=24"), std::string::npos) << bytes.substr(0, 60);
+  // 1600 x 1200 pixels in cells of 10 x 20: twice the size, 128 x 48 cells.
+  bytes = kittyImage(g, {160, 60, 1600, 1200});
+  EXPECT_NE(bytes.find("s=1280,v=960,c=128,r=48"), std::string::npos) << bytes.substr(0, 60);
+}
+
+TEST(ITerm2, InlineImageCarriesThePngOfTheFrame) {
+  ScopedEnvironment environment;
+  environment.set("TERM", "xterm-256color");
+  environment.set("TERM_PROGRAM", "iTerm.app");
+  environment.set("TMUX", "");
+  EXPECT_EQ(chooseImageProtocol([] { return true; }), ImageProtocol::iterm2);
+
+  GraphicsState g = screenIn(AdapterKind::vga, 4);
+  std::string bytes = iterm2Image(g, {100, 30, 1280, 960});
+  // 640 x 480 pixels doubled fit 1280 x 960: the picture is shown that large.
+  const std::string head = "\x1b]1337;File=inline=1;size=";
+  ASSERT_EQ(bytes.compare(0, head.size(), head), 0);
+  EXPECT_NE(bytes.find(";width=1280px;height=960px;preserveAspectRatio=0:"), std::string::npos);
+  ASSERT_EQ(bytes.back(), '\a');
+  size_t colon = bytes.find(':');
+  std::string payload = bytes.substr(colon + 1, bytes.size() - colon - 2);
+  gsize length = 0;
+  guchar* png = g_base64_decode(payload.c_str(), &length);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(png), length), encodePngFrame(g));
+  EXPECT_NE(bytes.find("size=" + std::to_string(length) + ";"), std::string::npos);
+  g_free(png);
+}
+
+TEST(Symbols, ColoursAreThePcColoursInTerminalOrder) {
+  ScopedEnvironment environment;
+  environment.set("TERM", "xterm-256color");
+  GraphicsState g = vgaPixelWorld();
+  SET_COLOR(g, 11, 1, DEFAULT_ARG);
+  LINE(g, {0, 240}, {639, 240}, 11, 0);
+  std::string sixteen = symbolImage(g, {80, 24, 0, 0}, true);
+  EXPECT_NE(sixteen.find("96"), std::string::npos);  // light cyan, bright ANSI cyan
+  EXPECT_NE(sixteen.find("44"), std::string::npos);  // blue background
+  EXPECT_NE(sixteen.find("\xe2\xa0\x80"), std::string::npos);  // U+2800, a blank braille cell
+  std::string eight = symbolImage(g, {80, 24, 0, 0}, false);
+  EXPECT_EQ(eight.find("96"), std::string::npos);
+  EXPECT_NE(eight.find("36"), std::string::npos);  // folded onto cyan
+}
+
+// A user seam for runGraph: records messages and answers keys from a script.
+struct Batch {
+  testing::Engine e;
+  GraphSession session;
+  int closed = 0, reopened = 0;
+  TextScreenHandover screen{[this] { ++closed; }, [this] { ++reopened; }};
+
+  Batch() { e.enter("f(x)=x*x"); }
+  void graph(std::deque<int16_t> keys = {}) {
+    e.ui.keys = std::move(keys);
+    e.ws.stepStatus = 0;  // as the main loop leaves it for a command
+    runGraph(session, e.ws, e.settings, e.ui, GraphKeys::userInterface, screen, 0, -2, 2, autoBound, autoBound);
+  }
+};
+
+TEST(RunGraph, BatchFramesToNumberedPngFiles) {
+  std::string dir = temporaryDirectory() + "/batch";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ScopedEnvironment environment;
+  environment.set("CALCORRA_GRAPH_PNG", dir + "/g.png");
+  environment.set("CALCORRA_ADAPTER", "vga");
+  Batch batch;
+  batch.graph({'Z'});  // start screen, graph, zoomed graph
+  batch.graph();       // the next graph numbers on
+  for (const char* name : {"g-001.png", "g-002.png", "g-003.png", "g-004.png", "g-005.png"})
+    EXPECT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/g-006.png"));
+  EXPECT_EQ(batch.session.pngFramesWritten, 5);
+  PngContents start = readPng(dir + "/g-004.png");
+  EXPECT_EQ(start.width, 640);
+  EXPECT_EQ(start.height, 480);
+  EXPECT_EQ(start.indices[239 * 640 + 16], 0);  // the "R" of "Resolution" starts one column in
+  EXPECT_EQ(start.indices[239 * 640 + 17], 11);
+  EXPECT_EQ(batch.closed, 0);  // PNG files and keys from the input need no terminal
+  EXPECT_TRUE(batch.e.ui.messages.empty());
+}
+
+TEST(RunGraph, RefusalsAndUnwritableFiles) {
+  struct Case {
+    const char* adapter;
+    const char* png;
+    int number;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"mda", "/tmp/never.png", 16, "Sorry, no graphics on a Monchrome Display Card"},
+      {"none", "/tmp/never.png", 17, "Sorry, you must set graphics mode with SCREEN()"},
+      {"ega", "/nonexistent-calcorra-dir/g.png", 18,
+       "Error: graph file '/nonexistent-calcorra-dir/g-001.png' not written."},
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironment environment;
+    environment.set("CALCORRA_ADAPTER", c.adapter);
+    environment.set("CALCORRA_GRAPH_PNG", c.png);
+    Batch batch;
+    batch.graph();
+    ASSERT_EQ(batch.e.ui.messages.size(), 1u) << c.adapter;
+    EXPECT_EQ(batch.e.ui.messages[0].number, c.number);
+    EXPECT_EQ(batch.e.ui.messages[0].text, c.text);
+    EXPECT_EQ(batch.e.ws.stepStatus, 0);
+    EXPECT_EQ(batch.closed, 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists("/tmp/never-001.png"));
+}
+
+}  // namespace
+}  // namespace calcorra

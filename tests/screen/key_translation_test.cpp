@@ -1,0 +1,149 @@
+// Keys as PC codes: curses key codes, typed characters, and the escape
+// sequences and mouse reports that must not reach the input line.
+#include "screen/key_translation.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+
+namespace calcorra {
+namespace {
+
+CursesInput character(int code) { return {false, code}; }
+CursesInput keyCode(int code) { return {true, code}; }
+
+// Decodes keys from a script of inputs, as the terminal delivers them.
+struct Script {
+  std::deque<CursesInput> inputs;
+  std::optional<CursesInput> unread;
+
+  explicit Script(std::initializer_list<CursesInput> list) : inputs(list) {}
+  Script(const char* bytes) {
+    for (const char* at = bytes; *at != '\0'; ++at) inputs.push_back(character(uint8_t(*at)));
+  }
+
+  std::optional<CursesInput> next() {
+    if (unread) return std::exchange(unread, std::nullopt);
+    if (inputs.empty()) return std::nullopt;
+    CursesInput input = inputs.front();
+    inputs.pop_front();
+    return input;
+  }
+
+  // The keys of the whole script; ignored input gives no key.
+  std::vector<int> keys() {
+    std::vector<int> result;
+    InputSource source = [this] {
+      if (inputs.empty()) return std::optional<CursesInput>();
+      CursesInput input = inputs.front();
+      inputs.pop_front();
+      return std::optional<CursesInput>(input);
+    };
+    while (std::optional<CursesInput> first = next())
+      if (std::optional<int16_t> key = decodeKey(*first, source, unread)) result.push_back(*key);
+    return result;
+  }
+};
+
+TEST(KeyTranslation, FunctionAndCursorKeys) {
+  struct Case {
+    int cursesKey;
+    int pcCode;
+  };
+  const Case cases[] = {
+      {KEY_F(1), -59},      {KEY_F(2), -60},     {KEY_F(3), -61},  {KEY_F(4), -62},
+      {KEY_F(5), -63},      {KEY_F(10), -68},    {KEY_HOME, -71},  {KEY_UP, -72},
+      {KEY_PPAGE, -73},     {KEY_LEFT, -75},     {KEY_RIGHT, -77}, {KEY_END, -79},
+      {KEY_DOWN, -80},      {KEY_NPAGE, -81},    {KEY_DC, -83},    {KEY_BACKSPACE, 8},
+      {KEY_ENTER, 13},      {KEY_FIND, -71},     {KEY_SELECT, -79},
+      // The keypad's corners and centre in application mode: its digits.
+      {KEY_A1, '7'},        {KEY_A3, '9'},       {KEY_B2, '5'},    {KEY_C1, '1'},
+      {KEY_C3, '3'},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Script({keyCode(c.cursesKey)}).keys(), std::vector<int>{c.pcCode}) << keyname(c.cursesKey);
+  EXPECT_TRUE(Script({keyCode(KEY_F(20))}).keys().empty());  // shifted F8: no meaning
+}
+
+TEST(KeyTranslation, TypedCharacters) {
+  struct Case {
+    int character;
+    std::vector<int> keys;
+  };
+  const Case cases[] = {
+      {'a', {'a'}},   {' ', {' '}},  {'\n', {13}},   {'\r', {13}}, {127, {8}},
+      {8, {8}},       {9, {9}},      {1, {1}},       {0, {}},      {0xE9, {0x82}},  // é
+      {0x3C0, {0xE3}},                                                        // π
+      {0x20AC, {}},                                                           // €
+      {0x85, {}},                                                             // a C1 control
+  };
+  for (const Case& c : cases) EXPECT_EQ(Script({character(c.character)}).keys(), c.keys) << c.character;
+}
+
+TEST(KeyTranslation, EscAloneOrBeforeAnotherKey) {
+  EXPECT_EQ(Script("\033").keys(), std::vector<int>{27});
+  EXPECT_EQ(Script("\033\033").keys(), (std::vector<int>{27, 27}));
+  EXPECT_EQ(Script("\033a").keys(), (std::vector<int>{27, 'a'}));
+  EXPECT_EQ(Script({character(27), keyCode(KEY_UP)}).keys(), (std::vector<int>{27, -72}));
+  EXPECT_EQ(Script("\033O").keys(), (std::vector<int>{27, 'O'}));  // Esc, then the letter O
+}
+
+// Sequences curses does not know are swallowed whole: nothing of them is
+// typed, and what follows them still arrives.
+TEST(KeyTranslation, UnknownSequencesAndMouseReportsAreSwallowed) {
+  const char* sequences[] = {
+      "\033[200~",         // start of a bracketed paste
+      "\033[1;5A",         // Ctrl+Up where the terminal description lacks it
+      "\033[<0;10;5M",     // SGR mouse report
+      "\033[M !!",         // X10 mouse report without a terminal entry for it
+      "\033[[A",           // Linux console F1 where not defined
+      "\033[?1;2c",        // a device attributes answer
+      "\033Oz",            // an unknown SS3 key
+  };
+  for (const char* sequence : sequences) {
+    std::string input = std::string(sequence) + "z";
+    EXPECT_EQ(Script(input.c_str()).keys(), std::vector<int>{'z'}) << sequence + 1;
+  }
+  EXPECT_TRUE(Script("\033[1").keys().empty());  // a sequence cut short
+  EXPECT_EQ(Script({keyCode(KEY_MOUSE), character(' '), character('!'), character('!'), character('q')}).keys(),
+            std::vector<int>{'q'});
+}
+
+TEST(KeyTranslation, ApplicationKeypadTypesItsCharacters) {
+  EXPECT_EQ(Script("\033Op\033Oy\033Ok\033Om\033Oj\033Oo\033On\033Ol\033OX").keys(),
+            (std::vector<int>{'0', '9', '+', '-', '*', '/', '.', ',', '='}));
+}
+
+TEST(KeyTranslation, SequenceInterruptedByAKeyKeepsTheKey) {
+  EXPECT_EQ(Script({character(27), character('['), character('1'), keyCode(KEY_F(1))}).keys(),
+            std::vector<int>{-59});
+}
+
+// The sequences added where terminal descriptions lack them: Home and End
+// in their four spellings and the keypad's Enter.
+TEST(KeyTranslation, ExtraSequencesCoverHomeEndAndKeypadEnter) {
+  struct Case {
+    const char* sequence;
+    int pcCode;
+  };
+  const Case cases[] = {
+      {"\033[1~", -71}, {"\033[4~", -79}, {"\033OH", -71}, {"\033OF", -79},
+      {"\033OM", 13},   {"\033[3~", -83}, {"\033OP", -59}, {"\033[15~", -63},
+      {"\033[21~", -68},
+  };
+  for (const Case& c : cases) {
+    std::optional<int16_t> pcCode;
+    for (const ExtraKeySequence& extra : extraKeySequences())
+      if (std::strcmp(extra.sequence, c.sequence) == 0) pcCode = translateKeyCode(extra.cursesKey);
+    EXPECT_EQ(pcCode, c.pcCode) << c.sequence + 1;
+  }
+  for (const ExtraKeySequence& extra : extraKeySequences())
+    EXPECT_TRUE(translateKeyCode(extra.cursesKey).has_value()) << extra.sequence + 1;
+}
+
+}  // namespace
+}  // namespace calcorra

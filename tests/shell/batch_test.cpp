@@ -1,0 +1,281 @@
+// Batch mode end to end: the real program in a folder of its own, its
+// standard output and standard error compared with golden text.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  std::string out, err;
+  int status;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Batch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "calcorra-batch-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the program with "arguments" in the test's folder, "input" on its
+  // standard input.
+  Result run(const std::string& input, const std::vector<std::string>& arguments = {"--batch", "0"}) {
+    std::ofstream(dir_ / "input.txt", std::ios::binary) << input;
+    std::string command = "cd '" + dir_.string() + "' && " + environment + " '" CALCORRA_BINARY "'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " < input.txt > out.txt 2> err.txt";
+    int status = std::system(command.c_str());
+    return {readFile(dir_ / "out.txt"), readFile(dir_ / "err.txt"), WEXITSTATUS(status)};
+  }
+  fs::path dir_;
+  std::string environment;  // variable settings for the program, e.g. "A=1"
+};
+
+// The report around its three parts, each given as the report writes it:
+// formula rows as "\n%2d: source --> result", function rows as
+// "\n%2d: source", variable rows starting with "\n" every two variables.
+std::string report(const std::string& formulas, const std::string& functions, const std::string& variables) {
+  return "                          Calcorra Analysis Report\n\nFormulas" + std::string(72, '-') + "\n" +
+         formulas + "\n\nFunctions" + std::string(71, '-') + functions + "\n\nVariables" +
+         std::string(71, '-') + variables + "\n" + std::string(81, '-') + "\f";
+}
+
+// A variable as the report writes it: the name in 10 columns, a colon and
+// the value left-justified in 22.
+std::string known(const std::string& name, const std::string& value) {
+  return std::string(10 - name.size(), ' ') + name + ":" + value + std::string(22 - value.size(), ' ');
+}
+std::string unknown(const std::string& name) {
+  return std::string(10 - name.size(), ' ') + name + ": --(unknown)--" + std::string(14, ' ');
+}
+
+const std::string kEmptyReport = report("", "", "");
+
+// ---- the session ----
+
+TEST_F(Batch, LinesBecomeFormulasAndTheReportFollows) {
+  // x = 3 only assigns; y = 2*x is 6, with 14 decimals in the initial format.
+  Result r = run("x = 3\ny = 2*x\n#\n");
+  EXPECT_EQ(r.err, "[160:01] Input error: unknown symbol(s).\n");
+  EXPECT_EQ(r.out, report("\n 1: y = 2*x --> y=6.00000000000000", "",
+                          "\n" + known("x", "3.00000000000000") + known("y", "6.00000000000000")));
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Batch, StartingWithoutArgumentLoadsCalcorraDat) {
+  Result r = run("", {"--batch"});
+  EXPECT_EQ(r.err, "[515:01] Error: file not found\n");
+  EXPECT_EQ(r.out, kEmptyReport);
+  run("fix 2\nx = 4\nquit\n");
+  r = run("x\n", {"--batch"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, report("\n 1: x --> 4.00", "", "\n" + known("x", "4.00")));
+}
+
+TEST_F(Batch, LeadingZeroArgumentIgnoresAnyFile) {
+  run("x = 4\nquit\n");
+  std::ofstream(dir_ / "05.dat") << "not a workspace";
+  EXPECT_EQ(run("", {"--batch", "05.dat"}).out, kEmptyReport);
+  EXPECT_EQ(run("", {"--batch", "0"}).err, "");
+}
+
+TEST_F(Batch, FileNamesBeginningWithDashesAreWrittenAsPaths) {
+  run("fix 1\nx = 2\nsave --odd.dat\n");
+  Result r = run("x\n", {"--batch", "./--odd.dat"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, report("\n 1: x --> 2.0", "", "\n" + known("x", "2.0")));
+}
+
+// ---- lines ----
+
+TEST_F(Batch, CarriageReturnsAreDroppedAndLongLinesCut) {
+  // 250 characters "1+1+...+1": the first 200 are "1+" 100 times, which
+  // ends in "+" and leaves 100 ones and a "+" unreduced, shown as is.
+  std::string ones;
+  for (int at = 0; at < 125; ++at) ones += "1+";
+  Result r = run("fix 0\r\n2*3\r\n" + ones + "\n");
+  EXPECT_EQ(r.err, "");
+  std::string kept = ones.substr(0, 200);
+  EXPECT_NE(r.out.find("\n 1: 2*3 --> 6\n"), std::string::npos) << r.out;
+  // The row of 205 characters is written as 80, 80 and 45.
+  EXPECT_NE(r.out.find("\n 2: " + kept.substr(0, 75) + "\n" + kept.substr(75, 80) + "\n" + kept.substr(155) +
+                       " --> 100+"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(Batch, LinesDoNotCarryOverAfterAnErrorOrACopy) {
+  Result r = run("fix 0\n2+\n(1\ncopy 1\n\n3\n");
+  EXPECT_EQ(r.err, "[170:01] Input error: unbalanced parentheses.\n");
+  EXPECT_EQ(r.out, report("\n 1: 2+ --> 2+\n 2: 3 --> 3", "", ""));
+}
+
+TEST_F(Batch, ReplaceQuestionTakesTheNextLineAsItsKey) {
+  // f(3) with f(x) = 2*x is 6; declined and unanswered questions keep it.
+  Result r = run("fix 0\nf(x) = x\nf(x) = 2*x\ny\nf(x) = 3*x\nn\nf(x) = 4*x\nyes\nf(3)\nf(x) = 5*x\n");
+  const std::string question = "[190:01] Function 'f' exists.  Replace (y or n)?\n";
+  EXPECT_EQ(r.err, question + question + question + question);
+  EXPECT_EQ(r.out, report("\n 1: f(3) --> 12", "\n 1: f(x) = 4*x", ""));
+}
+
+// ---- command words ----
+
+TEST_F(Batch, DelRenumbersAndIgnoresWhatNamesNoFormula) {
+  // Formulas 1 to 7 hold 10 to 70; deleting 2-4 and 7 leaves 10, 50, 60.
+  Result r = run("fix 0\n10\n20\n30\n40\n50\n60\n70\ndel 2-4 7\ndel 4-2\ndel 99\ndel\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, report("\n 1: 10 --> 10\n 2: 50 --> 50\n 3: 60 --> 60\n 4: del --> del", "",
+                          "\n" + unknown("del")));
+}
+
+TEST_F(Batch, FdelEraseAndClearReportWhatTheyRefuse) {
+  Result r = run(
+      "fix 0\ng(a) = a\nh(a) = a\nk(a) = a\nk(2)\nfdel 3\nfdel 5\nfdel 2\n"
+      "a = 1\nb = 2\nc = b+1\nerase a b zz\nerase\nclear c b\n");
+  EXPECT_EQ(r.err,
+            "[020:01] No action: function '3' is still active.\n"
+            "[030:01] No action: function '5' not found.\n"
+            "[050:02] No action: 'b' is still active.\n"
+            "[040:02] No action: 'zz' not found.\n"
+            "[070:02] No action: 'c' is a dependent variable.\n");
+  // After "clear c b", b is unknown and so is c, which it defines.
+  EXPECT_EQ(r.out, report("\n 1: k(2) --> 2\n 2: c = b+1 --> c=b+1", "\n 1: g(a) = a\n 3: k(a) = a",
+                          "\n" + unknown("b") + unknown("c")));
+}
+
+TEST_F(Batch, LinesBeginningWithCommandWordsAreCommands) {
+  // "quitter" quits (saving), so the line after it is never read; " quit"
+  // is a formula; "erased = 5" erases the names "=" and "5".
+  Result r = run("fix 0\n quit\nerased = 5\nclearly\nquitter\n7\n");
+  EXPECT_EQ(r.err, "[040:01] No action: '=' not found.\n[040:01] No action: '5' not found.\n");
+  EXPECT_EQ(r.out, report("\n 1:  quit --> quit", "", "\n" + unknown("quit")));
+  EXPECT_TRUE(fs::exists(dir_ / "calcorra.dat"));
+}
+
+TEST_F(Batch, ColourWordSkipsTheCharacterAfterItsEightLetters) {
+  run("clrformf5\nclrformb 6\nclrboard\nsave s.dat\n");
+  std::string file = readFile(dir_ / "s.dat");
+  ASSERT_EQ(file.size(), 46u);
+  EXPECT_EQ(file.substr(24, 4), std::string("\0\0\x06\0", 4));  // clrformf 0, clrformb 6
+  EXPECT_EQ(file.substr(44, 2), std::string("\0\0", 2));        // clrboard 0
+}
+
+TEST_F(Batch, GraphNoticeTakesNoInputLine) {
+  // The empty line after the graph command is the graph's Enter.
+  Result r = run("fix 0\ng(x) = x\ngraph 1 -10 10\n\n5\ngraph 1\ngraph 2 0 1\n");
+  EXPECT_EQ(r.err,
+            "[015:01] Next screen: press Z or z to zoom, <enter> to exit.\n"
+            "[014:01] Error: graph needs xmin and xmax.\n"
+            "[013:01] Error: Function not found.\n");
+  EXPECT_EQ(r.out, report("\n 1: 5 --> 5", "\n 1: g(x) = x", ""));
+}
+
+// ---- files ----
+
+TEST_F(Batch, GetDerivesDependentVariablesAgain) {
+  run("fix 0\nx = 3\ny = 2*x\nsave a.dat\n");
+  Result r = run("fix 0\nx = 5\nget a.dat\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, report("\n 1: y = 2*x --> y=6", "", "\n" + known("x", "3") + known("y", "6")));
+}
+
+TEST_F(Batch, FunctionSlotsAndLongTextsComeBackWhole) {
+  std::string longFormula = "z = 10";  // then "+0" 96 times and "+1": 200 characters, z = 11
+  for (int at = 0; at < 96; ++at) longFormula += "+0";
+  longFormula += "+1";
+  ASSERT_EQ(longFormula.size(), 200u);
+  // The formula row of 205 characters is written as 80, 80 and 45.
+  run("fix 0\nf1(a) = a\nf2(a) = a\nf3(a) = a\nf4(a) = a\nf5(a) = a\nf6(a) = a\nfdel 2 3 4 5\n" +
+      longFormula + "\nsave b.dat\n");
+  Result r = run("get b.dat\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("\n 1: f1(a) = a\n 6: f6(a) = a\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(longFormula.substr(0, 75) + "\n" + longFormula.substr(75, 80) + "\n" +
+                       longFormula.substr(155) + " --> z=11"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(Batch, DamagedFileGivenToGetChangesNothing) {
+  std::ofstream(dir_ / "bad.dat", std::ios::binary) << std::string("\xff\xff\x05\x00", 4) << std::string(42, '\0');
+  Result r = run("fix 0\n8\nget bad.dat\nget none.dat\n");
+  EXPECT_EQ(r.err,
+            "[561:01] Error: workspace file 'bad.dat' is incomplete.\n"
+            "[515:01] Error: file not found\n");
+  EXPECT_EQ(r.out, report("\n 1: 8 --> 8", "", ""));
+}
+
+TEST_F(Batch, QuitWhoseSaveFailsKeepsTheProgramRunning) {
+  fs::create_directory(dir_ / "calcorra.dat");
+  std::ofstream(dir_ / "calcorra.dat" / "keep") << "x";
+  Result r = run("fix 0\n4\nquit\n5\nnosave\n6\n");
+  EXPECT_EQ(r.err, "[510:01] Error: file not found\n");
+  EXPECT_EQ(r.out, report("\n 1: 4 --> 4\n 2: 5 --> 5", "", ""));
+}
+
+TEST_F(Batch, QuitReplacesAnExistingCalcorraDat) {
+  std::ofstream(dir_ / "calcorra.dat") << "an older file";
+  Result r = run("quit\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(dir_ / "calcorra.dat").size(), 46u);  // the empty workspace: the header alone
+}
+
+TEST_F(Batch, NosaveEndsWithoutWriting) {
+  Result r = run("fix 0\n4\nnosave\n5\n");
+  EXPECT_EQ(r.out, report("\n 1: 4 --> 4", "", ""));
+  EXPECT_FALSE(fs::exists(dir_ / "calcorra.dat"));
+}
+
+// ---- the command line ----
+
+TEST_F(Batch, HelpVersionAndUsageErrors) {
+  Result help = run("", {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: calcorra [ARG]\n")) << help.out;
+  for (const char* word : {"--batch", "CALCORRA_HEAP_KB", "CALCORRA_PRINTER", "CALCORRA_GRAPH_PNG",
+                           "CALCORRA_ADAPTER", "calcorra.dat", "calcorra.hlp", "does not carry over"})
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  Result version = run("", {"--version"});
+  EXPECT_EQ(version.out, "calcorra 2.10\n");
+  EXPECT_EQ(version.status, 0);
+  Result unknownOption = run("", {"--batch", "--colour"});
+  EXPECT_EQ(unknownOption.status, 2);
+  EXPECT_EQ(unknownOption.err, "calcorra: unknown option '--colour'\nTry 'calcorra --help'.\n");
+  EXPECT_EQ(unknownOption.out, "");
+  Result tooMany = run("", {"--batch", "a.dat", "b.dat"});
+  EXPECT_EQ(tooMany.status, 2);
+  EXPECT_EQ(tooMany.err, "calcorra: too many arguments at 'b.dat'\nTry 'calcorra --help'.\n");
+}
+
+// ---- graphs ----
+
+TEST_F(Batch, GraphTakesItsKeysFromTheInputLinesAndWritesEachFrame) {
+  environment = "CALCORRA_GRAPH_PNG=g.png";
+  // Message 15 takes no line; then the graph waits: "z" zooms in and the
+  // empty line (Enter) leaves; "after" is a formula again.
+  Result r = run("f(x)=x\ngraph 1 -1 1\nz\n\nafter\n");
+  EXPECT_EQ(r.err, "[015:01] Next screen: press Z or z to zoom, <enter> to exit.\n");
+  EXPECT_TRUE(fs::exists(dir_ / "g-001.png"));  // the start screen
+  EXPECT_TRUE(fs::exists(dir_ / "g-002.png"));  // the graph
+  EXPECT_TRUE(fs::exists(dir_ / "g-003.png"));  // zoomed in
+  EXPECT_FALSE(fs::exists(dir_ / "g-004.png"));
+  EXPECT_NE(r.out.find("\n 1: after --> after"), std::string::npos);
+}
+
+}  // namespace

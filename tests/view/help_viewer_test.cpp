@@ -1,0 +1,128 @@
+// The help viewer's reading rule: reads of at most 80 characters, 70 of
+// them shown, 22 reads a page, and the extra page when a page ends the file.
+#include "view/help_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace calcorra {
+namespace {
+
+// A help file in memory.
+struct HelpFile {
+  std::string bytes;
+  std::FILE* file;
+  explicit HelpFile(std::string content) : bytes(std::move(content)) {
+    file = bytes.empty() ? std::fopen("/dev/null", "r") : fmemopen(bytes.data(), bytes.size(), "r");
+  }
+  ~HelpFile() { std::fclose(file); }
+
+  // Every read until the end, as the rows would show them.
+  std::vector<std::string> reads() {
+    std::vector<std::string> result;
+    std::string piece;
+    while (readHelpPiece(file, piece)) result.push_back(piece);
+    return result;
+  }
+  // The pages of the viewer, each the shown texts of its rows.
+  std::vector<std::vector<std::string>> pages() {
+    std::vector<std::vector<std::string>> result;
+    bool ended = false;
+    while (!ended) result.push_back(readHelpPage(file, ended));
+    return result;
+  }
+};
+
+std::string numberedLines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+TEST(HelpReading, ReadsStopAtTheLineEndOrAfterEightyCharacters) {
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += char('0' + i % 10);
+  HelpFile file(hundred + "\nnext\n");
+  std::vector<std::string> reads = file.reads();
+  ASSERT_EQ(reads.size(), 3u);
+  EXPECT_EQ(reads[0], hundred.substr(0, 80));
+  EXPECT_EQ(reads[1], hundred.substr(80));  // characters 81 to 100
+  EXPECT_EQ(reads[2], "next");
+  EXPECT_EQ(shownHelpText(reads[0]), hundred.substr(0, 70));
+}
+
+TEST(HelpReading, ALineOfEightyLeavesItsLineEndForAnEmptyRow) {
+  std::string eighty(80, 'x');
+  HelpFile file(eighty + "\n" + std::string(79, 'y') + "\n");
+  std::vector<std::string> reads = file.reads();
+  ASSERT_EQ(reads.size(), 3u);
+  EXPECT_EQ(reads[0], eighty);
+  EXPECT_EQ(reads[1], "");
+  EXPECT_EQ(reads[2], std::string(79, 'y'));  // 79 and the line end fill one read
+}
+
+TEST(HelpReading, CarriageReturnLineFeedIsOneLineEnd) {
+  HelpFile file(std::string(79, 'a') + "\r\nb\rc\r\n");
+  std::vector<std::string> reads = file.reads();
+  ASSERT_EQ(reads.size(), 2u);
+  EXPECT_EQ(reads[0], std::string(79, 'a'));
+  EXPECT_EQ(reads[1], "b\rc");  // a lone carriage return is a character
+}
+
+TEST(HelpReading, LastLineWithoutLineEnd) {
+  HelpFile file("first\nlast");
+  EXPECT_EQ(file.reads(), (std::vector<std::string>{"first", "last"}));
+}
+
+TEST(HelpReading, ShownTextIsSafeForAnyBytes) {
+  EXPECT_EQ(shownHelpText(std::string("a\0b", 3)), "a b");
+  // Tabs stop at window columns of 8; the text starts at column 2, so the
+  // first stop is 6 columns on.
+  EXPECT_EQ(shownHelpText("\tx"), "      x");
+  EXPECT_EQ(shownHelpText("abcdef\tx"), "abcdef        x");  // column 8 reached: on to 16
+  EXPECT_EQ(shownHelpText(std::string(60, 't') + "\t\t\tend").size(), 70u);
+  std::string binary;
+  for (int byte = 1; byte < 256; ++byte) binary += char(byte);
+  EXPECT_EQ(shownHelpText(binary).size(), 70u);
+}
+
+TEST(HelpPages, PageCountsAtTheEdges) {
+  struct Case {
+    int lines;
+    std::vector<size_t> rowsPerPage;
+  };
+  const Case cases[] = {
+      {0, {0}},          // an empty file: one page with the frame only
+      {1, {1}},
+      {21, {21}},
+      {22, {22, 0}},     // the last line fills the page: a frame-only page follows
+      {23, {22, 1}},
+      {44, {22, 22, 0}},
+      {45, {22, 22, 1}},
+  };
+  for (const Case& c : cases) {
+    HelpFile file(numberedLines(c.lines));
+    std::vector<size_t> rows;
+    for (const auto& page : file.pages()) rows.push_back(page.size());
+    EXPECT_EQ(rows, c.rowsPerPage) << c.lines << " lines";
+  }
+  HelpFile file(numberedLines(23));
+  auto pages = file.pages();
+  EXPECT_EQ(pages[0][0], "line 1");
+  EXPECT_EQ(pages[1][0], "line 23");
+}
+
+TEST(HelpPages, AReadErrorEndsTheViewer) {
+  std::FILE* directory = std::fopen("/", "r");
+  ASSERT_NE(directory, nullptr);
+  bool ended = false;
+  EXPECT_TRUE(readHelpPage(directory, ended).empty());
+  EXPECT_TRUE(ended);
+  std::fclose(directory);
+}
+
+}  // namespace
+}  // namespace calcorra
