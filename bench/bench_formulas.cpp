@@ -8,8 +8,13 @@
 #include <cmath>
 #include <optional>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "eval/evaluator.h"
 #include "eval/recalculation.h"
+#include "graph/plotter.h"
+#include "io/workspace_file.h"
 #include "peer.h"
 #include "workloads.h"
 
@@ -41,7 +46,6 @@ void calcorraFormula(benchmark::State& state, const FormulaCase& c, bool yKnown)
     benchmark::ClobberMemory();
   }
   state.counters["tokens"] = double(session->ws.formulas[index].tokens.size());
-  state.counters["left"] = double(session->ws.remainingTokens);
 }
 
 void peerFormula(benchmark::State& state, const FormulaCase& c) {
@@ -68,7 +72,6 @@ void calcorraRecalculation(benchmark::State& state) {
   }
   const Variable& first = session->ws.variables[*findVariable(session->ws, c.variableNames[0])];
   if (!first.known || session->ui.messages != 0) state.SkipWithError("recalculation did not settle");
-  state.counters["evaluations"] = kRecalculationFormulas * (kRecalculationFormulas + 1) / 2;
   state.counters["tokens"] = c.tokensPerFormula;
 }
 
@@ -138,7 +141,6 @@ void calcorraSolve(benchmark::State& state) {
     benchmark::DoNotOptimize(evaluateFormula(session->ws, session->settings, session->ui, index));
     benchmark::ClobberMemory();
   }
-  state.counters["steps"] = steps;
   state.counters["tokens"] = s.bodyTokens;
 }
 
@@ -155,12 +157,92 @@ void peerSolve(benchmark::State& state) {
     function.parameters[0] = x;
     return function.body.Eval();
   };
-  int steps = 0;
+  // The same Newton steps as Calcorra's solve makes.
+  int steps = 0, calcorraSteps = 0;
+  auto session2 = formulaSession(true);
+  session2->enter(s.function.line);
+  int16_t slot = *findFunction(session2->ws, s.function.name);
+  std::array<Token, kMaxTokens> work;
+  newton(session2->settings, s, [&](double x) {
+    evaluateBody(session2->ws, session2->settings, session2->ui, slot, &x, work.data());
+    return work[0].number();
+  }, calcorraSteps);
+  newton(settings, s, value, steps);
+  if (steps != calcorraSteps) {
+    state.SkipWithError("muparser makes other Newton steps");
+    return;
+  }
   for (auto _ : state) {
     benchmark::DoNotOptimize(newton(settings, s, value, steps));
     benchmark::ClobberMemory();
   }
-  state.counters["steps"] = steps;
+  state.counters["tokens"] = s.bodyTokens;
+}
+
+// ---- W5: one plotter pass ----
+
+// Shows nothing and ends the graph at once: Enter after the first pass.
+class EndingDisplay : public GraphDisplay {
+ public:
+  void show(const GraphicsState&) override {}
+  int16_t readKey() override { return key::enter; }
+};
+
+constexpr int kPlotPoints = 640;  // the columns of the VGA mode the plotter chooses
+
+void calcorraPlot(benchmark::State& state) {
+  const PlotCase& c = plotCase();
+  auto session = formulaSession(true);
+  session->enter(c.function.line);
+  int16_t slot = *findFunction(session->ws, c.function.name);
+  GraphicsState g;
+  EndingDisplay display;
+  for (auto _ : state) {
+    plotGraph(g, session->ws, session->settings, display, slot, -c.xRange, c.xRange, autoBound, autoBound);
+    benchmark::ClobberMemory();
+  }
+  if (g.width != kPlotPoints) state.SkipWithError("the plotter did not choose 640 columns");
+  state.counters["tokens"] = c.bodyTokens;
+}
+
+// What the pass is held against: 640 plain evaluations of the body at the
+// same points.
+void calcorraPlotEvaluations(benchmark::State& state) {
+  const PlotCase& c = plotCase();
+  auto session = formulaSession(true);
+  session->enter(c.function.line);
+  int16_t slot = *findFunction(session->ws, c.function.name);
+  std::array<Token, kMaxTokens> work;
+  double dx = 2 * c.xRange / (kPlotPoints - 1);
+  for (auto _ : state) {
+    double x = -c.xRange;
+    for (int i = 0; i < kPlotPoints; ++i, x += dx)
+      benchmark::DoNotOptimize(evaluateBody(session->ws, session->settings, session->ui, slot, &x, work.data()));
+    benchmark::ClobberMemory();
+  }
+}
+
+// ---- W6: the workspace file ----
+
+void calcorraSave(benchmark::State& state) {
+  auto session = fullSession();
+  std::string file = (std::filesystem::temp_directory_path() / "calcorra-bench.dat").string();
+  for (auto _ : state) {
+    if (!saveWorkspace(session->ws, session->settings, session->ui, file)) state.SkipWithError("save failed");
+  }
+  std::remove(file.c_str());
+}
+
+void calcorraLoad(benchmark::State& state) {
+  auto session = fullSession();
+  std::string file = (std::filesystem::temp_directory_path() / "calcorra-bench-load.dat").string();
+  saveWorkspace(session->ws, session->settings, session->ui, file);
+  auto loaded = std::make_unique<Session>();
+  for (auto _ : state) {
+    if (!loadWorkspace(loaded->ws, loaded->settings, loaded->ui, file)) state.SkipWithError("load failed");
+  }
+  if (loaded->ws.lastFormula != session->ws.lastFormula) state.SkipWithError("the loaded workspace differs");
+  std::remove(file.c_str());
 }
 
 // ---- registration ----
@@ -178,6 +260,10 @@ int registerAll() {
   benchmark::RegisterBenchmark("W3_recalculation/muparser", peerRecalculation)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("W4_solve/calcorra", calcorraSolve);
   benchmark::RegisterBenchmark("W4_solve/muparser", peerSolve);
+  benchmark::RegisterBenchmark("W5_plot/calcorra", calcorraPlot)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("W5_plot/evaluations", calcorraPlotEvaluations)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("W6_save/calcorra", calcorraSave)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("W6_load/calcorra", calcorraLoad)->Unit(benchmark::kMicrosecond);
   return 0;
 }
 

@@ -86,6 +86,19 @@ const SolveCase& solveCase() {
   return solve;
 }
 
+const PlotCase& plotCase() {
+  static const PlotCase plot = [] {
+    // Powers, a sine and an exponential in turn, about 100 tokens in all.
+    const std::vector<std::string> units = {"+0.5*x^3", "-sin(2*x)*3", "+exp(x/5)", "-1.5*x^2", "+cos(x/3)/2"};
+    std::string body = "x";
+    for (size_t u = 0; tokenCount(body) < 96; ++u) body += units[u % units.size()];
+    std::string peer = body;  // no powers of signs or chained powers: the same text
+    PlotCase c{{"w(x) = " + body, "w", {"x"}, peer}, tokenCount(body), 10.0};
+    return c;
+  }();
+  return plot;
+}
+
 int16_t QuietUi::showMessage(int16_t, int16_t, std::string_view, MessageKind kind) {
   ++messages;
   return kind == MessageKind::prompt ? 'y' : key::enter;
@@ -109,6 +122,25 @@ std::unique_ptr<Session> formulaSession(bool yKnown) {
     session->enter(line);
   }
   for (const CustomDefinition& definition : customDefinitions()) session->enter(definition.line);
+  return session;
+}
+
+std::unique_ptr<Session> fullSession() {
+  auto session = std::make_unique<Session>();
+  // 200 functions with bodies as long as a line allows.
+  for (int k = 0; k < kTableSlots; ++k) {
+    std::string line = "F" + std::to_string(k) + "(p)=p";
+    while (line.size() + 4 <= size_t(kMaxLineLength)) line += k % 2 ? "*p+1" : "-p/2";
+    session->enter(line);
+  }
+  // 199 dependent formulas of the longest kind (see recalculationCase) and
+  // x: 200 variables; one more formula, open.
+  session->enter("x = 1.5");
+  RecalculationCase chain = recalculationCase(kTableSlots - 1);
+  for (const std::string& line : chain.calcorraLines) session->enter(line);
+  std::string open = "x";
+  while (open.size() + 2 <= size_t(kMaxLineLength)) open += "+x";
+  session->enter(open);
   return session;
 }
 

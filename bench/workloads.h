@@ -65,6 +65,15 @@ struct SolveCase {
 };
 const SolveCase& solveCase();
 
+// W5: a one-parameter function of about 100 tokens, graphed over
+// -xRange..xRange.
+struct PlotCase {
+  CustomDefinition function;
+  int bodyTokens;
+  double xRange;
+};
+const PlotCase& plotCase();
+
 // A UserInterface that answers every prompt with "y" and counts messages;
 // the benchmarks check that their workloads show none.
 class QuietUi : public calcorra::UserInterface {
@@ -87,6 +96,10 @@ struct Session {
 
 // A session with every custom definition, x and, when "yKnown", y assigned.
 std::unique_ptr<Session> formulaSession(bool yKnown);
+
+// W6: a session whose tables are full: 200 functions and 200 formulas of
+// the longest kind and 200 variables.
+std::unique_ptr<Session> fullSession();
 
 // The number of tokens "line" makes (an expression or a definition line).
 int tokenCount(const std::string& line);

@@ -446,125 +446,6 @@ std::optional<double> directSolve(Evaluation& ev, const Operation& operation, co
   return solveCustomFunction(ev, operation.index, args.data(), marker, in[marker], in[marker + 1]);
 }
 
-// The value stack: its top value in "top", the ones below it in "below"
-// (left uninitialized: only what was pushed is read).  The top value and
-// the count are kept apart from the array, whose address the calls see,
-// so that they can stay in registers.
-struct Stack {
-  double top = 0.0;
-  int count = 0;
-};
-
-// Fetches the operand of "operation" from "source"; false for a variable
-// that is not known.
-template <Operand source>
-bool fetch(Stack& stack, const double* below, const Operation& operation, const Workspace& ws,
-           const double* parameters, double& operand) {
-  if constexpr (source == Operand::stack) {
-    operand = stack.top;
-    stack.top = below[--stack.count - 1];
-  } else if constexpr (source == Operand::number) {
-    operand = operation.number;
-  } else if constexpr (source == Operand::variable) {
-    std::optional<double> value = knownValue(ws, operation.index);
-    if (!value) return false;
-    operand = *value;
-  } else {
-    operand = parameters[operation.index];
-  }
-  return true;
-}
-
-// Pushes "operand", or applies binary operator "code" to the top value and
-// "operand"; false for a division by 0.
-template <Code code>
-bool apply(Stack& stack, double* below, double operand, Evaluation& ev) {
-  double& top = stack.top;
-  if constexpr (code == Code::push) {
-    if (stack.count > 0) below[stack.count - 1] = top;
-    top = operand;
-    ++stack.count;
-  } else if constexpr (code == Code::add) {
-    top = top + operand;
-  } else if constexpr (code == Code::subtract) {
-    top = top - operand;
-  } else if constexpr (code == Code::multiply) {
-    top = top * operand;
-  } else if constexpr (code == Code::divide) {
-    if (operand == 0.0) return false;
-    top = top / operand;
-  } else {
-    top = power(top, operand, [&](auto call) { return uncheckedCall(ev, call); });
-  }
-  return true;
-}
-
-template <Code code, Operand source>
-bool step(Stack& stack, double* below, const Operation& operation, Evaluation& ev, const double* parameters) {
-  double operand;
-  return fetch<source>(stack, below, operation, ev.ws, parameters, operand) &&
-         apply<code>(stack, below, operand, ev);
-}
-
-// The value of the call of "operation" with its arguments (and a marker's
-// two numbers) at "in", or none.
-std::optional<double> callValue(Evaluation& ev, const Operation& operation, double* in) {
-  switch (operation.code) {
-    case Code::internal: return directInternalCall(ev, operation.index, in);
-    case Code::custom: return callCustomFunction(ev, operation.index, in, nullptr);
-    default: return directSolve(ev, operation, in);
-  }
-}
-
-// Makes the call of "operation" on the top values of the stack; false when
-// it fails.
-bool stepCall(Stack& stack, double* below, const Operation& operation, Evaluation& ev) {
-  // All the values go below, where the arguments lie in a row on top.
-  if (stack.count > 0) below[stack.count - 1] = stack.top;
-  stack.count -= operation.arguments + (operation.code == Code::solve ? 1 : 0);
-  if (stack.count > 0) stack.top = below[stack.count - 1];
-  std::optional<double> value = callValue(ev, operation, &below[stack.count]);
-  return value && apply<Code::push>(stack, below, *value, ev);
-}
-
-// Carries "operation" out on the stack, with "parameters" for a body's
-// parameters; false when it fails.  One dispatch on the code and the
-// operand's source together.
-bool perform(Stack& stack, double* below, const Operation& operation, Evaluation& ev, const double* parameters) {
-  constexpr auto key = [](Code code, Operand source) { return int(code) * 5 + int(source); };
-  auto& s = stack;
-  auto& o = operation;
-  auto* p = parameters;
-  auto* b = below;
-  switch (key(operation.code, operation.operand)) {
-    case key(Code::push, Operand::number): return step<Code::push, Operand::number>(s, b, o, ev, p);
-    case key(Code::push, Operand::variable): return step<Code::push, Operand::variable>(s, b, o, ev, p);
-    case key(Code::push, Operand::parameter): return step<Code::push, Operand::parameter>(s, b, o, ev, p);
-    case key(Code::add, Operand::stack): return step<Code::add, Operand::stack>(s, b, o, ev, p);
-    case key(Code::add, Operand::number): return step<Code::add, Operand::number>(s, b, o, ev, p);
-    case key(Code::add, Operand::variable): return step<Code::add, Operand::variable>(s, b, o, ev, p);
-    case key(Code::add, Operand::parameter): return step<Code::add, Operand::parameter>(s, b, o, ev, p);
-    case key(Code::subtract, Operand::stack): return step<Code::subtract, Operand::stack>(s, b, o, ev, p);
-    case key(Code::subtract, Operand::number): return step<Code::subtract, Operand::number>(s, b, o, ev, p);
-    case key(Code::subtract, Operand::variable): return step<Code::subtract, Operand::variable>(s, b, o, ev, p);
-    case key(Code::subtract, Operand::parameter): return step<Code::subtract, Operand::parameter>(s, b, o, ev, p);
-    case key(Code::multiply, Operand::stack): return step<Code::multiply, Operand::stack>(s, b, o, ev, p);
-    case key(Code::multiply, Operand::number): return step<Code::multiply, Operand::number>(s, b, o, ev, p);
-    case key(Code::multiply, Operand::variable): return step<Code::multiply, Operand::variable>(s, b, o, ev, p);
-    case key(Code::multiply, Operand::parameter): return step<Code::multiply, Operand::parameter>(s, b, o, ev, p);
-    case key(Code::divide, Operand::stack): return step<Code::divide, Operand::stack>(s, b, o, ev, p);
-    case key(Code::divide, Operand::number): return step<Code::divide, Operand::number>(s, b, o, ev, p);
-    case key(Code::divide, Operand::variable): return step<Code::divide, Operand::variable>(s, b, o, ev, p);
-    case key(Code::divide, Operand::parameter): return step<Code::divide, Operand::parameter>(s, b, o, ev, p);
-    case key(Code::power, Operand::stack): return step<Code::power, Operand::stack>(s, b, o, ev, p);
-    case key(Code::power, Operand::number): return step<Code::power, Operand::number>(s, b, o, ev, p);
-    case key(Code::power, Operand::variable): return step<Code::power, Operand::variable>(s, b, o, ev, p);
-    case key(Code::power, Operand::parameter): return step<Code::power, Operand::parameter>(s, b, o, ev, p);
-    case key(Code::sign, Operand::none): s.top = s.top * -1.0; return true;
-    default: return stepCall(s, b, o, ev);
-  }
-}
-
 // What a direct evaluation may change and must put back when it gives up.
 struct Snapshot {
   int64_t calls;
@@ -580,29 +461,167 @@ void restoreSnapshot(Evaluation& ev, const Snapshot& snapshot) {
   ev.ws.remainingTokens = snapshot.remainingTokens;
 }
 
-// Runs "program" with "parameters" for a body's parameters; returns the
-// last leading part reached before it ended or something failed.
-LeadingPart runProgram(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
-  Stack stack;
-  double below[kMaxTokens];
-  const int64_t callsBefore = ev.calls;
-  LeadingPart part;
-  std::optional<double> lastResult;  // left by the last custom call so far
-  for (const Operation& operation : program) {
-    if (!perform(stack, below, operation, ev, parameters)) {
-      if (operation.operand == Operand::variable && !knownValue(ev.ws, operation.index))
-        part.unknownVariable = operation.index;
-      break;
+// Carries the operations of an expression out as they come, on a stack of
+// values, and keeps the last leading part reached.  Each operation returns
+// false when it fails, which ends the evaluation.
+class Runner {
+ public:
+  Runner(Evaluation& evaluation, const double* args, double* stack)
+      : ev_(evaluation), parameters_(args), below_(stack), callsBefore_(evaluation.calls) {}
+
+  bool push(double value) {
+    if (count_ > 0) below_[count_ - 1] = top_;
+    top_ = value;
+    ++count_;
+    return true;
+  }
+  // The value of the variable in "slot"; false (noted) when it is unknown.
+  bool variable(int16_t slot, double& value) {
+    std::optional<double> known = knownValue(ev_.ws, slot);
+    if (!known) {
+      part_.unknownVariable = slot;
+      return false;
     }
-    if (operation.code == Code::custom || operation.code == Code::solve) lastResult = ev.ws.lastResult;
-    if (operation.leadingPart > 0) {
-      part.length = operation.leadingPart;
-      part.value = stack.top;  // the only value on the stack
-      part.calls = ev.calls - callsBefore;
-      part.lastResult = lastResult;
+    value = *known;
+    return true;
+  }
+  double parameter(int16_t index) const { return parameters_[index]; }
+  bool pushVariable(int16_t slot) {
+    double value;
+    return variable(slot, value) && push(value);
+  }
+  bool pushParameter(int16_t index) { return push(parameters_[index]); }
+  double pop() {
+    double value = top_;
+    top_ = below_[--count_ - 1];
+    return value;
+  }
+  bool operateOnStack(Code code) { return operate(code, pop()); }
+  // The top value op "operand": the binary operators; false for a division
+  // by 0.
+  bool operate(Code code, double operand) {
+    switch (code) {
+      case Code::add: top_ = top_ + operand; return true;
+      case Code::subtract: top_ = top_ - operand; return true;
+      case Code::multiply: top_ = top_ * operand; return true;
+      case Code::divide:
+        if (operand == 0.0) return false;
+        top_ = top_ / operand;
+        return true;
+      default: top_ = power(top_, operand, [&](auto call) { return uncheckedCall(ev_, call); }); return true;
     }
   }
-  return part;
+  bool sign() {
+    top_ = top_ * -1.0;
+    return true;
+  }
+  // Makes the call of "operation" on the top values (the arguments, with a
+  // marker's two numbers).
+  bool call(const Operation& operation) {
+    // All the values go below, where the arguments lie in a row on top.
+    if (count_ > 0) below_[count_ - 1] = top_;
+    count_ -= operation.arguments + (operation.code == Code::solve ? 1 : 0);
+    if (count_ > 0) top_ = below_[count_ - 1];
+    double* in = &below_[count_];
+    std::optional<double> value = operation.code == Code::internal ? directInternalCall(ev_, operation.index, in)
+                                  : operation.code == Code::custom ? callCustomFunction(ev_, operation.index, in, nullptr)
+                                                                   : directSolve(ev_, operation, in);
+    if (!value) return false;
+    if (operation.code != Code::internal) lastResult_ = ev_.ws.lastResult;
+    return push(*value);
+  }
+  // The tokens before "length" form a leading part, whose value is the only
+  // one on the stack.
+  void leadingPart(int length) {
+    part_.length = length;
+    part_.value = top_;
+    part_.calls = ev_.calls - callsBefore_;
+    part_.lastResult = lastResult_;
+  }
+  const LeadingPart& result() const { return part_; }
+
+ private:
+  Evaluation& ev_;
+  const double* parameters_;
+  double* below_;  // the values under the top one (uninitialized beyond the count)
+  double top_ = 0.0;
+  int count_ = 0;
+  int64_t callsBefore_;
+  std::optional<double> lastResult_;  // left by the last custom call so far
+  LeadingPart part_;
+};
+
+// Records the operations of an expression as its compiled form.  A binary
+// operator whose right operand is the value pushed just before takes that
+// operand itself, in one operation.
+class Recorder {
+ public:
+  explicit Recorder(Program& program) : program_(program) { program_.count = 0; }
+
+  bool push(double value) { return add({Code::push, Operand::number, 0, 0, -1, 0, value}); }
+  bool pushVariable(int16_t slot) { return add({Code::push, Operand::variable, slot, 0, -1, 0, 0.0}); }
+  bool pushParameter(int16_t index) { return add({Code::push, Operand::parameter, index, 0, -1, 0, 0.0}); }
+  bool operateOnStack(Code code) {
+    Operation* last = program_.count > 0 ? &program_.operations[program_.count - 1] : nullptr;
+    if (last && last->code == Code::push && last->leadingPart == 0) {
+      last->code = code;
+      return true;
+    }
+    return add({code, Operand::stack, 0, 0, -1, 0, 0.0});
+  }
+  bool sign() { return add({Code::sign, Operand::none, 0, 0, -1, 0, 0.0}); }
+  bool call(const Operation& operation) { return add(operation); }
+  void leadingPart(int length) { program_.operations[program_.count - 1].leadingPart = int16_t(length); }
+
+ private:
+  bool add(const Operation& operation) {
+    program_.operations[program_.count++] = operation;
+    return true;
+  }
+  Program& program_;
+};
+
+// Runs "program" on "runner".
+void runProgram(Runner& runner, std::span<const Operation> program) {
+  // One dispatch per operation, on its code and its operand's source together.
+  constexpr auto key = [](Code code, Operand source) { return int(code) * 5 + int(source); };
+  for (const Operation& o : program) {
+    double v = 0.0;
+    bool done = true;
+    switch (key(o.code, o.operand)) {
+      case key(Code::push, Operand::number): runner.push(o.number); break;
+      case key(Code::push, Operand::variable): done = runner.pushVariable(o.index); break;
+      case key(Code::push, Operand::parameter): runner.pushParameter(o.index); break;
+      case key(Code::add, Operand::stack): runner.operate(Code::add, runner.pop()); break;
+      case key(Code::add, Operand::number): runner.operate(Code::add, o.number); break;
+      case key(Code::add, Operand::variable): done = runner.variable(o.index, v) && runner.operate(Code::add, v); break;
+      case key(Code::add, Operand::parameter): runner.operate(Code::add, runner.parameter(o.index)); break;
+      case key(Code::subtract, Operand::stack): runner.operate(Code::subtract, runner.pop()); break;
+      case key(Code::subtract, Operand::number): runner.operate(Code::subtract, o.number); break;
+      case key(Code::subtract, Operand::variable):
+        done = runner.variable(o.index, v) && runner.operate(Code::subtract, v);
+        break;
+      case key(Code::subtract, Operand::parameter): runner.operate(Code::subtract, runner.parameter(o.index)); break;
+      case key(Code::multiply, Operand::stack): runner.operate(Code::multiply, runner.pop()); break;
+      case key(Code::multiply, Operand::number): runner.operate(Code::multiply, o.number); break;
+      case key(Code::multiply, Operand::variable):
+        done = runner.variable(o.index, v) && runner.operate(Code::multiply, v);
+        break;
+      case key(Code::multiply, Operand::parameter): runner.operate(Code::multiply, runner.parameter(o.index)); break;
+      case key(Code::divide, Operand::stack): done = runner.operate(Code::divide, runner.pop()); break;
+      case key(Code::divide, Operand::number): done = runner.operate(Code::divide, o.number); break;
+      case key(Code::divide, Operand::variable): done = runner.variable(o.index, v) && runner.operate(Code::divide, v); break;
+      case key(Code::divide, Operand::parameter): done = runner.operate(Code::divide, runner.parameter(o.index)); break;
+      case key(Code::power, Operand::stack): runner.operate(Code::power, runner.pop()); break;
+      case key(Code::power, Operand::number): runner.operate(Code::power, o.number); break;
+      case key(Code::power, Operand::variable): done = runner.variable(o.index, v) && runner.operate(Code::power, v); break;
+      case key(Code::power, Operand::parameter): runner.operate(Code::power, runner.parameter(o.index)); break;
+      case key(Code::sign, Operand::none): runner.sign(); break;
+      default: done = runner.call(o);
+    }
+    if (!done) return;
+    if (o.leadingPart > 0) runner.leadingPart(o.leadingPart);
+  }
 }
 
 // ---- parsing ----
@@ -638,14 +657,8 @@ Code operationOf(Waiting waiting) {
     case Waiting::subtract: return Code::subtract;
     case Waiting::multiply: return Code::multiply;
     case Waiting::divide: return Code::divide;
-    case Waiting::power: return Code::power;
-    default: return Code::sign;
+    default: return Code::power;
   }
-}
-
-Operation makeOperation(Code code, Operand operand, int index = 0, int arguments = 0, int marker = -1,
-                        double number = 0.0) {
-  return {code, operand, int16_t(index), int16_t(arguments), int16_t(marker), 0, number};
 }
 
 // An open call or solve marker: the call's function, the number of values
@@ -656,16 +669,18 @@ struct Open {
   int16_t marker;
 };
 
-// The state of one compilation.  The stacks are left uninitialized: only
-// what was pushed is read.
+// The state of one parse, which hands each operation on to "sink" (a Runner
+// or a Recorder) as soon as it is known.  The stacks are left
+// uninitialized: only what was pushed is read.
+template <class Sink>
 struct Parser {
-  Parser(const Workspace& workspace, int parameters, Program& out)
-      : ws(workspace), parameterCount(parameters), program(out) {}
+  Parser(const Workspace& workspace, int parameters, Sink& to)
+      : ws(workspace), parameterCount(parameters), sink(to) {}
 
   const Workspace& ws;
   int parameterCount;
-  Program& program;
-  bool stopped = false;  // the tokens cease to form an expression here
+  Sink& sink;
+  bool stopped = false;  // the tokens cease to form an expression, or an operation failed
   int values = 0;        // values on the stack once the operations so far are done
   int waitingCount = 0;
   int openCount = 0;
@@ -673,34 +688,29 @@ struct Parser {
   Open open[kMaxTokens];
 };
 
-// Records "operation".  A binary operator whose right operand is the value
-// pushed just before takes that operand itself, in one operation.
-void hand(Parser& p, const Operation& operation) {
-  Program& program = p.program;
-  Operation* last = program.count > 0 ? &program.operations[program.count - 1] : nullptr;
-  if (operation.operand == Operand::stack && last && last->code == Code::push && last->leadingPart == 0)
-    last->code = operation.code;
-  else
-    program.operations[program.count++] = operation;
-}
-
-// Notes that the tokens before "length" form a leading part once the last
-// operation is done.
-void markLeadingPart(Parser& p, int length) {
-  p.program.operations[p.program.count - 1].leadingPart = int16_t(length);
+// Notes whether the sink took an operation.
+template <class Sink>
+void taken(Parser<Sink>& p, bool done) {
+  if (!done) p.stopped = true;
 }
 
 // Hands on every waiting operator that holds its operands at least as
 // tightly as "minimum"; stops at a bracket or call.
-void handWaitingDownTo(Parser& p, int minimum) {
-  while (p.waitingCount > 0 && holds(p.waiting[p.waitingCount - 1]) >= minimum) {
+template <class Sink>
+void handWaitingDownTo(Parser<Sink>& p, int minimum) {
+  while (!p.stopped && p.waitingCount > 0 && holds(p.waiting[p.waitingCount - 1]) >= minimum) {
     Waiting op = p.waiting[--p.waitingCount];
-    if (op != Waiting::sign) --p.values;
-    hand(p, makeOperation(operationOf(op), op == Waiting::sign ? Operand::none : Operand::stack));
+    if (op == Waiting::sign) {
+      taken(p, p.sink.sign());
+    } else {
+      --p.values;
+      taken(p, p.sink.operateOnStack(operationOf(op)));
+    }
   }
 }
 
-void openBracket(Parser& p, Waiting kind, int16_t index) {
+template <class Sink>
+void openBracket(Parser<Sink>& p, Waiting kind, int16_t index) {
   p.waiting[p.waitingCount++] = kind;
   p.open[p.openCount++] = {index, int16_t(p.values), -1};
 }
@@ -708,33 +718,30 @@ void openBracket(Parser& p, Waiting kind, int16_t index) {
 // Closes the call on top of the waiting stack, whose arguments are the
 // values since its first; stops where the reduction would refuse it or
 // make it an error value.
-void closeCall(Parser& p) {
+template <class Sink>
+void closeCall(Parser<Sink>& p) {
   --p.waitingCount;
   Open call = p.open[--p.openCount];
   int arguments = p.values - call.firstValue - (call.marker >= 0 ? 1 : 0);
   p.values = call.firstValue + 1;
+  Operation operation{Code::internal, Operand::none, call.index, int16_t(arguments), call.marker, 0, 0.0};
   if (call.index < 0) {
     int position = -call.index - 1;
-    if (position >= kInternalFunctionCount || arguments != kInternalFunctions[position].arity - '0' ||
-        call.marker >= 0) {
-      p.stopped = true;
-      return;
-    }
-    hand(p, makeOperation(Code::internal, Operand::none, position, arguments));
-    return;
+    p.stopped = position >= kInternalFunctionCount || arguments != kInternalFunctions[position].arity - '0' ||
+                call.marker >= 0;
+    operation.index = int16_t(position);
+  } else {
+    p.stopped = call.index >= kTableSlots || p.ws.functions[call.index].name.empty() ||
+                arguments != p.ws.functions[call.index].parameterCount;
+    operation.code = call.marker >= 0 ? Code::solve : Code::custom;
   }
-  if (call.index >= kTableSlots || p.ws.functions[call.index].name.empty() ||
-      arguments != p.ws.functions[call.index].parameterCount) {
-    p.stopped = true;
-    return;
-  }
-  hand(p, makeOperation(call.marker >= 0 ? Code::solve : Code::custom, Operand::none, call.index, arguments,
-                        call.marker));
+  if (!p.stopped) taken(p, p.sink.call(operation));
 }
 
 // Closes the solve marker on top of the waiting stack: its two values stay
 // in the place of the argument it is.
-void closeMarker(Parser& p) {
+template <class Sink>
+void closeMarker(Parser<Sink>& p) {
   --p.waitingCount;
   --p.openCount;
   Open& call = p.open[p.openCount - 1];
@@ -745,22 +752,23 @@ void closeMarker(Parser& p) {
 // parenthesis, a call with its "(" (and an empty call's ")"), or a solve
 // marker's "{"; "i" moves past what was taken.  Returns whether an operand
 // is still expected.
-bool parseOperand(Parser& p, const Token* tokens, int count, int& i) {
+template <class Sink>
+bool parseOperand(Parser<Sink>& p, const Token* tokens, int count, int& i) {
   const Token& token = tokens[i];
   if (token.kind == kind::number) {  // the most common operand, tested first
     ++p.values;
-    hand(p, makeOperation(Code::push, Operand::number, 0, 0, -1, token.number()));
+    taken(p, p.sink.push(token.number()));
     return false;
   }
   switch (token.kind) {
     case kind::variable:
       ++p.values;
-      hand(p, makeOperation(Code::push, Operand::variable, token.index()));
+      taken(p, p.sink.pushVariable(token.index()));
       return false;
     case kind::parameter:
       if (token.index() < 0 || token.index() >= p.parameterCount) break;
       ++p.values;
-      hand(p, makeOperation(Code::push, Operand::parameter, token.index()));
+      taken(p, p.sink.pushParameter(token.index()));
       return false;
     case '-':
       p.waiting[p.waitingCount++] = Waiting::sign;
@@ -794,7 +802,8 @@ bool parseOperand(Parser& p, const Token* tokens, int count, int& i) {
 // or marker on top of the waiting stack (its operators handed on); false
 // when "at" does not fit.  "operand" and "markerEnd" follow what may come
 // next.
-bool parseBracket(Parser& p, char at, bool& operand, bool& markerEnd) {
+template <class Sink>
+bool parseBracket(Parser<Sink>& p, char at, bool& operand, bool& markerEnd) {
   Waiting top = p.waiting[p.waitingCount - 1];
   int values = top == Waiting::marker ? p.values - p.open[p.openCount - 1].firstValue : 0;
   if (at == ')' && top == Waiting::group && !markerEnd) {
@@ -814,11 +823,14 @@ bool parseBracket(Parser& p, char at, bool& operand, bool& markerEnd) {
   return !p.stopped;
 }
 
-}  // namespace
-
-void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Program& program) {
-  program.count = 0;
-  Parser p(ws, parameterCount, program);
+// Parses "count" tokens at "tokens" (a body's with "parameterCount"
+// parameters, or 0) and hands "sink" their operations in the order of
+// evaluation, as long as they form an expression and the sink takes them,
+// and each leading part, which ends where nothing waits at the outer level:
+// every operator before binds at least as tightly as the next token.
+template <class Sink>
+void parseTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Sink& sink) {
+  Parser<Sink> p(ws, parameterCount, sink);
   bool operand = true;     // an operand comes next
   bool markerEnd = false;  // a solve marker has just closed: "," or ")" comes next
   int i = 0;
@@ -829,9 +841,8 @@ void compileTokens(const Workspace& ws, const Token* tokens, int count, int para
     }
     int own = precedenceOf(tokens[i].kind);
     handWaitingDownTo(p, own > 0 ? own : 1);
-    // Nothing waits at the outer level: every operator before binds at least
-    // as tightly as the next token, which so ends a leading part.
-    if (p.waitingCount == 0) markLeadingPart(p, i);
+    if (p.stopped) break;
+    if (p.waitingCount == 0) sink.leadingPart(i);
     if (own > 0 && !markerEnd) {
       p.waiting[p.waitingCount++] = waitingOperator(tokens[i].kind);
       operand = true;
@@ -841,8 +852,32 @@ void compileTokens(const Workspace& ws, const Token* tokens, int count, int para
   }
   if (i == count && !p.stopped && !operand && !markerEnd) {
     handWaitingDownTo(p, 1);
-    if (p.waitingCount == 0) markLeadingPart(p, count);
+    if (!p.stopped && p.waitingCount == 0) sink.leadingPart(count);
   }
+}
+
+// The leading part of "count" tokens at "tokens" (a body's, with "args" for
+// its parameters), evaluated directly in one pass.
+LeadingPart parseAndRun(Evaluation& ev, const Token* tokens, int count, const double* args, int parameterCount) {
+  double stack[kMaxTokens];
+  Runner runner(ev, args, stack);
+  parseTokens(ev.ws, tokens, count, parameterCount, runner);
+  return runner.result();
+}
+
+// The leading part of the array compiled as "program", run directly.
+LeadingPart run(Evaluation& ev, std::span<const Operation> program, const double* args) {
+  double stack[kMaxTokens];
+  Runner runner(ev, args, stack);
+  runProgram(runner, program);
+  return runner.result();
+}
+
+}  // namespace
+
+void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Program& program) {
+  Recorder recorder(program);
+  parseTokens(ws, tokens, count, parameterCount, recorder);
 }
 
 namespace {
@@ -880,6 +915,22 @@ bool endSpeculation(Evaluation& ev, const Snapshot& before, bool succeeded) {
   return false;
 }
 
+// The leading part that "evaluate" (a direct evaluation of an array)
+// leaves, the evaluation's and the workspace's state being put back as it
+// was: replaceLeadingPart makes the part's effects again.  None when the
+// math library reported something, so that nothing is certain.
+template <class Evaluate>
+std::optional<LeadingPart> speculate(Evaluation& ev, Evaluate evaluate) {
+  Snapshot before = takeSnapshot(ev);
+  beginSpeculation(ev);
+  LeadingPart part = evaluate();
+  ev.speculative = false;
+  bool clean = uncheckedCallsClean(ev);
+  giveUp(ev, before, clean ? part.calls : 0);
+  if (!clean) return std::nullopt;
+  return part;
+}
+
 // Replaces the leading part "part" of "tokens" (a copy of "source") by its
 // value, and makes what the part's custom calls changed.
 void replaceLeadingPart(Evaluation& ev, const LeadingPart& part, const Token* source, Token* tokens,
@@ -894,17 +945,13 @@ void replaceLeadingPart(Evaluation& ev, const LeadingPart& part, const Token* so
 }
 
 // Evaluates the "count" tokens of a custom function's body, compiled as
-// "body" (or compiled here when null), with "args" for its parameters; leaves
-// the workspace as the body's own evaluation would.
+// "body" (or parsed as it goes when null), with "args" for its parameters;
+// leaves the workspace as the body's own evaluation would.
 std::optional<double> directBody(Evaluation& ev, const CustomFunction& function, const double* args, int count,
                                  const Program* body) {
-  Program compiled;
-  if (!body) {
-    compileTokens(ev.ws, function.body.data(), count, function.parameterCount, compiled);
-    body = &compiled;
-  }
   ++ev.depth;
-  LeadingPart part = runProgram(ev, body->view(), args);
+  LeadingPart part = body ? run(ev, body->view(), args)
+                          : parseAndRun(ev, function.body.data(), count, args, function.parameterCount);
   --ev.depth;
   if (count == 0 || part.length != count) return std::nullopt;
   ev.ws.remainingTokens = 1;
@@ -984,20 +1031,12 @@ bool evaluateTokens(Evaluation& ev, Token* tokens, int16_t& count) {
 
 bool evaluateCopiedTokens(Evaluation& ev, const Token* source, Token* tokens, int16_t& count) {
   if (!ev.direct || ev.speculative) return reduceTokens(ev, tokens, count);
-  Program program;
-  compileTokens(ev.ws, source, count, 0, program);
-  return evaluateCompiled(ev, program.view(), source, tokens, count);
+  std::optional<LeadingPart> part = speculate(ev, [&] { return parseAndRun(ev, source, count, nullptr, 0); });
+  return evaluateFrom(ev, part, source, tokens, count);
 }
 
 std::optional<LeadingPart> evaluateLeadingPart(Evaluation& ev, std::span<const Operation> program) {
-  Snapshot before = takeSnapshot(ev);
-  beginSpeculation(ev);
-  LeadingPart part = runProgram(ev, program, nullptr);
-  ev.speculative = false;
-  bool clean = uncheckedCallsClean(ev);
-  giveUp(ev, before, clean ? part.calls : 0);  // what stands is made again by replaceLeadingPart
-  if (!clean) return std::nullopt;  // the math library reported something: nothing is certain
-  return part;
+  return speculate(ev, [&] { return run(ev, program, nullptr); });
 }
 
 bool stillStands(const Workspace& ws, const LeadingPart& part) {

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and runs them all, Calcorra and its peer side by side
+# in one run, and prints one table: each workload's time per operation (the
+# median of the repetitions), the peer's, and the ratio Calcorra / peer.
+#
+#   bash bench/run.sh                      # 5 repetitions of every workload
+#   bash bench/run.sh --benchmark_filter=W3 --benchmark_repetitions=3
+#
+# Further arguments go to the benchmark program; BENCH_BUILD names another
+# build folder (default build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BENCH_BUILD:-build}
+bash scripts/build.sh "$build" >/dev/null
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+"./$build/bench/bench_formulas" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=csv "$@" >"$results" 2>/dev/null
+
+awk -F, '
+  function nanoseconds(time, unit) {
+    if (unit == "us") return time * 1e3
+    if (unit == "ms") return time * 1e6
+    if (unit == "s") return time * 1e9
+    return time
+  }
+  function shown(ns) {
+    if (ns == "") return "-"
+    if (ns < 1e3) return sprintf("%.1f ns", ns)
+    if (ns < 1e6) return sprintf("%.2f us", ns / 1e3)
+    return sprintf("%.2f ms", ns / 1e6)
+  }
+  $1 ~ /_median"$/ {
+    name = $1
+    gsub(/"/, "", name)
+    sub(/_median$/, "", name)
+    split(name, part, "/")
+    workload = part[1]
+    side = part[2]
+    if (!(workload in seen)) { seen[workload] = 1; order[++count] = workload }
+    time[workload, side] = nanoseconds($3, $5)
+  }
+  END {
+    target["W1"] = 1.0; target["W3"] = 1.5; target["W4"] = 1.0; target["W5"] = 1.5
+    printf "| %-18s | %12s | %12s | %-13s | %7s | %-7s |\n", "Workload", "Calcorra", "Peer", "Peer is", "Ratio", "Target"
+    printf "|%s|%s|%s|%s|%s|%s|\n", "--------------------", "--------------", "--------------", "---------------", "---------", "---------"
+    for (i = 1; i <= count; ++i) {
+      w = order[i]
+      ours = time[w, "calcorra"]
+      peer = ""
+      kind = "-"
+      if ((w, "muparser") in time) { peer = time[w, "muparser"]; kind = "muparser" }
+      if ((w, "evaluations") in time) { peer = time[w, "evaluations"]; kind = "640 own evals" }
+      ratio = peer != "" && peer > 0 ? sprintf("%.2f", ours / peer) : "-"
+      prefix = substr(w, 1, 2)
+      goal = prefix in target ? sprintf("<= %.1f", target[prefix]) : "-"
+      printf "| %-18s | %12s | %12s | %-13s | %7s | %-7s |\n", w, shown(ours), shown(peer), kind, ratio, goal
+    }
+  }
+' "$results"
