@@ -1045,8 +1045,10 @@ bool stillStands(const Workspace& ws, const LeadingPart& part) {
 
 bool evaluateFrom(Evaluation& ev, const std::optional<LeadingPart>& part, const Token* source, Token* tokens,
                   int16_t& count) {
-  if (part && part->length > 0) replaceLeadingPart(ev, *part, source, tokens, count);
-  return reduceTokens(ev, tokens, count);
+  if (!part || part->length == 0) return reduceTokens(ev, tokens, count);
+  bool whole = part->length == count;
+  replaceLeadingPart(ev, *part, source, tokens, count);
+  return whole ? finish(ev.ws, tokens, count) : reduceTokens(ev, tokens, count);
 }
 
 bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
