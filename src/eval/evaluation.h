@@ -135,15 +135,11 @@ bool evaluateTokens(Evaluation& ev, Token* tokens, int16_t& count);
 // stored tokens on to loads only slowly.
 bool evaluateCopiedTokens(Evaluation& ev, const Token* source, Token* tokens, int16_t& count);
 
-// The same with the compiled form "program" of the tokens.
-bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
-                      int16_t& count);
-
 // Evaluates custom function "slot"'s body with "args" (by parameter number);
 // the value, or none when the body does not reduce to a number.  "work"
 // (room for kMaxTokens) receives the reduced copy of the body; it may be
-// null during a direct evaluation, which reads the compiled body.  "body"
-// is the body's compiled form, or null to compile it here.
+// null during a direct evaluation, which reads the body in place.  "body"
+// is the body's compiled form, or null to parse the body as it goes.
 std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work,
                                          const Program* body = nullptr);
 

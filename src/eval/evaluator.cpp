@@ -377,10 +377,12 @@ bool reduceTokens(Evaluation& ev, Token* tokens, int16_t& count) {
 // direct evaluation leaves no trace and the reduction runs.
 //
 // A leading part helps too.  When the array starts with such an expression
-// followed by "+", "-" or a token of precedence 0, the reduction first
-// reduces that expression as if it stood alone: nothing in it looks further
-// right than the next token, whose precedence does not stop an operator.
-// Its value then replaces it, and the reduction goes on from there.
+// whose outer operators all bind at least as tightly as the token after it
+// (an operator, or any token of precedence 0), the reduction first reduces
+// that expression as if it stood alone: nothing in it looks further right
+// than that next token, and its precedence stops none of the operators
+// that see it.  The part's value then replaces it, and the reduction goes
+// on from there.
 
 // ---- carrying operations out ----
 
@@ -1049,12 +1051,6 @@ bool evaluateFrom(Evaluation& ev, const std::optional<LeadingPart>& part, const 
   bool whole = part->length == count;
   replaceLeadingPart(ev, *part, source, tokens, count);
   return whole ? finish(ev.ws, tokens, count) : reduceTokens(ev, tokens, count);
-}
-
-bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
-                      int16_t& count) {
-  if (!ev.direct || ev.speculative) return reduceTokens(ev, tokens, count);
-  return evaluateFrom(ev, evaluateLeadingPart(ev, program), source, tokens, count);
 }
 
 std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work,

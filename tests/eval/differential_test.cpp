@@ -42,6 +42,21 @@ struct Session {
 
 constexpr int64_t kRoomyBudget = 4 << 20;
 
+// Functions that call the one before ten times each, seven levels deep: one
+// call of the last makes over a million custom calls.
+std::vector<std::string> fanOut() {
+  std::vector<std::string> lines = {"a0(t) = t+1"};
+  for (int level = 1; level <= 6; ++level) {
+    std::string call = "a" + std::to_string(level - 1) + "(t)";
+    std::string body = call;
+    for (int i = 1; i < 10; ++i) body += "+" + call;
+    lines.push_back("a" + std::to_string(level) + "(t) = " + body);
+  }
+  lines.push_back("a6(1)");
+  lines.push_back("a5(1)+a6(2)*x");
+  return lines;
+}
+
 // Sessions that lead to the places where evaluating in one pass, and
 // making result texts late, must still come out as the reduction does.
 TEST(Differential, ChosenSessionsAgreeWithTheReference) {
@@ -62,6 +77,7 @@ TEST(Differential, ChosenSessionsAgreeWithTheReference) {
       {"a function that calls itself", {"f(t) = t", "f(t) = f(t)+1", "f(1)", "3+f(1)", "f(1)*y"}},
       {"calls nested four deep", {"a(t) = t*t+0.5", "b(t) = a(t)/2+t", "c(t) = b(t)-a(t)*0.5", "d(t) = c(t)^2-t",
                                   "d(1.5)+y", "y = d(1.5)", "d({3, 1})"}},
+      {"more custom calls than one evaluation may make", fanOut()},
       {"dependent variables settled one per pass",
        {"a = b+1", "b = c+1", "c = d*2+1", "d = x-1", "x = 3", "x = 4", "y = 2*a", "a+b+c+d"}},
   };
