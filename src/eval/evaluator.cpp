@@ -525,9 +525,13 @@ class Runner {
     count_ -= operation.arguments + (operation.code == Code::solve ? 1 : 0);
     if (count_ > 0) top_ = below_[count_ - 1];
     double* in = &below_[count_];
-    std::optional<double> value = operation.code == Code::internal ? directInternalCall(ev_, operation.index, in)
-                                  : operation.code == Code::custom ? callCustomFunction(ev_, operation.index, in, nullptr)
-                                                                   : directSolve(ev_, operation, in);
+    std::optional<double> value;
+    if (operation.code == Code::internal)
+      value = directInternalCall(ev_, operation.index, in);
+    else if (operation.code == Code::custom)
+      value = callCustomFunction(ev_, operation.index, in, nullptr);
+    else
+      value = directSolve(ev_, operation, in);
     if (!value) return false;
     if (operation.code != Code::internal) lastResult_ = ev_.ws.lastResult;
     return push(*value);
@@ -590,34 +594,32 @@ void runProgram(Runner& runner, std::span<const Operation> program) {
   for (const Operation& o : program) {
     double v = 0.0;
     bool done = true;
+    auto known = [&](double& value) { return runner.variable(o.index, value); };
+    auto parameter = [&] { return runner.parameter(o.index); };
     switch (key(o.code, o.operand)) {
       case key(Code::push, Operand::number): runner.push(o.number); break;
       case key(Code::push, Operand::variable): done = runner.pushVariable(o.index); break;
       case key(Code::push, Operand::parameter): runner.pushParameter(o.index); break;
       case key(Code::add, Operand::stack): runner.operate(Code::add, runner.pop()); break;
       case key(Code::add, Operand::number): runner.operate(Code::add, o.number); break;
-      case key(Code::add, Operand::variable): done = runner.variable(o.index, v) && runner.operate(Code::add, v); break;
-      case key(Code::add, Operand::parameter): runner.operate(Code::add, runner.parameter(o.index)); break;
+      case key(Code::add, Operand::variable): done = known(v) && runner.operate(Code::add, v); break;
+      case key(Code::add, Operand::parameter): runner.operate(Code::add, parameter()); break;
       case key(Code::subtract, Operand::stack): runner.operate(Code::subtract, runner.pop()); break;
       case key(Code::subtract, Operand::number): runner.operate(Code::subtract, o.number); break;
-      case key(Code::subtract, Operand::variable):
-        done = runner.variable(o.index, v) && runner.operate(Code::subtract, v);
-        break;
-      case key(Code::subtract, Operand::parameter): runner.operate(Code::subtract, runner.parameter(o.index)); break;
+      case key(Code::subtract, Operand::variable): done = known(v) && runner.operate(Code::subtract, v); break;
+      case key(Code::subtract, Operand::parameter): runner.operate(Code::subtract, parameter()); break;
       case key(Code::multiply, Operand::stack): runner.operate(Code::multiply, runner.pop()); break;
       case key(Code::multiply, Operand::number): runner.operate(Code::multiply, o.number); break;
-      case key(Code::multiply, Operand::variable):
-        done = runner.variable(o.index, v) && runner.operate(Code::multiply, v);
-        break;
-      case key(Code::multiply, Operand::parameter): runner.operate(Code::multiply, runner.parameter(o.index)); break;
+      case key(Code::multiply, Operand::variable): done = known(v) && runner.operate(Code::multiply, v); break;
+      case key(Code::multiply, Operand::parameter): runner.operate(Code::multiply, parameter()); break;
       case key(Code::divide, Operand::stack): done = runner.operate(Code::divide, runner.pop()); break;
       case key(Code::divide, Operand::number): done = runner.operate(Code::divide, o.number); break;
-      case key(Code::divide, Operand::variable): done = runner.variable(o.index, v) && runner.operate(Code::divide, v); break;
-      case key(Code::divide, Operand::parameter): done = runner.operate(Code::divide, runner.parameter(o.index)); break;
+      case key(Code::divide, Operand::variable): done = known(v) && runner.operate(Code::divide, v); break;
+      case key(Code::divide, Operand::parameter): done = runner.operate(Code::divide, parameter()); break;
       case key(Code::power, Operand::stack): runner.operate(Code::power, runner.pop()); break;
       case key(Code::power, Operand::number): runner.operate(Code::power, o.number); break;
-      case key(Code::power, Operand::variable): done = runner.variable(o.index, v) && runner.operate(Code::power, v); break;
-      case key(Code::power, Operand::parameter): runner.operate(Code::power, runner.parameter(o.index)); break;
+      case key(Code::power, Operand::variable): done = known(v) && runner.operate(Code::power, v); break;
+      case key(Code::power, Operand::parameter): runner.operate(Code::power, parameter()); break;
       case key(Code::sign, Operand::none): runner.sign(); break;
       default: done = runner.call(o);
     }

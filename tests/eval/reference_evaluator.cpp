@@ -621,7 +621,8 @@ std::string describeTokens(const Token* tokens, int count) {
 std::string describeMessages(const RecordingUi& ui) {
   std::string text;
   for (const auto& message : ui.messages)
-    text += "[" + std::to_string(message.number) + ":" + std::to_string(message.formulaNumber) + "] " + message.text + "; ";
+    text += "[" + std::to_string(message.number) + ":" + std::to_string(message.formulaNumber) + "] " +
+            message.text + "; ";
   return text;
 }
 
@@ -636,7 +637,8 @@ std::string difference(const Side& ours, const Side& theirs) {
   };
   if (describeMessages(ours.ui) != describeMessages(theirs.ui))
     return differ("messages", describeMessages(ours.ui), describeMessages(theirs.ui));
-  if (a.stepStatus != b.stepStatus) return differ("stepStatus", std::to_string(a.stepStatus), std::to_string(b.stepStatus));
+  if (a.stepStatus != b.stepStatus)
+    return differ("stepStatus", std::to_string(a.stepStatus), std::to_string(b.stepStatus));
   if (a.remainingTokens != b.remainingTokens)
     return differ("remainingTokens", std::to_string(a.remainingTokens), std::to_string(b.remainingTokens));
   int remaining = std::clamp<int>(a.remainingTokens, 0, kMaxTokens);
@@ -645,14 +647,17 @@ std::string difference(const Side& ours, const Side& theirs) {
                   describeTokens(b.tokenBuffer.data(), remaining));
   if (!sameBits(a.lastResult, b.lastResult))
     return differ("lastResult", std::to_string(a.lastResult), std::to_string(b.lastResult));
-  if (a.lastFormula != b.lastFormula) return differ("lastFormula", std::to_string(a.lastFormula), std::to_string(b.lastFormula));
+  if (a.lastFormula != b.lastFormula)
+    return differ("lastFormula", std::to_string(a.lastFormula), std::to_string(b.lastFormula));
   if (a.currentFormula != b.currentFormula)
     return differ("currentFormula", std::to_string(a.currentFormula), std::to_string(b.currentFormula));
-  if (a.memory.inUse != b.memory.inUse) return differ("memory", std::to_string(a.memory.inUse), std::to_string(b.memory.inUse));
+  if (a.memory.inUse != b.memory.inUse)
+    return differ("memory", std::to_string(a.memory.inUse), std::to_string(b.memory.inUse));
   for (int i = 0; i <= a.lastFormula; ++i) {
     const Formula& x = a.formulas[size_t(i)];
     const Formula& y = b.formulas[size_t(i)];
-    if (x.resultText != y.resultText) return differ("result text of formula " + std::to_string(i + 1), x.resultText, y.resultText);
+    if (x.resultText != y.resultText)
+      return differ("result text of formula " + std::to_string(i + 1), x.resultText, y.resultText);
     if (x.tokens.size() != y.tokens.size() || !sameTokens(x.tokens.data(), y.tokens.data(), int(x.tokens.size())) ||
         x.sourceText != y.sourceText || x.varRefs != y.varRefs || x.dependentVar != y.dependentVar)
       return differ("formula " + std::to_string(i + 1), x.sourceText, y.sourceText);
@@ -665,7 +670,8 @@ std::string difference(const Side& ours, const Side& theirs) {
                     std::to_string(y.known) + " " + std::to_string(y.value));
     const CustomFunction& f = a.functions[size_t(i)];
     const CustomFunction& g = b.functions[size_t(i)];
-    if (f.name != g.name || f.sourceText != g.sourceText) return differ("function " + f.name, f.sourceText, g.sourceText);
+    if (f.name != g.name || f.sourceText != g.sourceText)
+      return differ("function " + f.name, f.sourceText, g.sourceText);
   }
   if (a.variableCount != b.variableCount || a.functionCount != b.functionCount ||
       a.variablesChanged != b.variablesChanged || a.functionsChanged != b.functionsChanged)
