@@ -91,10 +91,10 @@ struct Program {
   std::span<const Operation> view() const { return {operations, size_t(count)}; }
 };
 
-// Compiles "count" tokens at "tokens" into "program": the tokens of a body
-// with "parameterCount" parameters, or of a formula (0).  The compiled form
-// follows the tokens as long as they form an expression and stops where
-// they cease to.
+// Compiles "count" tokens (at most kMaxTokens) at "tokens" into "program":
+// the tokens of a body with "parameterCount" parameters, or of a formula
+// (0).  The compiled form follows the tokens as long as they form an
+// expression and stops where they cease to.
 void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Program& program);
 
 // What a direct evaluation of an array left standing: its leading part

@@ -1034,7 +1034,7 @@ bool evaluateTokens(Evaluation& ev, Token* tokens, int16_t& count) {
 }
 
 bool evaluateCopiedTokens(Evaluation& ev, const Token* source, Token* tokens, int16_t& count) {
-  if (!ev.direct || ev.speculative) return reduceTokens(ev, tokens, count);
+  if (!ev.direct || ev.speculative || count > kMaxTokens) return reduceTokens(ev, tokens, count);
   std::optional<LeadingPart> part = speculate(ev, [&] { return parseAndRun(ev, source, count, nullptr, 0); });
   return evaluateFrom(ev, part, source, tokens, count);
 }
