@@ -129,8 +129,17 @@ void stepLine(GraphicsState& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
   }
 }
 
+// Sets pixels x1..x2 of row y in "ink".
 void fillRun(GraphicsState& g, int32_t x1, int32_t x2, int32_t y, Ink ink) {
-  for (int32_t x = x1; x <= x2; ++x) setPixel(g, x, y, ink);
+  if (ink.exclusiveOr || g.layout == PixelLayout::none || textModeInEffect(g)) {
+    for (int32_t x = x1; x <= x2; ++x) setPixel(g, x, y, ink);
+    return;
+  }
+  // Plain ink replaces the run's pixels: one fill of the part inside the frame.
+  int32_t from = std::max<int32_t>(x1, 0), to = std::min<int32_t>(x2, g.width - 1);
+  if (y < 0 || y >= g.height || from > to) return;
+  auto row = g.pixels.begin() + ptrdiff_t(y) * g.width;
+  std::fill(row + from, row + to + 1, static_cast<uint8_t>(ink.value & pixelMask(g.layout)));
 }
 
 // Style 0.  Solid horizontal and vertical lines are runs clipped to the
