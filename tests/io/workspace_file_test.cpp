@@ -124,16 +124,16 @@ struct FileSpec {
 
 // y = 2*x with x known as 3, and f(a) = a+sin(a) in function slot 3.
 FileSpec smallFile() {
-  FileSpec spec;
-  spec.formulas.push_back({"y = 2*x", "y=6.000000000000000",
+  FileSpec contents;
+  contents.formulas.push_back({"y = 2*x", "y=6.000000000000000",
                            {numberToken(2), operatorToken('*'), indexToken('v', 1)}, 0, 1});
-  spec.functions.push_back({3, "f", {"a"},
+  contents.functions.push_back({3, "f", {"a"},
                             {indexToken('s', 0), operatorToken('+'), indexToken('f', -3), operatorToken('('),
                              indexToken('s', 0), operatorToken(')')},
                             "f(a) = a+sin(a)"});
-  spec.variables.push_back({0, "y", 1, 6.0});
-  spec.variables.push_back({1, "x", 1, 3.0});
-  return spec;
+  contents.variables.push_back({0, "y", 1, 6.0});
+  contents.variables.push_back({1, "x", 1, 3.0});
+  return contents;
 }
 
 // ---- helpers ----
@@ -225,14 +225,14 @@ TEST(WorkspaceFileBytes, HeaderCarriesEverySettingInItsPlace) {
   int16_t* colours[] = {&settings.clrformf, &settings.clrformb, &settings.clrfuncf, &settings.clrfuncb,
                         &settings.clrvarif, &settings.clrvarib, &settings.clrmessf, &settings.clrmessb,
                         &settings.clrinpuf, &settings.clrinpub, &settings.clrboard};
-  FileSpec spec;
-  spec.words = {0, 0, 0, -7, 18, 3, 250};
-  spec.solvedif = 0.5;
+  FileSpec contents;
+  contents.words = {0, 0, 0, -7, 18, 3, 250};
+  contents.solvedif = 0.5;
   for (int at = 0; at < 11; ++at) {
     *colours[at] = int16_t(101 + at);
-    spec.colours[at] = 101 + at;
+    contents.colours[at] = 101 + at;
   }
-  EXPECT_EQ(workspaceFileBytes(Workspace(1 << 20), settings), spec.build());
+  EXPECT_EQ(workspaceFileBytes(Workspace(1 << 20), settings), contents.build());
 }
 
 TEST(WorkspaceFileBytes, FullWorkspaceMatchesTheLayout) {
@@ -247,20 +247,20 @@ TEST(WorkspaceFileBytes, FullWorkspaceMatchesTheLayout) {
   addVariable(ws, 4, "z", true, 1.25);  // slots 2 and 3 stay free
   addVariable(ws, 199, "last", false, 0.0);
 
-  FileSpec spec;
-  spec.formulas.push_back({longText, "", std::vector<std::string>(200, numberToken(1.25)), 4, 0});
-  spec.formulas.push_back(smallFile().formulas[0]);
-  spec.functions.push_back({0, "g", {"p", "q", "r", "s", "t", "u", "v", "w", "x", "y"}, {}, "g(p,q,r,s,t,u,v,w,x,y) ="});
-  spec.functions.push_back(smallFile().functions[0]);
-  spec.functions.push_back({199, "abcdefghij", {}, {numberToken(-0.0)}, std::string(200, 'h')});
-  spec.variables = smallFile().variables;
-  spec.variables.push_back({4, "z", 1, 1.25});
-  spec.variables.push_back({199, "last", 0, 0.0});
+  FileSpec contents;
+  contents.formulas.push_back({longText, "", std::vector<std::string>(200, numberToken(1.25)), 4, 0});
+  contents.formulas.push_back(smallFile().formulas[0]);
+  contents.functions.push_back({0, "g", {"p", "q", "r", "s", "t", "u", "v", "w", "x", "y"}, {}, "g(p,q,r,s,t,u,v,w,x,y) ="});
+  contents.functions.push_back(smallFile().functions[0]);
+  contents.functions.push_back({199, "abcdefghij", {}, {numberToken(-0.0)}, std::string(200, 'h')});
+  contents.variables = smallFile().variables;
+  contents.variables.push_back({4, "z", 1, 1.25});
+  contents.variables.push_back({199, "last", 0, 0.0});
 
   TempDir dir;
   RecordingUi ui;
   ASSERT_TRUE(saveWorkspace(ws, Settings{}, ui, dir.file("full.dat")));
-  EXPECT_EQ(readFile(dir.file("full.dat")), spec.build());
+  EXPECT_EQ(readFile(dir.file("full.dat")), contents.build());
   EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -272,10 +272,10 @@ TEST(WorkspaceFileBytes, MeaninglessPayloadBytesAreWrittenAsZeros) {
   resolved.setIndex(0);
   addVariable(ws, 0, "abc", false, 0.0);
   addFormula(ws, "abc", "abc", {resolved}, -1, -1);
-  FileSpec spec;
-  spec.formulas.push_back({"abc", "abc", {indexToken('v', 0)}, -1, -1});
-  spec.variables.push_back({0, "abc", 0, 0.0});
-  EXPECT_EQ(workspaceFileBytes(ws, Settings{}), spec.build());
+  FileSpec contents;
+  contents.formulas.push_back({"abc", "abc", {indexToken('v', 0)}, -1, -1});
+  contents.variables.push_back({0, "abc", 0, 0.0});
+  EXPECT_EQ(workspaceFileBytes(ws, Settings{}), contents.build());
 }
 
 // ---- loading ----
@@ -358,9 +358,9 @@ struct Refusal {
 };
 
 std::string withSpec(const std::function<void(FileSpec&)>& change) {
-  FileSpec spec = smallFile();
-  change(spec);
-  return spec.build();
+  FileSpec contents = smallFile();
+  change(contents);
+  return contents.build();
 }
 
 std::string cut(size_t drop) {
@@ -471,10 +471,10 @@ TEST(WorkspaceFileLoad, EveryOutOfMemoryMessage) {
   // One formula: source "abc" (4 bytes), result "123" (4), two tokens (24);
   // one function: one body token (12), source "g()=1" (6).  Running totals
   // 4, 8, 32, 44, 50: a budget one below each total fails at that item.
-  FileSpec spec;
-  spec.formulas.push_back({"abc", "123", {numberToken(1), numberToken(2)}});
-  spec.functions.push_back({0, "g", {}, {numberToken(1)}, "g()=1"});
-  const std::string bytes = spec.build();
+  FileSpec contents;
+  contents.formulas.push_back({"abc", "123", {numberToken(1), numberToken(2)}});
+  contents.functions.push_back({0, "g", {}, {numberToken(1)}, "g()=1"});
+  const std::string bytes = contents.build();
   struct Case {
     int64_t budget;
     int message;
