@@ -29,6 +29,10 @@ namespace {
 
 bool isValue(const Token& token) { return token.kind == kind::number; }
 
+// The value multiplied by -1.0, which leaves a NaN as it is; written out,
+// because the compiler may turn the product into a sign flip.
+double negated(double value) { return std::isnan(value) ? value : -value; }
+
 // Makes "token" the number "value", byte for byte the token that
 // Token::makeNumber makes, written in place (a token built elsewhere and
 // copied in arrives in pieces that the processor cannot forward).
@@ -309,7 +313,7 @@ Step reduceAt(Evaluation& ev, Token* tokens, int16_t& count, int i) {
     return Step::reduced;
   }
   if (at == '-' && rightValue) {
-    storeNumber(tokens[i], tokens[i + 1].number() * -1.0);
+    storeNumber(tokens[i], negated(tokens[i + 1].number()));
     removeTokens(tokens, count, i + 1, 1);
     return Step::reduced;
   }
@@ -514,7 +518,7 @@ class Runner {
     }
   }
   bool sign() {
-    top_ = top_ * -1.0;
+    top_ = negated(top_);
     return true;
   }
   // Makes the call of "operation" on the top values (the arguments, with a

@@ -290,7 +290,10 @@ bool reduce(Context& c, Token* tokens, int16_t& count) {
       continue;
     }
     if (at == '-' && rightValue) {
-      tokens[i] = Token::makeNumber(tokens[i + 1].number() * -1.0);
+      // Multiplying by -1.0 keeps a NaN as it is; the compiler may make the
+      // product a sign flip, so it is written out.
+      double value = tokens[i + 1].number();
+      tokens[i] = Token::makeNumber(std::isnan(value) ? value : -value);
       removeAt(tokens, count, i + 1, 1);
       i = -1;
       continue;
@@ -600,13 +603,20 @@ void enterLine(Side& side, const Implementation& implementation, const std::stri
 
 // ---- comparison ----
 
+// The same bits, except that any two NaNs are alike: which NaN an operation
+// on two NaNs passes on depends on the order in which the compiler hands
+// over commutative operands; result texts show every NaN as "nan".
+bool sameBits(double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
+
 bool sameTokens(const Token* a, const Token* b, int count) {
-  for (int i = 0; i < count; ++i)
-    if (a[i].kind != b[i].kind || a[i].payload != b[i].payload) return false;
+  for (int i = 0; i < count; ++i) {
+    if (a[i].kind != b[i].kind) return false;
+    bool numbers = a[i].kind == kind::number && sameBits(a[i].number(), b[i].number());
+    size_t from = numbers ? 8 : 0;  // a number's last three bytes still count
+    if (!std::equal(a[i].payload.begin() + from, a[i].payload.end(), b[i].payload.begin() + from)) return false;
+  }
   return true;
 }
-
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 std::string describeTokens(const Token* tokens, int count) {
   std::ostringstream text;
