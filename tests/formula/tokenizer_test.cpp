@@ -38,6 +38,16 @@ struct Case {
   const char* tokens;
 };
 
+// Tokenizes each case's line on a fresh workspace and compares its tokens.
+template <size_t N>
+void expectTokens(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    Workspace ws{1 << 20};
+    RecordingUi ui;
+    EXPECT_EQ(tokenText(ws, ui, c.line), c.tokens) << "line: " << c.line;
+  }
+}
+
 TEST(Tokenizer, CutsLinesIntoTokens) {
   const Case cases[] = {
       {"sin [x]", "v:sin ( v:x )"},
@@ -60,11 +70,7 @@ TEST(Tokenizer, CutsLinesIntoTokens) {
       {"1e5.5", "100000"},  // the rest of the collected characters has no effect
       {"", ""},
   };
-  for (const Case& c : cases) {
-    Workspace ws{1 << 20};
-    RecordingUi ui;
-    EXPECT_EQ(tokenText(ws, ui, c.line), c.tokens) << "line: " << c.line;
-  }
+  expectTokens(cases);
 }
 
 TEST(Tokenizer, RefusesUnknownSymbolsAndUnbalancedParentheses) {
@@ -76,11 +82,7 @@ TEST(Tokenizer, RefusesUnknownSymbolsAndUnbalancedParentheses) {
       {"sin[x", "fail:170"},
       {"x)", "fail:170"},
   };
-  for (const Case& c : cases) {
-    Workspace ws{1 << 20};
-    RecordingUi ui;
-    EXPECT_EQ(tokenText(ws, ui, c.line), c.tokens) << "line: " << c.line;
-  }
+  expectTokens(cases);
 }
 
 TEST(Tokenizer, ZeroByteAndNonAsciiBytesAreUnknownSymbols) {
