@@ -1,7 +1,9 @@
 // What one evaluation carries down into its custom calls and solves, and
-// the compiled form in which arrays are evaluated directly.
+// the direct evaluation that the reduction (evaluator.cpp) hands arrays to
+// first (direct_evaluation.cpp).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -31,58 +33,24 @@ struct Evaluation {
   // reporting each level again.
   bool halted = false;
 
-  // A direct evaluation (evaluator.cpp) is under way: it shows nothing and
-  // changes nothing that stays, and gives up at the first failure, which
-  // the reduction then meets and reports.
+  // A direct evaluation (direct_evaluation.cpp) is under way: it shows
+  // nothing and changes nothing that stays, and gives up at the first
+  // failure, which the reduction then meets and reports.
   bool speculative = false;
-  // A direct evaluation called the math library without reading its error
-  // reports after each call; they are read once, when it ends.
-  bool uncheckedCalls = false;
   // Direct evaluations may be tried; off below a direct evaluation that
   // failed after making custom calls, so that a failing part is not tried
   // again at every level beneath.
   bool direct = true;
 };
 
-// ---- the compiled form ----
+// The tokens of a function's body that are evaluated.
+inline int bodyLength(const CustomFunction& function) {
+  return int(std::min<size_t>(function.body.size(), kMaxTokens));
+}
 
-// One step of an array's compiled form: the operations of its expression
-// in the order of evaluation, on a stack of values.
-enum class Code : int8_t {
-  push,      // push the operand
-  add,       // the binary operators: the top value op the operand
-  subtract,
-  multiply,
-  divide,
-  power,
-  sign,      // the top value times -1
-  internal,  // internal function "index" of the "arguments" top values
-  custom,    // custom function "index" of the "arguments" top values
-  solve,     // custom function "index" solved for argument "marker": the
-             // "arguments" + 1 top values are the arguments with the
-             // marker's target and start in the marker's place
-};
+// ---- the compiled form (formula/compiled_form.h) ----
 
-// Where an operation's operand comes from.
-enum class Operand : int8_t {
-  none,       // it has none (sign, calls)
-  stack,      // the top value, taken off the stack
-  number,     // "number"
-  variable,   // the value of variable "index", when it is known
-  parameter,  // parameter "index"
-};
-
-struct Operation {
-  Code code;
-  Operand operand;
-  int16_t index;
-  int16_t arguments;
-  int16_t marker;
-  int16_t leadingPart;  // when above 0: once done, the first "leadingPart" tokens form a leading part
-  double number;
-};
-
-// An array's compiled form: at most one operation per token.
+// An array's compiled form as it is made: at most one operation per token.
 inline constexpr int kMaxOperations = kMaxTokens;
 struct Program {
   int count = 0;
@@ -91,11 +59,23 @@ struct Program {
   std::span<const Operation> view() const { return {operations, size_t(count)}; }
 };
 
+// Which leading parts a compiled form marks: every one, for a formula,
+// whose evaluation may stop part-way; only the whole, for a body, which is
+// evaluated directly only as a whole.
+enum class Parts : int8_t { every, wholeOnly };
+
 // Compiles "count" tokens (at most kMaxTokens) at "tokens" into "program":
 // the tokens of a body with "parameterCount" parameters, or of a formula
 // (0).  The compiled form follows the tokens as long as they form an
 // expression and stops where they cease to.
-void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Program& program);
+void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Parts parts,
+                   Program& program);
+
+// The compiled form of "count" tokens at "tokens": "kept" when it was
+// compiled from the same tokens; otherwise compiled anew and, when the
+// tokens form one whole expression, kept there, or else left in "scratch".
+std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count,
+                                        int parameterCount, Parts parts, Program& scratch);
 
 // What a direct evaluation of an array left standing: its leading part
 // (length 0 for none) with its value, the custom calls it made and the
@@ -110,11 +90,13 @@ struct LeadingPart {
   int16_t unknownVariable = -1;
 };
 
-// Evaluates the array compiled as "program" directly, leaving no trace;
-// none when nothing of it stands (a failure, which the reduction meets).
-// While no variable changes, the result stays the same as long as
+// Evaluates the array compiled as "program" directly (a body's with
+// "parameters" for its parameters), leaving no trace; what it leaves has
+// length 0 when nothing of it stands (a failure, which the reduction
+// meets).  While no variable changes, the result stays the same as long as
 // "unknownVariable" is unknown.
-std::optional<LeadingPart> evaluateLeadingPart(Evaluation& ev, std::span<const Operation> program);
+LeadingPart evaluateLeadingPart(Evaluation& ev, std::span<const Operation> program,
+                                const double* parameters = nullptr);
 
 // Whether a new direct evaluation would leave "part" again, the variables'
 // values not having changed since: whether what stopped it still does.
@@ -123,25 +105,34 @@ bool stillStands(const Workspace& ws, const LeadingPart& part);
 // Evaluates "tokens", a fresh copy of "source", whose direct evaluation
 // left "part": the part's value replaces it, and the reduction does the
 // rest.  True when one number is left.
-bool evaluateFrom(Evaluation& ev, const std::optional<LeadingPart>& part, const Token* source, Token* tokens,
+bool evaluateFrom(Evaluation& ev, const LeadingPart& part, const Token* source, Token* tokens,
                   int16_t& count);
 
-// Evaluates "count" tokens at "tokens" in place: directly where the array
-// allows it, by the reduction otherwise; true when one number is left.
+// Evaluates "tokens", a fresh copy of "source" compiled as "program":
+// directly where the array allows it, by the reduction otherwise; true when
+// one number is left.  The direct evaluation reads "source", since the
+// processor hands freshly stored tokens on to loads only slowly.
+bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
+                      int16_t& count);
+
+// Evaluates "count" tokens at "tokens" in place, as evaluateCompiled does.
 bool evaluateTokens(Evaluation& ev, Token* tokens, int16_t& count);
 
-// The same for "tokens" that the caller has just copied from "source": the
-// direct evaluation reads "source", since the processor hands freshly
-// stored tokens on to loads only slowly.
-bool evaluateCopiedTokens(Evaluation& ev, const Token* source, Token* tokens, int16_t& count);
+// Evaluates custom function "slot"'s body with "args" (by parameter
+// number); the value, or none when the body does not reduce to a number.
+// "work" (room for kMaxTokens) receives the reduced copy of the body; it
+// may be null during a direct evaluation, which needs no copy.
+std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work);
 
-// Evaluates custom function "slot"'s body with "args" (by parameter number);
-// the value, or none when the body does not reduce to a number.  "work"
-// (room for kMaxTokens) receives the reduced copy of the body; it may be
-// null during a direct evaluation, which reads the body in place.  "body"
-// is the body's compiled form, or null to parse the body as it goes.
-std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work,
-                                         const Program* body = nullptr);
+// The body of custom function "slot" evaluated directly with "args", as
+// part of the direct evaluation under way: the value, or none when it
+// fails.  On success the workspace is left as the body's own evaluation
+// would leave it.
+std::optional<double> runBody(Evaluation& ev, int16_t slot, const double* args);
+
+// The same outside a direct evaluation, which it starts and ends: nothing
+// remains of a failure.
+std::optional<double> evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args);
 
 // Newton's iteration for custom function "slot": the value of argument
 // "marker" for which the function gives "target", starting from "start";

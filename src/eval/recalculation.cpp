@@ -43,14 +43,18 @@ int16_t copyIntoBuffer(Workspace& ws, int16_t index) {
   return count;
 }
 
+// Formula "index"'s compiled form, kept with the formula (see compiledForm).
+std::span<const Operation> compiledFormOf(Workspace& ws, int16_t index, Program& scratch) {
+  Formula& formula = ws.formulas[index];
+  return compiledForm(ws, formula.compiled, formula.tokens.data(), tokenCount(formula), 0, Parts::every, scratch);
+}
+
 // ---- one recalculation ----
 //
-// A recalculation may evaluate a formula once per pass.  Neither the
-// formulas nor the function table change while it runs, so each formula is
-// compiled once, at its first evaluation.  Nor does a known variable's
-// value: so what the direct evaluation of a formula left stands again at
-// its next evaluation until the variable whose being unknown stopped it
-// becomes known.
+// A recalculation may evaluate a formula once per pass.  A known variable's
+// value does not change while it runs: so what the direct evaluation of a
+// formula left stands again at its next evaluation until the variable whose
+// being unknown stopped it becomes known.
 //
 // A formula's result text shows its last evaluation; the texts made before
 // it are replaced unseen.  So when formatting cannot run out of memory (the
@@ -63,8 +67,6 @@ struct Recalculation {
   Workspace& ws;
   const Settings& settings;
   UserInterface& ui;
-  std::vector<std::vector<Operation>> programs;  // by formula, made at its first evaluation
-  std::vector<bool> compiled;
   std::vector<std::optional<LeadingPart>> leadingParts;  // by formula, from its last direct evaluation
   bool lateTexts;                              // failed evaluations are formatted once the passes are over
   std::vector<std::vector<Token>> remainders;  // by formula: what a failed evaluation left, not yet formatted
@@ -77,33 +79,22 @@ Recalculation startRecalculation(Workspace& ws, const Settings& settings, UserIn
   return {ws,
           settings,
           ui,
-          std::vector<std::vector<Operation>>(formulas),
-          std::vector<bool>(formulas, false),
           std::vector<std::optional<LeadingPart>>(formulas),
           roomForAllTexts,
           std::vector<std::vector<Token>>(formulas),
           std::vector<bool>(formulas, false)};
 }
 
-std::span<const Operation> programOf(Recalculation& r, int16_t index) {
-  if (!r.compiled[index]) {
-    const Formula& formula = r.ws.formulas[index];
-    Program program;
-    compileTokens(r.ws, formula.tokens.data(), tokenCount(formula), 0, program);
-    r.programs[index].assign(program.operations, program.operations + program.count);
-    r.compiled[index] = true;
-  }
-  return r.programs[index];
-}
-
 bool evaluateInRecalculation(Recalculation& r, int16_t index) {
   r.pending[index] = false;  // a new evaluation replaces what an earlier one left
-  std::span<const Operation> program = programOf(r, index);
   int16_t count = copyIntoBuffer(r.ws, index);
   Evaluation ev{r.ws, r.settings, r.ui};
   std::optional<LeadingPart>& part = r.leadingParts[index];
-  if (!part || !stillStands(r.ws, *part)) part = evaluateLeadingPart(ev, program);
-  return evaluateFrom(ev, part, r.ws.formulas[index].tokens.data(), r.ws.tokenBuffer.data(), count);
+  if (!part || !stillStands(r.ws, *part)) {
+    Program scratch;
+    part = evaluateLeadingPart(ev, compiledFormOf(r.ws, index, scratch));
+  }
+  return evaluateFrom(ev, *part, r.ws.formulas[index].tokens.data(), r.ws.tokenBuffer.data(), count);
 }
 
 // Makes formula "index"'s result text from what its last evaluation left:
@@ -158,7 +149,9 @@ bool deriveDependentVariables(Recalculation& r) {
 bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index) {
   int16_t count = copyIntoBuffer(ws, index);
   Evaluation ev{ws, settings, ui};
-  return evaluateCopiedTokens(ev, ws.formulas[index].tokens.data(), ws.tokenBuffer.data(), count);
+  Program scratch;
+  return evaluateCompiled(ev, compiledFormOf(ws, index, scratch), ws.formulas[index].tokens.data(),
+                          ws.tokenBuffer.data(), count);
 }
 
 void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui) {

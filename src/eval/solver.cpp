@@ -1,7 +1,6 @@
 // The solver behind a solve marker {t, x0}: Newton's iteration with a
 // forward-difference derivative, "solvedif" as the relative difference and
 // the stopping tolerance, "iterations" as the most steps.
-#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -14,14 +13,12 @@ namespace calcorra {
 
 namespace {
 
-// The function's value with the marked argument set to "x", or none;
-// "body" is its compiled body.
-std::optional<double> valueAt(Evaluation& ev, int16_t slot, double* args, int marker, double x,
-                              const Program& body) {
+// The function's value with the marked argument set to "x", or none.
+std::optional<double> valueAt(Evaluation& ev, int16_t slot, double* args, int marker, double x) {
   args[marker] = x;
-  if (ev.speculative) return callCustomFunction(ev, slot, args, nullptr, &body);  // needs no copy
+  if (ev.speculative) return callCustomFunction(ev, slot, args, nullptr);  // needs no copy
   std::array<Token, kMaxTokens> work;
-  return callCustomFunction(ev, slot, args, work.data(), &body);
+  return callCustomFunction(ev, slot, args, work.data());
 }
 
 // Every failure of a solve shows a message, except during a direct
@@ -40,23 +37,18 @@ std::optional<double> solveCustomFunction(Evaluation& ev, int16_t slot, double* 
                                           double target, double start) {
   const double difference = ev.settings.solvedif;
   const char* name = ev.ws.functions[slot].name.c_str();
-  // The body is evaluated up to twice an iteration: compiled once.
-  const CustomFunction& function = ev.ws.functions[slot];
-  Program body;
-  compileTokens(ev.ws, function.body.data(), int(std::min<size_t>(function.body.size(), kMaxTokens)),
-                function.parameterCount, body);
   double x = start;
   double step = 0.0;
   int count = 0;
   do {
-    std::optional<double> y0 = valueAt(ev, slot, args, marker, x, body);
+    std::optional<double> y0 = valueAt(ev, slot, args, marker, x);
     if (!y0) {
       reportBodyFailure(ev, 130, slot);
       return std::nullopt;
     }
     double xh = x != 0.0 ? x * (1 + difference) : difference;
     double h = x != 0.0 ? x * difference : difference;
-    std::optional<double> y1 = valueAt(ev, slot, args, marker, xh, body);
+    std::optional<double> y1 = valueAt(ev, slot, args, marker, xh);
     if (!y1) {
       reportBodyFailure(ev, 140, slot);
       return std::nullopt;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formula/compiled_form.h"
 #include "formula/token.h"
 
 namespace calcorra {
@@ -44,6 +45,9 @@ struct Formula {
   uint8_t inUse = 0;
   std::string resultText;  // empty until the first evaluation
   std::string sourceText;  // the whole line as typed
+  // Made and checked by the evaluator; not charged against the budget, as
+  // it is no part of the workspace.
+  CompiledForm compiled;
 };
 
 struct CustomFunction {
@@ -53,6 +57,7 @@ struct CustomFunction {
   std::string name;  // empty marks a free slot
   std::array<std::string, kMaxParameters> parameterNames;
   std::string sourceText;
+  CompiledForm compiled;  // the body's, as a formula keeps its own
 };
 
 // The program's memory budget.  Every owned text and token array is counted

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "eval/evaluation.h"
 #include "eval/evaluator.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
@@ -130,7 +131,7 @@ void applyZoomKey(Plot& p) {
 
 // Evaluates the function at "x" on a fresh copy of its body, every
 // parameter token replaced by x; true with the value in "y" on success.
-bool evaluatePoint(Plot& p, UserInterface& quiet, double x, double& y) {
+bool evaluateCopy(Plot& p, UserInterface& quiet, double x, double& y) {
   const std::vector<Token>& body = p.function.body;
   if (body.size() > p.work.size()) return false;
   std::copy(body.begin(), body.end(), p.work.begin());
@@ -142,17 +143,37 @@ bool evaluatePoint(Plot& p, UserInterface& quiet, double x, double& y) {
   return true;
 }
 
+// Evaluates the function at "x" as on a fresh copy of its body with every
+// parameter token replaced by x, which is what "body" (the body compiled
+// with x for every parameter) computes directly; true with the value in "y"
+// on success.  Where the direct evaluation does not settle the point, the
+// copy is evaluated.
+bool evaluatePoint(Plot& p, std::span<const Operation> body, UserInterface& quiet, double x, double& y) {
+  std::array<double, kMaxParameters> parameters;
+  parameters.fill(x);
+  Evaluation ev{p.ws, p.settings, quiet};
+  LeadingPart part = evaluateLeadingPart(ev, body, parameters.data());
+  if (part.length > 0 && size_t(part.length) == p.function.body.size()) {
+    p.ws.remainingTokens = 1;
+    y = p.ws.lastResult = part.value;
+    return true;
+  }
+  return evaluateCopy(p, quiet, x, y);
+}
+
 // One value per pixel column; failed points are 0 and set the error flag.
 // ylo and yhi become the extremes (NaN values left out).
 void computePoints(Plot& p) {
   QuietUserInterface quiet;
+  Program body;
+  compileTokens(p.ws, p.function.body.data(), bodyLength(p.function), kMaxParameters, Parts::wholeOnly, body);
   p.failed = false;
   widenEmptyInterval(p.xmin, p.xmax);
   double dx = p.n > 1 ? (p.xmax - p.xmin) / (p.n - 1) : 0.0;
   double x = p.xmin;
   for (int i = 0; i < p.n; ++i, x += dx) {
     p.xs[i] = x;
-    if (!evaluatePoint(p, quiet, x, p.ys[i])) {
+    if (!evaluatePoint(p, body.view(), quiet, x, p.ys[i])) {
       p.ys[i] = 0.0;
       p.failed = true;
     }

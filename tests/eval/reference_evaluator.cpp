@@ -443,8 +443,11 @@ const T& pick(Choices& c, const std::vector<T>& options) {
 const std::vector<std::string> kVariables = {"a", "b", "c", "x", "y", "z", "rate", "n1"};
 const std::vector<std::string> kFunctions = {"f", "g", "h", "k", "sq"};
 const std::vector<std::string> kParameters = {"p", "q", "r"};
-const std::vector<std::string> kNumbers = {"0",   "1",    "2",       "3",      "0.5",   "10",  "2.5", "0.001",
-                                           "100", "1e308", "1e-310", "4.5e307", "170", "PI",  "0.975", "7"};
+// Besides the edges, numbers whose powers and roots are not exact, and
+// small whole exponents, so that the shortcuts to pow are taken and left.
+const std::vector<std::string> kNumbers = {"0",   "1",     "2",      "3",       "0.5", "10", "2.5",   "0.001",
+                                           "100", "1e308", "1e-310", "4.5e307", "170", "PI", "0.975", "7",
+                                           "1.37", "0.62", "4",      "5",       "8"};
 const std::vector<std::string> kOperators = {"+", "-", "*", "/", "^"};
 const std::vector<std::string> kInternal = {"sin", "cos", "tan", "ln",  "log",   "sqrt", "exp",  "fact", "int", "abs",
                                             "pmt", "erf", "norm", "inorm", "asin", "acos", "atan", "rad", "deg"};

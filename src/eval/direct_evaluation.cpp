@@ -1,0 +1,599 @@
+// The direct evaluation.
+//
+// Take an array that is one well-formed expression over values: numbers,
+// known variables, parameters, signs, parentheses, calls whose arguments
+// (and solve markers) are such expressions.  The reduction (evaluator.cpp)
+// can only end in the value of its parse tree, with the same arithmetic at
+// every node:
+//
+// - a binary operator is applied once both neighbours are values and
+//   neither operator beside them binds tighter; the scan from the left then
+//   groups equal precedences from the left, "^" included;
+// - a "-" that follows no value is a sign and is applied to the value after
+//   it before any binary operator takes that value: it binds tightest;
+// - "(", ")", ",", "{", "}" and the call token have precedence 0, so every
+//   bracketed part reduces on its own, and a call is made once its
+//   arguments are values;
+// - something can always be reduced in such an expression until one value
+//   is left, so the scan never goes past it; and the custom calls are made
+//   in the order of the expression, innermost first.
+//
+// A successful evaluation shows no message: every message goes with a
+// failure.  So such an array is parsed by operator precedence into its
+// compiled form, its operations in the order of evaluation
+// (formula/compiled_form.h), which are carried out on a stack of values as
+// long as nothing fails.  The compiled form of a whole expression depends
+// on nothing but its tokens, so formulas and functions keep theirs.  At the
+// first doubt (an unknown variable, an error value, a structural fault, a
+// math library result that may come with an error report) the direct
+// evaluation leaves no trace and the reduction runs.
+//
+// A leading part helps too.  When the array starts with such an expression
+// whose outer operators all bind at least as tightly as the token after it
+// (an operator, or any token of precedence 0), the reduction first reduces
+// that expression as if it stood alone: nothing in it looks further right
+// than that next token, and its precedence stops none of the operators
+// that see it.  The part's value then replaces it, and the reduction goes
+// on from there.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "eval/arithmetic.h"
+#include "eval/evaluation.h"
+#include "eval/fast_powers.h"
+#include "eval/internal_functions.h"
+#include "formula/workspace.h"
+
+namespace calcorra {
+
+namespace {
+
+// ---- the math library without reading its error reports ----
+//
+// Reading the processor's exception flags costs as much as a sine, and
+// clearing them far more.  The direct evaluation does neither: the math
+// library reports an error (a domain, singularity or range error, or an
+// underflow) only with a result that is not a number, infinite, or tiny, as
+// IEEE 754 arithmetic signals invalid operations, divisions by zero,
+// overflows and underflows.  A result well inside the normal range is
+// therefore certain to come without a report; any other (0 included) makes
+// the direct evaluation give up, and the reduction, which reads the reports
+// around every call, decides.
+
+bool withoutReport(double result) {
+  double magnitude = std::fabs(result);
+  return magnitude >= 0x1p-1000 && magnitude <= 0x1p1000;  // false for a NaN
+}
+
+// Runs "call" (a math library call); sets "doubtful" unless its result is
+// certain to come without an error report.
+template <class Call>
+double resultCall(bool& doubtful, Call call) {
+  double result = call();
+  if (!withoutReport(result)) doubtful = true;
+  return result;
+}
+
+// 16-bit truncation as fact and int make it (see internal_functions.cpp).
+int16_t truncateTo16Bits(double x) {
+  if (!(x > -32769.0 && x < 32768.0)) return INT16_MIN;
+  return static_cast<int16_t>(x);
+}
+
+// Internal function "position" at "args", or none to give up.  The library
+// functions, fact and pmt are computed as computeInternalFunction computes
+// them, each library result judged by withoutReport (or by a shortcut,
+// fast_powers.h); the others there, which read the reports themselves.
+std::optional<double> directInternalCall(int position, const double* args) {
+  bool doubtful = false;
+  if (position == kAbsolutePosition) return std::fabs(args[0]);  // reports nothing
+  if (position == kSquareRootPosition)
+    if (double shortcut = squareRootAsPower(args[0]); !std::isnan(shortcut)) return shortcut;
+  if (isLibraryFunction(position)) {
+    double value = resultCall(doubtful, [&] { return callLibraryFunction(position, args[0]); });
+    if (doubtful) return std::nullopt;
+    return value;
+  }
+  if (position == 12) {  // fact: |x| in 16 bits, n × (n-1) × … × 2
+    double result = 1.0;
+    for (int16_t n = truncateTo16Bits(std::fabs(args[0])); n > 1; --n) result *= n;
+    return result;
+  }
+  if (position == 13) {  // pmt(amount, rate, periods)
+    if (args[2] == 0.0) return std::nullopt;
+    if (args[1] == 0.0) return args[0] / args[2];
+    double base = 1.0 + args[1];
+    double growth = resultCall(doubtful, [&] { return std::pow(base, -args[2]); });
+    if (doubtful) return std::nullopt;
+    return (args[0] * args[1]) / (1.0 - growth);
+  }
+  bool failed = false;
+  double value = computeInternalFunction(position, args, failed);
+  if (failed) return std::nullopt;
+  return value;
+}
+
+// Solves the custom call of "operation", whose values at "in" are its
+// arguments with the marker's target and start in the marker's place.
+std::optional<double> directSolve(Evaluation& ev, const Operation& operation, const double* in) {
+  std::array<double, kMaxParameters> args{};
+  int marker = operation.marker;
+  for (int a = 0; a < operation.arguments && a < kMaxParameters; ++a)
+    args[a] = a < marker ? in[a] : a > marker ? in[a + 1] : 0.0;
+  return solveCustomFunction(ev, operation.index, args.data(), marker, in[marker], in[marker + 1]);
+}
+
+// Whether the custom call of "operation" can still be made as compiled: its
+// function may have been erased or defined anew since.
+bool callFits(const Workspace& ws, const Operation& operation) {
+  const CustomFunction& function = ws.functions[operation.index];
+  return !function.name.empty() && function.parameterCount == operation.arguments;
+}
+
+// ---- carrying the operations out ----
+
+// The result of the binary operator "code": a op b; false for a division by
+// 0 and a doubtful power.  Powers take a shortcut where it gives pow's
+// result (fast_powers.h).
+bool operate(Code code, double& a, double b) {
+  switch (code) {
+    case Code::add: a = a + b; return true;
+    case Code::subtract: a = a - b; return true;
+    case Code::multiply: a = a * b; return true;
+    case Code::divide:
+      if (b == 0.0) return false;
+      a = a / b;
+      return true;
+    default: {
+      if (double shortcut = powerByProducts(a, b); !std::isnan(shortcut)) {
+        a = shortcut;
+        return true;
+      }
+      bool doubtful = false;
+      a = power(a, b, [&](auto call) { return resultCall(doubtful, call); });
+      return !doubtful;
+    }
+  }
+}
+
+// The call of "operation" with the arguments (and a marker's two numbers)
+// at "in"; none to give up.
+std::optional<double> makeCall(Evaluation& ev, const Operation& operation, const double* in) {
+  if (operation.code == Code::internal) return directInternalCall(operation.index, in);
+  if (!callFits(ev.ws, operation)) return std::nullopt;
+  if (operation.code == Code::custom) return callCustomFunction(ev, operation.index, in, nullptr);
+  return directSolve(ev, operation, in);
+}
+
+// Carries out the array compiled as "program" (a body's, with "parameters"
+// for its parameters) on a stack of values, up to the first operation that
+// fails, and returns the last leading part reached.  The stack stays in
+// this function, so that its top can stay in a register.
+LeadingPart run(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
+  double below[kMaxTokens];  // the values under the top one (uninitialized beyond the count)
+  double top = 0.0;
+  int count = 0;
+  const int64_t callsBefore = ev.calls;
+  double lastResult = 0.0;  // left by the last custom call so far, if any
+  bool customCalled = false;
+  LeadingPart part;
+
+  auto push = [&](double value) {
+    if (count > 0) below[count - 1] = top;
+    top = value;
+    ++count;
+  };
+  auto pop = [&] {  // a value stays below the one taken
+    double value = top;
+    top = below[--count - 1];
+    return value;
+  };
+  auto variable = [&](int16_t slot, double& value) {
+    std::optional<double> known = knownValue(ev.ws, slot);
+    if (!known) part.unknownVariable = slot;
+    value = known.value_or(0.0);
+    return known.has_value();
+  };
+  auto call = [&](const Operation& operation) {
+    double in[kMaxParameters + 1];
+    int taken = std::min(operation.arguments + (operation.code == Code::solve ? 1 : 0), kMaxParameters + 1);
+    below[count - 1] = top;
+    count -= taken;
+    std::copy_n(below + count, taken, in);
+    if (count > 0) top = below[count - 1];
+    std::optional<double> value = makeCall(ev, operation, in);
+    if (!value) return false;
+    if (operation.code != Code::internal) {
+      lastResult = ev.ws.lastResult;
+      customCalled = true;
+    }
+    push(*value);
+    return true;
+  };
+
+  // One dispatch per operation, on its code and its operand's source together.
+  constexpr auto key = [](Code code, Operand source) { return int(code) * 5 + int(source); };
+  for (const Operation& o : program) {
+    double v = 0.0;
+    bool done = true;
+    switch (key(o.code, o.operand)) {
+      case key(Code::push, Operand::number): push(o.number); break;
+      case key(Code::push, Operand::variable): done = variable(o.index, v); push(v); break;
+      case key(Code::push, Operand::parameter): push(parameters[o.index]); break;
+      case key(Code::add, Operand::stack): v = pop(); top = top + v; break;
+      case key(Code::add, Operand::number): top = top + o.number; break;
+      case key(Code::add, Operand::variable): done = variable(o.index, v); top = top + v; break;
+      case key(Code::add, Operand::parameter): top = top + parameters[o.index]; break;
+      case key(Code::subtract, Operand::stack): v = pop(); top = top - v; break;
+      case key(Code::subtract, Operand::number): top = top - o.number; break;
+      case key(Code::subtract, Operand::variable): done = variable(o.index, v); top = top - v; break;
+      case key(Code::subtract, Operand::parameter): top = top - parameters[o.index]; break;
+      case key(Code::multiply, Operand::stack): v = pop(); top = top * v; break;
+      case key(Code::multiply, Operand::number): top = top * o.number; break;
+      case key(Code::multiply, Operand::variable): done = variable(o.index, v); top = top * v; break;
+      case key(Code::multiply, Operand::parameter): top = top * parameters[o.index]; break;
+      case key(Code::divide, Operand::stack): done = operate(Code::divide, top, pop()); break;
+      case key(Code::divide, Operand::number): done = operate(Code::divide, top, o.number); break;
+      case key(Code::divide, Operand::variable): done = variable(o.index, v) && operate(Code::divide, top, v); break;
+      case key(Code::divide, Operand::parameter): done = operate(Code::divide, top, parameters[o.index]); break;
+      case key(Code::power, Operand::stack): done = operate(Code::power, top, pop()); break;
+      case key(Code::power, Operand::number): done = operate(Code::power, top, o.number); break;
+      case key(Code::power, Operand::variable): done = variable(o.index, v) && operate(Code::power, top, v); break;
+      case key(Code::power, Operand::parameter): done = operate(Code::power, top, parameters[o.index]); break;
+      case key(Code::sign, Operand::none): top = negated(top); break;
+      default: done = call(o);
+    }
+    if (!done) break;
+    if (o.leadingPart > 0) {  // the only value on the stack is the part's
+      part.length = o.leadingPart;
+      part.value = top;
+      part.calls = ev.calls - callsBefore;
+      part.lastResult = customCalled ? std::optional<double>(lastResult) : std::nullopt;
+    }
+  }
+  return part;
+}
+
+// ---- compiling ----
+
+// Records the operations of an expression as its compiled form.  A binary
+// operator whose right operand is the value pushed just before takes that
+// operand itself, in one operation.
+class Recorder {
+ public:
+  Recorder(Program& program, Parts parts) : program_(program), parts_(parts) { program_.count = 0; }
+
+  void push(double value) { add({Code::push, Operand::number, 0, 0, -1, 0, value}); }
+  void pushVariable(int16_t slot) { add({Code::push, Operand::variable, slot, 0, -1, 0, 0.0}); }
+  void pushParameter(int16_t index) { add({Code::push, Operand::parameter, index, 0, -1, 0, 0.0}); }
+  void operateOnStack(Code code) {
+    Operation* last = program_.count > 0 ? &program_.operations[program_.count - 1] : nullptr;
+    if (last && last->code == Code::push && last->leadingPart == 0) {
+      last->code = code;
+      return;
+    }
+    add({code, Operand::stack, 0, 0, -1, 0, 0.0});
+  }
+  void sign() { add({Code::sign, Operand::none, 0, 0, -1, 0, 0.0}); }
+  void call(const Operation& operation) { add(operation); }
+  // The tokens before "length" form a leading part; "whole" when they are
+  // all the tokens.
+  void leadingPart(int length, bool whole) {
+    if (whole || parts_ == Parts::every) program_.operations[program_.count - 1].leadingPart = int16_t(length);
+  }
+
+ private:
+  void add(const Operation& operation) { program_.operations[program_.count++] = operation; }
+  Program& program_;
+  Parts parts_;
+};
+
+// ---- parsing ----
+
+// What waits for its right side during parsing.
+enum class Waiting : int8_t { add, subtract, multiply, divide, power, sign, group, call, marker };
+
+// How tightly a waiting entry holds its operands: brackets and calls not at
+// all, a sign tighter than every operator.
+int holds(Waiting waiting) {
+  switch (waiting) {
+    case Waiting::add: case Waiting::subtract: return 1;
+    case Waiting::multiply: case Waiting::divide: return 2;
+    case Waiting::power: return 3;
+    case Waiting::sign: return 4;
+    default: return 0;
+  }
+}
+
+Waiting waitingOperator(char op) {
+  switch (op) {
+    case '+': return Waiting::add;
+    case '-': return Waiting::subtract;
+    case '*': return Waiting::multiply;
+    case '/': return Waiting::divide;
+    default: return Waiting::power;
+  }
+}
+
+Code operationOf(Waiting waiting) {
+  switch (waiting) {
+    case Waiting::add: return Code::add;
+    case Waiting::subtract: return Code::subtract;
+    case Waiting::multiply: return Code::multiply;
+    case Waiting::divide: return Code::divide;
+    default: return Code::power;
+  }
+}
+
+// An open call or solve marker: the call's function, the number of values
+// before its first, and the call's solve marker argument (-1 for none).
+struct Open {
+  int16_t index;
+  int16_t firstValue;
+  int16_t marker;
+};
+
+// The state of one parse, which hands each operation on to "sink" as soon
+// as it is known.  The stacks are left uninitialized: only what was pushed
+// is read.
+struct Parser {
+  Parser(const Workspace& workspace, int parameters, Recorder& to)
+      : ws(workspace), parameterCount(parameters), sink(to) {}
+
+  const Workspace& ws;
+  int parameterCount;
+  Recorder& sink;
+  bool stopped = false;  // the tokens cease to form an expression
+  int values = 0;        // values on the stack once the operations so far are done
+  int waitingCount = 0;
+  int openCount = 0;
+  Waiting waiting[kMaxTokens];
+  Open open[kMaxTokens];
+};
+
+// Hands on every waiting operator that holds its operands at least as
+// tightly as "minimum"; stops at a bracket or call.
+void handWaitingDownTo(Parser& p, int minimum) {
+  while (p.waitingCount > 0 && holds(p.waiting[p.waitingCount - 1]) >= minimum) {
+    Waiting op = p.waiting[--p.waitingCount];
+    if (op == Waiting::sign) {
+      p.sink.sign();
+    } else {
+      --p.values;
+      p.sink.operateOnStack(operationOf(op));
+    }
+  }
+}
+
+void openBracket(Parser& p, Waiting kind, int16_t index) {
+  p.waiting[p.waitingCount++] = kind;
+  p.open[p.openCount++] = {index, int16_t(p.values), -1};
+}
+
+// Closes the call on top of the waiting stack, whose arguments are the
+// values since its first; stops where the reduction would refuse it or
+// make it an error value.
+void closeCall(Parser& p) {
+  --p.waitingCount;
+  Open call = p.open[--p.openCount];
+  int arguments = p.values - call.firstValue - (call.marker >= 0 ? 1 : 0);
+  p.values = call.firstValue + 1;
+  Operation operation{Code::internal, Operand::none, call.index, int16_t(arguments), call.marker, 0, 0.0};
+  if (call.index < 0) {
+    int position = -call.index - 1;
+    p.stopped = position >= kInternalFunctionCount || arguments != kInternalFunctions[position].arity - '0' ||
+                call.marker >= 0;
+    operation.index = int16_t(position);
+  } else {
+    p.stopped = call.index >= kTableSlots || p.ws.functions[call.index].name.empty() ||
+                arguments != p.ws.functions[call.index].parameterCount;
+    operation.code = call.marker >= 0 ? Code::solve : Code::custom;
+  }
+  if (!p.stopped) p.sink.call(operation);
+}
+
+// Closes the solve marker on top of the waiting stack: its two values stay
+// in the place of the argument it is.
+void closeMarker(Parser& p) {
+  --p.waitingCount;
+  --p.openCount;
+  Open& call = p.open[p.openCount - 1];
+  call.marker = int16_t(p.values - 2 - call.firstValue);
+}
+
+// Parses "tokens[i]" where an operand is expected: a value, a sign, an open
+// parenthesis, a call with its "(" (and an empty call's ")"), or a solve
+// marker's "{"; "i" moves past what was taken.  Returns whether an operand
+// is still expected.
+bool parseOperand(Parser& p, const Token* tokens, int count, int& i) {
+  const Token& token = tokens[i];
+  if (token.kind == kind::number) {  // the most common operand, tested first
+    ++p.values;
+    p.sink.push(token.number());
+    return false;
+  }
+  switch (token.kind) {
+    case kind::variable:
+      ++p.values;
+      p.sink.pushVariable(token.index());
+      return false;
+    case kind::parameter:
+      if (token.index() < 0 || token.index() >= p.parameterCount) break;
+      ++p.values;
+      p.sink.pushParameter(token.index());
+      return false;
+    case '-':
+      p.waiting[p.waitingCount++] = Waiting::sign;
+      return true;
+    case '(':
+      p.waiting[p.waitingCount++] = Waiting::group;
+      return true;
+    case kind::call:
+      if (i + 1 >= count || tokens[i + 1].kind != '(') break;
+      openBracket(p, Waiting::call, token.index());
+      ++i;
+      if (i + 1 < count && tokens[i + 1].kind == ')') {
+        ++i;
+        closeCall(p);
+        return false;
+      }
+      return true;
+    case '{':
+      // A marker is a whole argument, one to a call.
+      if (p.waitingCount > 0 && p.waiting[p.waitingCount - 1] == Waiting::call && p.open[p.openCount - 1].marker < 0) {
+        openBracket(p, Waiting::marker, 0);
+        return true;
+      }
+      break;
+  }
+  p.stopped = true;
+  return true;
+}
+
+// Parses a ")", "," or "}" that closes or continues the open bracket, call
+// or marker on top of the waiting stack (its operators handed on); false
+// when "at" does not fit.  "operand" and "markerEnd" follow what may come
+// next.
+bool parseBracket(Parser& p, char at, bool& operand, bool& markerEnd) {
+  Waiting top = p.waiting[p.waitingCount - 1];
+  int values = top == Waiting::marker ? p.values - p.open[p.openCount - 1].firstValue : 0;
+  if (at == ')' && top == Waiting::group && !markerEnd) {
+    --p.waitingCount;
+  } else if (at == ')' && top == Waiting::call) {
+    closeCall(p);
+    markerEnd = false;
+  } else if (at == ',' && (top == Waiting::call || (top == Waiting::marker && values == 1))) {
+    operand = true;
+    markerEnd = false;
+  } else if (at == '}' && top == Waiting::marker && values == 2) {
+    closeMarker(p);
+    markerEnd = true;
+  } else {
+    return false;
+  }
+  return !p.stopped;
+}
+
+// Parses "count" tokens at "tokens" (a body's with "parameterCount"
+// parameters, or 0) and hands "sink" their operations in the order of
+// evaluation, as long as they form an expression, and each leading part,
+// which ends where nothing waits at the outer level: every operator before
+// binds at least as tightly as the next token.
+void parseTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Recorder& sink) {
+  Parser p(ws, parameterCount, sink);
+  bool operand = true;     // an operand comes next
+  bool markerEnd = false;  // a solve marker has just closed: "," or ")" comes next
+  int i = 0;
+  for (; i < count && !p.stopped; ++i) {
+    if (operand) {
+      operand = parseOperand(p, tokens, count, i);
+      continue;
+    }
+    int own = precedenceOf(tokens[i].kind);
+    handWaitingDownTo(p, own > 0 ? own : 1);
+    if (p.waitingCount == 0) sink.leadingPart(i, false);
+    if (own > 0 && !markerEnd) {
+      p.waiting[p.waitingCount++] = waitingOperator(tokens[i].kind);
+      operand = true;
+    } else if (own > 0 || p.waitingCount == 0 || !parseBracket(p, tokens[i].kind, operand, markerEnd)) {
+      break;
+    }
+  }
+  if (i == count && !p.stopped && !operand && !markerEnd) {
+    handWaitingDownTo(p, 1);
+    if (p.waitingCount == 0) sink.leadingPart(count, true);
+  }
+}
+
+// ---- speculation ----
+
+// What a direct evaluation may change and must put back when it gives up.
+struct Snapshot {
+  int64_t calls;
+  double lastResult;
+  int16_t remainingTokens;
+};
+
+Snapshot takeSnapshot(const Evaluation& ev) { return {ev.calls, ev.ws.lastResult, ev.ws.remainingTokens}; }
+
+// Undoes what a direct evaluation changed; if more than "standing" of the
+// custom calls it made were in vain, "ev.direct" is cleared for the
+// reduction that follows.
+void giveUp(Evaluation& ev, const Snapshot& before, int64_t standing = 0) {
+  if (ev.calls - before.calls > standing) ev.direct = false;
+  ev.calls = before.calls;
+  ev.ws.lastResult = before.lastResult;
+  ev.ws.remainingTokens = before.remainingTokens;
+}
+
+bool isWhole(const Program& program, int count) {
+  return count > 0 && program.count > 0 && program.operations[program.count - 1].leadingPart == count;
+}
+
+bool compiledFrom(const CompiledForm& form, const Token* tokens, int count, int parameterCount) {
+  return form.parameterCount == parameterCount && form.source.size() == size_t(count) &&
+         std::memcmp(form.source.data(), tokens, size_t(count) * sizeof(Token)) == 0;
+}
+
+}  // namespace
+
+void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Parts parts,
+                   Program& program) {
+  Recorder recorder(program, parts);
+  parseTokens(ws, tokens, count, parameterCount, recorder);
+}
+
+// Only a whole expression is kept: where the tokens stop forming one (a
+// call of a function erased since, say) the compiled form depends on the
+// function table too.
+std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count,
+                                        int parameterCount, Parts parts, Program& scratch) {
+  if (compiledFrom(kept, tokens, count, parameterCount)) return kept.operations;
+  compileTokens(ws, tokens, count, parameterCount, parts, scratch);
+  if (!isWhole(scratch, count)) return scratch.view();
+  kept.source.assign(tokens, tokens + count);
+  kept.parameterCount = int16_t(parameterCount);
+  kept.operations.assign(scratch.operations, scratch.operations + scratch.count);
+  return kept.operations;
+}
+
+LeadingPart evaluateLeadingPart(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
+  Snapshot before = takeSnapshot(ev);
+  ev.speculative = true;
+  LeadingPart part = run(ev, program, parameters);
+  ev.speculative = false;
+  giveUp(ev, before, part.calls);  // the reduction makes the part's calls again
+  return part;
+}
+
+bool stillStands(const Workspace& ws, const LeadingPart& part) {
+  return part.unknownVariable < 0 || !knownValue(ws, part.unknownVariable);
+}
+
+std::optional<double> runBody(Evaluation& ev, int16_t slot, const double* args) {
+  CustomFunction& function = ev.ws.functions[slot];
+  int count = bodyLength(function);
+  Program scratch;
+  std::span<const Operation> body = compiledForm(ev.ws, function.compiled, function.body.data(), count,
+                                                 function.parameterCount, Parts::wholeOnly, scratch);
+  ++ev.depth;
+  LeadingPart part = run(ev, body, args);
+  --ev.depth;
+  if (count == 0 || part.length != count) return std::nullopt;
+  ev.ws.remainingTokens = 1;
+  ev.ws.lastResult = part.value;
+  return part.value;
+}
+
+std::optional<double> evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args) {
+  Snapshot before = takeSnapshot(ev);
+  ev.speculative = true;
+  std::optional<double> value = runBody(ev, slot, args);
+  ev.speculative = false;
+  if (!value) giveUp(ev, before);
+  return value;
+}
+
+}  // namespace calcorra

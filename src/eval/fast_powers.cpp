@@ -1,0 +1,80 @@
+#include "eval/fast_powers.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace calcorra {
+
+namespace {
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSmallest = 0x1p-900;
+constexpr double kLargest = 0x1p900;
+
+// "rounded" when it is the double that pow returns for an exact value of
+// rounded + "rest": "rest" is within 0.4 ulp of "rounded", whose neighbours
+// are both one ulp away (it is no power of two), and it is in range.
+[[gnu::always_inline]] inline double certainRounding(double rounded, double rest) {
+  double magnitude = std::fabs(rounded);
+  if (!(magnitude >= kSmallest && magnitude <= kLargest)) return kNone;
+  uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+  constexpr uint64_t kFraction = (uint64_t(1) << 52) - 1;
+  if ((bits & kFraction) == 0) return kNone;
+  double ulp = magnitude - std::bit_cast<double>(bits - 1);
+  if (!(std::fabs(rest) <= 0.4 * ulp)) return kNone;
+  return rounded;
+}
+
+// Two doubles whose sum stands for a value to some 2^-100 of it: "high"
+// is the value rounded, "low" carries what it lacks.
+struct Pair {
+  double high, low;
+};
+
+// x × y; fma gives the rounding error of the high parts' product exactly.
+// The low parts' products and sums are rounded, by some 2^-104 of the
+// product each: far below what certainRounding allows.
+[[gnu::always_inline]] inline Pair times(Pair x, Pair y) {
+  double product = x.high * y.high;
+  double error = std::fma(x.high, y.high, -product);
+  return {product, error + (x.high * y.low + x.low * y.high)};
+}
+
+}  // namespace
+
+// The shortcuts are compiled twice, and the processor's kind chooses when the
+// program starts: with the fused multiply-add instruction where there is
+// one, with the math library's fma (a call, slower but as exact) elsewhere.
+[[gnu::target_clones("fma", "default")]]
+double powerByProducts(double a, double b) {
+  if (!(b >= 2.0 && b <= 8.0)) return kNone;
+  int n = int(b);
+  if (n != b) return kNone;
+  // |a|^n by squaring and multiplying, from the exponent's highest bit down.
+  Pair base{std::fabs(a), 0.0};
+  Pair power = base;
+  for (int bit = std::bit_width(unsigned(n)) - 2; bit >= 0; --bit) {
+    power = times(power, power);
+    if ((n >> bit) & 1) power = times(power, base);
+  }
+  double rounded = power.high + power.low;
+  double rest = power.low - (rounded - power.high);  // exact: |high| exceeds |low|
+  // pow takes the sign of a negative base from the exponent's parity (a
+  // NaN keeps its meaning either way).
+  double magnitude = certainRounding(rounded, rest);
+  return a < 0 && n % 2 == 1 ? -magnitude : magnitude;
+}
+
+[[gnu::target_clones("fma", "default")]]
+double squareRootAsPower(double x) {
+  if (!(x >= kSmallest && x <= kLargest)) return kNone;
+  double root = std::sqrt(x);
+  // x - root² exactly; the exact root is root + residual / (2 root) to far
+  // more than double precision.
+  double residual = std::fma(-root, root, x);
+  return certainRounding(root, residual / (2.0 * root));
+}
+
+}  // namespace calcorra

@@ -1,0 +1,26 @@
+// Shortcuts to the math library's pow for the powers formulas use most:
+// whole exponents from 2 to 8, and the square root (sqrt is pow(x, 0.5)).
+//
+// glibc's pow is within 0.54 units in the last place (ulp) of the exact
+// power, not always the nearest double.  A shortcut computes the exact power
+// to far more than double precision (products in two doubles), rounds it,
+// and keeps that double only where pow cannot return another: when the
+// exact power lies within 0.4 ulp of it, every other double is more than
+// 0.54 ulp away.  Elsewhere, and near a power of two (where the spacing of
+// doubles halves), the shortcut gives none and pow must be called.
+#pragma once
+
+namespace calcorra {
+
+// Each gives NaN where it has no shortcut (a NaN is never one of its
+// results), so that the value comes back in a register alone.
+
+// pow(a, b) when b is a whole number from 2 to 8 and the shortcut is
+// certain to be pow's result: a result between 2^-900 and 2^900 in
+// magnitude, so that pow reports no error for it either.
+double powerByProducts(double a, double b);
+
+// pow(x, 0.5) by the correctly rounded square root, on the same terms.
+double squareRootAsPower(double x);
+
+}  // namespace calcorra

@@ -1,0 +1,78 @@
+#include "eval/fast_powers.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+
+namespace calcorra {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A random double of random sign whose magnitude lies between 2^low and
+// 2^high, every bit of its fraction random.
+double randomDouble(std::mt19937_64& random, int low, int high) {
+  int exponent = std::uniform_int_distribution<int>(low, high)(random);
+  double fraction = 1.0 + std::ldexp(double(random() >> 12), -52);
+  return std::ldexp(random() % 2 ? -fraction : fraction, exponent);
+}
+
+// A shortcut's result must be pow's, bit for bit; it is to be taken for
+// most arguments, or it would save nothing.
+void expectPowResult(double shortcut, double a, double b, int& taken) {
+  if (std::isnan(shortcut)) return;
+  ++taken;
+  ASSERT_EQ(std::bit_cast<uint64_t>(shortcut), std::bit_cast<uint64_t>(std::pow(a, b)))
+      << a << " ^ " << b << " = " << std::pow(a, b) << ", shortcut " << shortcut;
+}
+
+TEST(FastPowers, WholePowersAreExactlyPowsResult) {
+  std::mt19937_64 random(7);
+  constexpr int kCases = 200'000;
+  int taken = 0;
+  for (int i = 0; i < kCases; ++i) {
+    double a = randomDouble(random, -100, 100);
+    double b = double(2 + i % 7);
+    expectPowResult(powerByProducts(a, b), a, b, taken);
+  }
+  EXPECT_GT(taken, kCases * 7 / 10);
+}
+
+TEST(FastPowers, SquareRootIsExactlyPowOfOneHalf) {
+  std::mt19937_64 random(11);
+  constexpr int kCases = 200'000;
+  int taken = 0;
+  for (int i = 0; i < kCases; ++i) {
+    double x = std::fabs(randomDouble(random, -800, 800));
+    expectPowResult(squareRootAsPower(x), x, 0.5, taken);
+  }
+  EXPECT_GT(taken, kCases * 7 / 10);
+}
+
+TEST(FastPowers, LeavesEveryOtherCaseToPow) {
+  struct Case {
+    double a, b;
+  };
+  const Case powers[] = {
+      {1.5, 1.0},   {1.5, 9.0},     {1.5, 2.5},      {1.5, -2.0},   {1.5, kNaN},
+      {0.0, 2.0},   {-0.0, 3.0},    {1e-310, 2.0},   {kInfinity, 2.0}, {kNaN, 2.0},
+      {1e200, 5.0}, {1e-200, 5.0},  {2.0, 3.0},      {-0.5, 3.0},   // 8 and -1/8: powers of two
+  };
+  for (const Case& c : powers) EXPECT_TRUE(std::isnan(powerByProducts(c.a, c.b))) << c.a << " ^ " << c.b;
+  for (double x : {0.0, -4.0, 1e-300, 1e300, kInfinity, kNaN, 4.0, 0.25})
+    EXPECT_TRUE(std::isnan(squareRootAsPower(x))) << x;
+}
+
+TEST(FastPowers, NegativeBasesTakeTheSignOfTheExponentsParity) {
+  EXPECT_EQ(powerByProducts(-3.0, 2.0), 9.0);
+  EXPECT_EQ(powerByProducts(-3.0, 3.0), -27.0);
+  EXPECT_EQ(powerByProducts(-1.37, 5.0), std::pow(-1.37, 5.0));
+}
+
+}  // namespace
+}  // namespace calcorra
