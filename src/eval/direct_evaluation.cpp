@@ -137,7 +137,7 @@ bool callFits(const Workspace& ws, const Operation& operation) {
 // The result of the binary operator "code": a op b; false for a division by
 // 0 and a doubtful power.  Powers take a shortcut where it gives pow's
 // result (fast_powers.h).
-bool operate(Code code, double& a, double b) {
+[[gnu::always_inline]] inline bool operate(Code code, double& a, double b) {
   switch (code) {
     case Code::add: a = a + b; return true;
     case Code::subtract: a = a - b; return true;
@@ -197,13 +197,11 @@ LeadingPart run(Evaluation& ev, std::span<const Operation> program, const double
     return known.has_value();
   };
   auto call = [&](const Operation& operation) {
-    double in[kMaxParameters + 1];
-    int taken = std::min(operation.arguments + (operation.code == Code::solve ? 1 : 0), kMaxParameters + 1);
-    below[count - 1] = top;
-    count -= taken;
-    std::copy_n(below + count, taken, in);
+    // All the values go below, where the arguments lie in a row on top.
+    if (count > 0) below[count - 1] = top;
+    count -= operation.arguments + (operation.code == Code::solve ? 1 : 0);
     if (count > 0) top = below[count - 1];
-    std::optional<double> value = makeCall(ev, operation, in);
+    std::optional<double> value = makeCall(ev, operation, &below[count]);
     if (!value) return false;
     if (operation.code != Code::internal) {
       lastResult = ev.ws.lastResult;
@@ -528,13 +526,28 @@ void giveUp(Evaluation& ev, const Snapshot& before, int64_t standing = 0) {
   ev.ws.remainingTokens = before.remainingTokens;
 }
 
+// Whether "program" compiles all of the "count" tokens it was compiled from.
 bool isWhole(const Program& program, int count) {
   return count > 0 && program.count > 0 && program.operations[program.count - 1].leadingPart == count;
 }
 
+// Whether "form" was compiled from these tokens (a kept form has some).
 bool compiledFrom(const CompiledForm& form, const Token* tokens, int count, int parameterCount) {
-  return form.parameterCount == parameterCount && form.source.size() == size_t(count) &&
+  return count > 0 && form.parameterCount == parameterCount && form.source.size() == size_t(count) &&
          std::memcmp(form.source.data(), tokens, size_t(count) * sizeof(Token)) == 0;
+}
+
+// The compiled form of function "slot"'s body.  A kept one is checked
+// against the body once an evaluation: the tables do not change while it
+// runs.
+std::span<const Operation> bodyForm(Evaluation& ev, int16_t slot, Program& scratch) {
+  CustomFunction& function = ev.ws.functions[slot];
+  if (ev.checkedBodies[size_t(slot)]) return function.compiled.operations;
+  if (!keepCompiledForm(ev.ws, function.compiled, function.body.data(), bodyLength(function),
+                        function.parameterCount, Parts::wholeOnly, scratch))
+    return scratch.view();
+  ev.checkedBodies[size_t(slot)] = true;
+  return function.compiled.operations;
 }
 
 }  // namespace
@@ -548,15 +561,21 @@ void compileTokens(const Workspace& ws, const Token* tokens, int count, int para
 // Only a whole expression is kept: where the tokens stop forming one (a
 // call of a function erased since, say) the compiled form depends on the
 // function table too.
-std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count,
-                                        int parameterCount, Parts parts, Program& scratch) {
-  if (compiledFrom(kept, tokens, count, parameterCount)) return kept.operations;
+bool keepCompiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count, int parameterCount,
+                      Parts parts, Program& scratch) {
+  if (compiledFrom(kept, tokens, count, parameterCount)) return true;
   compileTokens(ws, tokens, count, parameterCount, parts, scratch);
-  if (!isWhole(scratch, count)) return scratch.view();
+  if (!isWhole(scratch, count)) return false;
   kept.source.assign(tokens, tokens + count);
   kept.parameterCount = int16_t(parameterCount);
   kept.operations.assign(scratch.operations, scratch.operations + scratch.count);
-  return kept.operations;
+  return true;
+}
+
+std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count,
+                                        int parameterCount, Parts parts, Program& scratch) {
+  if (keepCompiledForm(ws, kept, tokens, count, parameterCount, parts, scratch)) return kept.operations;
+  return scratch.view();
 }
 
 LeadingPart evaluateLeadingPart(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
@@ -576,8 +595,7 @@ std::optional<double> runBody(Evaluation& ev, int16_t slot, const double* args) 
   CustomFunction& function = ev.ws.functions[slot];
   int count = bodyLength(function);
   Program scratch;
-  std::span<const Operation> body = compiledForm(ev.ws, function.compiled, function.body.data(), count,
-                                                 function.parameterCount, Parts::wholeOnly, scratch);
+  std::span<const Operation> body = bodyForm(ev, slot, scratch);
   ++ev.depth;
   LeadingPart part = run(ev, body, args);
   --ev.depth;

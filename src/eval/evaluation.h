@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -41,6 +42,9 @@ struct Evaluation {
   // failed after making custom calls, so that a failing part is not tried
   // again at every level beneath.
   bool direct = true;
+  // The functions whose kept compiled body has been found up to date during
+  // this evaluation (direct_evaluation.cpp).
+  std::bitset<kTableSlots> checkedBodies{};
 };
 
 // The tokens of a function's body that are evaluated.
@@ -71,9 +75,15 @@ enum class Parts : int8_t { every, wholeOnly };
 void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Parts parts,
                    Program& program);
 
-// The compiled form of "count" tokens at "tokens": "kept" when it was
-// compiled from the same tokens; otherwise compiled anew and, when the
-// tokens form one whole expression, kept there, or else left in "scratch".
+// Makes "kept" the compiled form of "count" tokens at "tokens" when they
+// form one whole expression (it stays as it is when it was compiled from
+// the same tokens) and returns true; otherwise the compiled form is left in
+// "scratch", and false returned.
+bool keepCompiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count, int parameterCount,
+                      Parts parts, Program& scratch);
+
+// The compiled form of "count" tokens at "tokens", in "kept" or "scratch"
+// as keepCompiledForm leaves it.
 std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count,
                                         int parameterCount, Parts parts, Program& scratch);
 
