@@ -33,13 +33,17 @@ struct Pair {
   double high, low;
 };
 
-// x × y; fma gives the rounding error of the high parts' product exactly.
-// The low parts' products and sums are rounded, by some 2^-104 of the
-// product each: far below what certainRounding allows.
-[[gnu::always_inline]] inline Pair times(Pair x, Pair y) {
-  double product = x.high * y.high;
-  double error = std::fma(x.high, y.high, -product);
-  return {product, error + (x.high * y.low + x.low * y.high)};
+// x × x and x × b (a double); fma gives the rounding error of the high
+// parts' product exactly.  The products with the low part and the sums are
+// rounded, by some 2^-104 of the product each: far below what
+// certainRounding allows.
+[[gnu::always_inline]] inline Pair square(Pair x) {
+  double product = x.high * x.high;
+  return {product, std::fma(x.high, x.high, -product) + 2.0 * x.high * x.low};
+}
+[[gnu::always_inline]] inline Pair times(Pair x, double b) {
+  double product = x.high * b;
+  return {product, std::fma(x.high, b, -product) + x.low * b};
 }
 
 }  // namespace
@@ -53,10 +57,10 @@ double powerByProducts(double a, double b) {
   int n = int(b);
   if (n != b) return kNone;
   // |a|^n by squaring and multiplying, from the exponent's highest bit down.
-  Pair base{std::fabs(a), 0.0};
-  Pair power = base;
+  double base = std::fabs(a);
+  Pair power{base, 0.0};
   for (int bit = std::bit_width(unsigned(n)) - 2; bit >= 0; --bit) {
-    power = times(power, power);
+    power = square(power);
     if ((n >> bit) & 1) power = times(power, base);
   }
   double rounded = power.high + power.low;
