@@ -121,6 +121,30 @@ TEST(Evaluator, CustomCalls) {
   EXPECT_EQ(e.ui.messages.back().text, "Error: Function 'f' requires 1 variable(s).");
 }
 
+// Formulas and functions keep their compiled forms from one evaluation to
+// the next; a new body, or a call that no longer fits the function, must
+// not be answered from an old one.
+TEST(Evaluator, KeptCompiledFormsFollowRedefinitions) {
+  Engine e;
+  e.enter("x = 2");
+  e.enter("f(t) = t*10");
+  e.enter("y = f(x)+1");
+  const Variable& y = e.ws.variables[*findVariable(e.ws, "y")];
+  EXPECT_EQ(y.value, 21.0);
+  // A definition is followed by no recalculation; the next line is.
+  e.ui.keys = {'y'};
+  e.enter("f(t) = t*100");
+  e.enter("x = 3");
+  EXPECT_EQ(y.value, 301.0);
+
+  e.ui.messages.clear();
+  e.ui.keys = {'y'};
+  e.enter("f(t, u) = t+u");
+  e.enter("x = 4");
+  EXPECT_FALSE(y.known);
+  EXPECT_EQ(e.ui.numbers(), (std::vector<int>{190, 90}));
+}
+
 TEST(Evaluator, FailingCustomCallsBecomeErrorValues) {
   Engine e;
   e.enter("g(x) = 1/(x-x)");
