@@ -240,6 +240,13 @@ LeadingPart run(Evaluation& ev, std::span<const Operation> program, const double
       case key(Code::power, Operand::number): done = operate(Code::power, top, o.number); break;
       case key(Code::power, Operand::variable): done = variable(o.index, v) && operate(Code::power, top, v); break;
       case key(Code::power, Operand::parameter): done = operate(Code::power, top, parameters[o.index]); break;
+      case key(Code::raise, Operand::variable):
+        done = variable(o.index, v) && (push(v), operate(Code::power, top, o.number));
+        break;
+      case key(Code::raise, Operand::parameter):
+        push(parameters[o.index]);
+        done = operate(Code::power, top, o.number);
+        break;
       case key(Code::sign, Operand::none): top = negated(top); break;
       default: done = call(o);
     }
@@ -256,26 +263,52 @@ LeadingPart run(Evaluation& ev, std::span<const Operation> program, const double
 
 // ---- compiling ----
 
-// Records the operations of an expression as its compiled form.  A binary
-// operator whose right operand is the value pushed just before takes that
-// operand itself, in one operation.
+// Records the operations of an expression as its compiled form, with three
+// contractions that leave every result as it is:
+// - a binary operator whose right operand is a value pushed just before
+//   takes that operand itself ("x+2": push x, add 2);
+// - a variable or parameter raised to a number is one operation ("x^2");
+// - "+" and "*" with a number as their left operand take it as the right
+//   one ("2*x^2": x^2, multiply by 2): IEEE 754 addition and multiplication
+//   are commutative (which of two NaNs comes out is left open, and the
+//   compiler swaps operands freely anyway), and a number needs no
+//   evaluation whose order could matter.
+// An operation that ends a leading part is never contracted away.
 class Recorder {
  public:
   Recorder(Program& program, Parts parts) : program_(program), parts_(parts) { program_.count = 0; }
 
-  void push(double value) { add({Code::push, Operand::number, 0, 0, -1, 0, value}); }
-  void pushVariable(int16_t slot) { add({Code::push, Operand::variable, slot, 0, -1, 0, 0.0}); }
-  void pushParameter(int16_t index) { add({Code::push, Operand::parameter, index, 0, -1, 0, 0.0}); }
+  void push(double value) { pushValue({Code::push, Operand::number, 0, 0, -1, 0, value}); }
+  void pushVariable(int16_t slot) { pushValue({Code::push, Operand::variable, slot, 0, -1, 0, 0.0}); }
+  void pushParameter(int16_t index) { pushValue({Code::push, Operand::parameter, index, 0, -1, 0, 0.0}); }
   void operateOnStack(Code code) {
-    Operation* last = program_.count > 0 ? &program_.operations[program_.count - 1] : nullptr;
-    if (last && last->code == Code::push && last->leadingPart == 0) {
-      last->code = code;
+    int right = starts_[--values_];
+    int left = starts_[values_ - 1];
+    if (isLonePush(right)) {
+      program_.operations[right].code = code;
+      if (code == Code::power && program_.operations[right].operand == Operand::number) raiseLeaf(left, right);
+      return;
+    }
+    if ((code == Code::add || code == Code::multiply) && isLonePush(left, right) &&
+        program_.operations[left].operand == Operand::number) {
+      double number = program_.operations[left].number;
+      std::copy(program_.operations + right, program_.operations + program_.count, program_.operations + left);
+      --program_.count;
+      add({code, Operand::number, 0, 0, -1, 0, number});
       return;
     }
     add({code, Operand::stack, 0, 0, -1, 0, 0.0});
   }
   void sign() { add({Code::sign, Operand::none, 0, 0, -1, 0, 0.0}); }
-  void call(const Operation& operation) { add(operation); }
+  // The call takes its arguments (and a marker's two numbers) off the
+  // stack and leaves its value.
+  void call(const Operation& operation) {
+    int taken = operation.arguments + (operation.code == Code::solve ? 1 : 0);
+    values_ -= taken;
+    int16_t start = taken > 0 ? starts_[values_] : int16_t(program_.count);
+    starts_[values_++] = start;
+    add(operation);
+  }
   // The tokens before "length" form a leading part; "whole" when they are
   // all the tokens.
   void leadingPart(int length, bool whole) {
@@ -284,8 +317,33 @@ class Recorder {
 
  private:
   void add(const Operation& operation) { program_.operations[program_.count++] = operation; }
+  void pushValue(const Operation& operation) {
+    starts_[values_++] = int16_t(program_.count);
+    add(operation);
+  }
+  // Whether the value made from operation "start" up to "end" (the last
+  // operation when -1) is one push that ends no leading part.
+  bool isLonePush(int start, int end = -1) const {
+    if (end < 0) end = program_.count;
+    const Operation& first = program_.operations[start];
+    return end == start + 1 && first.code == Code::push && first.leadingPart == 0;
+  }
+  // Makes the push of a variable or parameter at "left", raised by the
+  // number of the power at "right", one operation.
+  void raiseLeaf(int left, int right) {
+    Operation& base = program_.operations[left];
+    if (!isLonePush(left, right) || base.operand == Operand::number) return;
+    base.code = Code::raise;
+    base.number = program_.operations[right].number;
+    base.leadingPart = program_.operations[right].leadingPart;
+    program_.count = right;
+  }
+
   Program& program_;
   Parts parts_;
+  // For each value on the stack, the first of the operations that make it.
+  int16_t starts_[kMaxTokens];
+  int values_ = 0;
 };
 
 // ---- parsing ----

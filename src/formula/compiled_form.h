@@ -19,6 +19,7 @@ enum class Code : int8_t {
   multiply,
   divide,
   power,
+  raise,     // push the operand (a variable or parameter) raised to "number"
   sign,      // the top value times -1
   internal,  // internal function "index" of the "arguments" top values
   custom,    // custom function "index" of the "arguments" top values
