@@ -48,10 +48,17 @@ struct Pair {
 
 }  // namespace
 
-// The shortcuts are compiled twice, and the processor's kind chooses when the
-// program starts: with the fused multiply-add instruction where there is
-// one, with the math library's fma (a call, slower but as exact) elsewhere.
-[[gnu::target_clones("fma", "default")]]
+// On x86-64 the shortcuts are compiled twice, and the processor's kind
+// chooses when the program starts: with the fused multiply-add instruction
+// where there is one, with the math library's fma (a call, slower but as
+// exact) elsewhere.
+#if defined(__x86_64__)
+#define CALCORRA_WITH_FMA_WHERE_AVAILABLE [[gnu::target_clones("fma", "default")]]
+#else
+#define CALCORRA_WITH_FMA_WHERE_AVAILABLE
+#endif
+
+CALCORRA_WITH_FMA_WHERE_AVAILABLE
 double powerByProducts(double a, double b) {
   if (!(b >= 2.0 && b <= 8.0)) return kNone;
   int n = int(b);
@@ -71,7 +78,7 @@ double powerByProducts(double a, double b) {
   return a < 0 && n % 2 == 1 ? -magnitude : magnitude;
 }
 
-[[gnu::target_clones("fma", "default")]]
+CALCORRA_WITH_FMA_WHERE_AVAILABLE
 double squareRootAsPower(double x) {
   if (!(x >= kSmallest && x <= kLargest)) return kNone;
   double root = std::sqrt(x);
