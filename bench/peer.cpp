@@ -1,22 +1,14 @@
 #include "peer.h"
 
 #include <cmath>
-#include <cstdint>
+
+#include "eval/internal_functions.h"
 
 namespace bench {
 
 namespace {
 
-// fact and pmt as Calcorra computes them: the 16-bit factorial of |x| and
-// the loan payment per period.
-double factorial(double x) {
-  double magnitude = std::fabs(x);
-  int16_t n = magnitude > -32769.0 && magnitude < 32768.0 ? int16_t(magnitude) : INT16_MIN;
-  double result = 1.0;
-  for (; n > 1; --n) result *= n;
-  return result;
-}
-
+// pmt as Calcorra computes it: the loan payment per period.
 double payment(double amount, double rate, double periods) {
   if (rate == 0.0) return amount / periods;
   return (amount * rate) / (1.0 - std::pow(1.0 + rate, -periods));
@@ -38,7 +30,7 @@ double call2(void* function, double a, double b) {
 }  // namespace
 
 void PeerSession::prepare(mu::Parser& parser) {
-  parser.DefineFun("fact", factorial);
+  parser.DefineFun("fact", calcorra::sixteenBitFactorial);
   parser.DefineFun("pmt", payment);
   for (const auto& function : functions) {
     const std::string& name = function->name;

@@ -76,16 +76,11 @@ double resultCall(bool& doubtful, Call call) {
   return result;
 }
 
-// 16-bit truncation as fact and int make it (see internal_functions.cpp).
-int16_t truncateTo16Bits(double x) {
-  if (!(x > -32769.0 && x < 32768.0)) return INT16_MIN;
-  return static_cast<int16_t>(x);
-}
-
 // Internal function "position" at "args", or none to give up.  The library
-// functions, fact and pmt are computed as computeInternalFunction computes
-// them, each library result judged by withoutReport (or by a shortcut,
-// fast_powers.h); the others there, which read the reports themselves.
+// functions and pmt are computed as computeInternalFunction computes them,
+// each library result judged by withoutReport (or by a shortcut,
+// fast_powers.h); the others there, which read the reports themselves
+// where they call the library.
 std::optional<double> directInternalCall(int position, const double* args) {
   bool doubtful = false;
   if (position == kAbsolutePosition) return std::fabs(args[0]);  // reports nothing
@@ -95,11 +90,6 @@ std::optional<double> directInternalCall(int position, const double* args) {
     double value = resultCall(doubtful, [&] { return callLibraryFunction(position, args[0]); });
     if (doubtful) return std::nullopt;
     return value;
-  }
-  if (position == 12) {  // fact: |x| in 16 bits, n × (n-1) × … × 2
-    double result = 1.0;
-    for (int16_t n = truncateTo16Bits(std::fabs(args[0])); n > 1; --n) result *= n;
-    return result;
   }
   if (position == 13) {  // pmt(amount, rate, periods)
     if (args[2] == 0.0) return std::nullopt;

@@ -107,13 +107,13 @@ static double squareRoot(const double* a, bool& failed) {
 static double radians(const double* a, bool&) { return (kPi * a[0]) / 180.0; }
 static double degrees(const double* a, bool&) { return (180.0 * a[0]) / kPi; }
 
-// n × (n-1) × … × 2 for n = |x| in 16 bits; an overflow is simply infinite.
-static double factorial(const double* a, bool& failed) {
-  double magnitude = checkedMathCall(failed, [&] { return std::fabs(a[0]); });
+double sixteenBitFactorial(double x) {
   double result = 1.0;
-  for (int16_t n = truncateTo16Bits(magnitude); n > 1; --n) result *= n;
+  for (int16_t n = truncateTo16Bits(std::fabs(x)); n > 1; --n) result *= n;
   return result;
 }
+
+static double factorial(const double* a, bool&) { return sixteenBitFactorial(a[0]); }
 
 // Payment per period of loan a[0] at rate a[1] over a[2] periods; no periods
 // is an error.

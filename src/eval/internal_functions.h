@@ -40,6 +40,10 @@ inline constexpr std::array<InternalFunction, kInternalFunctionCount> kInternalF
     {"int", "(x)", '1'},
 }};
 
+// fact: n × (n-1) × … × 2 for n = |x| truncated to 16 bits; an overflow is
+// simply infinite.  No error can come of it.
+double sixteenBitFactorial(double x);
+
 // Position 0..18 of the internal function "name" (exact comparison).
 std::optional<int> lookupInternalFunction(std::string_view name);
 
