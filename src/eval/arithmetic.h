@@ -43,9 +43,11 @@ inline void storeNumber(Token& token, double value) {
   token.payload[8] = token.payload[9] = token.payload[10] = 0;
 }
 
-// The internal functions that are exactly one math library call, as
-// computeInternalFunction makes it; the others are computed there.
+// The internal functions that are exactly one math library call
+// (callLibraryFunction, which computeInternalFunction calls too), and the
+// positions of some that the evaluators treat apart.
 inline constexpr int kSquareRootPosition = 9;
+inline constexpr int kPaymentPosition = 13;
 inline constexpr int kAbsolutePosition = 17;
 inline bool isLibraryFunction(int position) { return position <= 9 || position == kAbsolutePosition; }
 
@@ -76,6 +78,22 @@ double power(double a, double b, CallMath call) {
     if (call([&] { return std::fmod(reciprocal, 2.0); }) == 1.0) return -call([&] { return std::pow(-a, b); });
   }
   return call([&] { return std::pow(a, b); });
+}
+
+// pmt(a[0], a[1], a[2]): the payment per period of loan a[0] at rate a[1]
+// over a[2] periods; "failed" is set for no periods.  "call" runs the math
+// library call, checked or not, as in power.
+template <class CallMath>
+double loanPayment(const double* a, bool& failed, CallMath call) {
+  double amount = a[0], rate = a[1], periods = a[2];
+  if (periods == 0.0) {
+    failed = true;
+    return 0.0;
+  }
+  if (rate == 0.0) return amount / periods;
+  double base = 1.0 + rate;
+  double growth = call([&] { return std::pow(base, -periods); });
+  return (amount * rate) / (1.0 - growth);
 }
 
 }  // namespace calcorra

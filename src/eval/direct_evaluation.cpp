@@ -91,13 +91,10 @@ std::optional<double> directInternalCall(int position, const double* args) {
     if (doubtful) return std::nullopt;
     return value;
   }
-  if (position == 13) {  // pmt(amount, rate, periods)
-    if (args[2] == 0.0) return std::nullopt;
-    if (args[1] == 0.0) return args[0] / args[2];
-    double base = 1.0 + args[1];
-    double growth = resultCall(doubtful, [&] { return std::pow(base, -args[2]); });
+  if (position == kPaymentPosition) {
+    double value = loanPayment(args, doubtful, [&](auto call) { return resultCall(doubtful, call); });
     if (doubtful) return std::nullopt;
-    return (args[0] * args[1]) / (1.0 - growth);
+    return value;
   }
   bool failed = false;
   double value = computeInternalFunction(position, args, failed);

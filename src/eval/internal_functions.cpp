@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "eval/arithmetic.h"
 #include "eval/math_errors.h"
 
 namespace calcorra {
@@ -70,38 +71,11 @@ static double lowerTailPoint(double q, bool& failed) {
 // when its result is an error value.
 using Computation = double (*)(const double* args, bool& failed);
 
-// The library functions as they are: an error the library reports is an
-// error value.
-static double commonLog(const double* a, bool& failed) {
-  return checkedMathCall(failed, [&] { return std::log10(a[0]); });
-}
-static double naturalLog(const double* a, bool& failed) {
-  return checkedMathCall(failed, [&] { return std::log(a[0]); });
-}
-static double sine(const double* a, bool& failed) {
-  return checkedMathCall(failed, [&] { return std::sin(a[0]); });
-}
-static double cosine(const double* a, bool& failed) {
-  return checkedMathCall(failed, [&] { return std::cos(a[0]); });
-}
-static double tangent(const double* a, bool& failed) {
-  return checkedMathCall(failed, [&] { return std::tan(a[0]); });
-}
-static double arcSine(const double* a, bool& failed) {
-  return checkedMathCall(failed, [&] { return std::asin(a[0]); });
-}
-static double arcCosine(const double* a, bool& failed) {
-  return checkedMathCall(failed, [&] { return std::acos(a[0]); });
-}
-static double arcTangent(const double* a, bool& failed) {
-  return checkedMathCall(failed, [&] { return std::atan(a[0]); });
-}
-static double exponential(const double* a, bool& failed) {
-  return checkedMathCall(failed, [&] { return std::exp(a[0]); });
-}
-// pow(x, 0.5), not a square-root routine: a negative x is pow's domain error.
-static double squareRoot(const double* a, bool& failed) {
-  return checkedMathCall(failed, [&] { return std::pow(a[0], 0.5); });
+// The library functions as they are (callLibraryFunction): an error the
+// library reports is an error value.
+template <int position>
+static double libraryFunction(const double* a, bool& failed) {
+  return checkedMathCall(failed, [&] { return callLibraryFunction(position, a[0]); });
 }
 // Degrees to radians and back, with pi to 21 digits.
 static double radians(const double* a, bool&) { return (kPi * a[0]) / 180.0; }
@@ -115,18 +89,8 @@ double sixteenBitFactorial(double x) {
 
 static double factorial(const double* a, bool&) { return sixteenBitFactorial(a[0]); }
 
-// Payment per period of loan a[0] at rate a[1] over a[2] periods; no periods
-// is an error.
 static double payment(const double* a, bool& failed) {
-  double amount = a[0], rate = a[1], periods = a[2];
-  if (periods == 0.0) {
-    failed = true;
-    return 0.0;
-  }
-  if (rate == 0.0) return amount / periods;
-  double base = 1.0 + rate;
-  double growth = checkedMathCall(failed, [&] { return std::pow(base, -periods); });
-  return (amount * rate) / (1.0 - growth);
+  return loanPayment(a, failed, [&](auto call) { return checkedMathCall(failed, call); });
 }
 
 static double errorFunction(const double* a, bool& failed) { return approximateErf(a[0], failed); }
@@ -155,16 +119,14 @@ static double inverseNormal(const double* a, bool& failed) {
   return standard * a[2] + a[1];
 }
 
-static double absoluteValue(const double* a, bool& failed) {
-  return checkedMathCall(failed, [&] { return std::fabs(a[0]); });
-}
 // The argument truncated to a 16-bit integer, as a double.
 static double integerPart(const double* a, bool&) { return truncateTo16Bits(a[0]); }
 
 inline constexpr std::array<Computation, kInternalFunctionCount> kComputations{{
-    commonLog, naturalLog, sine, cosine, tangent, arcSine, arcCosine, arcTangent, exponential,
-    squareRoot, radians, degrees, factorial, payment, errorFunction, normalDistribution,
-    inverseNormal, absoluteValue, integerPart,
+    libraryFunction<0>, libraryFunction<1>, libraryFunction<2>, libraryFunction<3>, libraryFunction<4>,
+    libraryFunction<5>, libraryFunction<6>, libraryFunction<7>, libraryFunction<8>,
+    libraryFunction<kSquareRootPosition>, radians, degrees, factorial, payment, errorFunction,
+    normalDistribution, inverseNormal, libraryFunction<kAbsolutePosition>, integerPart,
 }};
 
 double computeInternalFunction(int position, const double* args, bool& failed) {
