@@ -582,6 +582,23 @@ bool compiledFrom(const CompiledForm& form, const Token* tokens, int count, int 
          std::memcmp(form.source.data(), tokens, size_t(count) * sizeof(Token)) == 0;
 }
 
+// Makes "kept" the compiled form of "count" tokens at "tokens" when they
+// form one whole expression (it stays as it is when it was compiled from
+// the same tokens) and returns true; otherwise the compiled form is left in
+// "scratch", and false returned.  Only a whole expression is kept: where
+// the tokens stop forming one (a call of a function erased since, say) the
+// compiled form depends on the function table too.
+bool keepCompiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count, int parameterCount,
+                      Parts parts, Program& scratch) {
+  if (compiledFrom(kept, tokens, count, parameterCount)) return true;
+  compileTokens(ws, tokens, count, parameterCount, parts, scratch);
+  if (!isWhole(scratch, count)) return false;
+  kept.source.assign(tokens, tokens + count);
+  kept.parameterCount = int16_t(parameterCount);
+  kept.operations.assign(scratch.operations, scratch.operations + scratch.count);
+  return true;
+}
+
 // The compiled form of function "slot"'s body.  A kept one is checked
 // against the body once an evaluation: the tables do not change while it
 // runs.
@@ -601,20 +618,6 @@ void compileTokens(const Workspace& ws, const Token* tokens, int count, int para
                    Program& program) {
   Recorder recorder(program, parts);
   parseTokens(ws, tokens, count, parameterCount, recorder);
-}
-
-// Only a whole expression is kept: where the tokens stop forming one (a
-// call of a function erased since, say) the compiled form depends on the
-// function table too.
-bool keepCompiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count, int parameterCount,
-                      Parts parts, Program& scratch) {
-  if (compiledFrom(kept, tokens, count, parameterCount)) return true;
-  compileTokens(ws, tokens, count, parameterCount, parts, scratch);
-  if (!isWhole(scratch, count)) return false;
-  kept.source.assign(tokens, tokens + count);
-  kept.parameterCount = int16_t(parameterCount);
-  kept.operations.assign(scratch.operations, scratch.operations + scratch.count);
-  return true;
 }
 
 std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count,

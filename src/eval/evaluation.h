@@ -75,15 +75,9 @@ enum class Parts : int8_t { every, wholeOnly };
 void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Parts parts,
                    Program& program);
 
-// Makes "kept" the compiled form of "count" tokens at "tokens" when they
-// form one whole expression (it stays as it is when it was compiled from
-// the same tokens) and returns true; otherwise the compiled form is left in
-// "scratch", and false returned.
-bool keepCompiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count, int parameterCount,
-                      Parts parts, Program& scratch);
-
-// The compiled form of "count" tokens at "tokens", in "kept" or "scratch"
-// as keepCompiledForm leaves it.
+// The compiled form of "count" tokens at "tokens": "kept" when it was
+// compiled from the same tokens; otherwise compiled anew and, when the
+// tokens form one whole expression, kept there, or else left in "scratch".
 std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count,
                                         int parameterCount, Parts parts, Program& scratch);
 
