@@ -145,27 +145,38 @@ bool callFits(const Workspace& ws, const Operation& operation) {
   }
 }
 
+// Counts a custom call of the direct evaluation against the evaluation's
+// bounds, as the reduction counts its own: false when it passes one (the
+// reduction then meets the bound and reports it).
+bool withinCallBounds(Evaluation& ev) {
+  return !ev.halted && ev.depth < kMaxCallDepth && ++ev.calls <= kMaxCallsPerEvaluation;
+}
+
 // The call of "operation" with the arguments (and a marker's two numbers)
 // at "in"; none to give up.
 std::optional<double> makeCall(Evaluation& ev, const Operation& operation, const double* in) {
   if (operation.code == Code::internal) return directInternalCall(operation.index, in);
   if (!callFits(ev.ws, operation)) return std::nullopt;
-  if (operation.code == Code::custom) return callCustomFunction(ev, operation.index, in, nullptr);
-  return directSolve(ev, operation, in);
+  if (operation.code == Code::solve) return directSolve(ev, operation, in);
+  if (!withinCallBounds(ev)) return std::nullopt;
+  return runBody(ev, operation.index, in);
 }
 
-// Carries out the array compiled as "program" (a body's, with "parameters"
-// for its parameters) on a stack of values, up to the first operation that
-// fails, and returns the last leading part reached.  The stack stays in
+// Carries out "program" (a body's, with "parameters" for its parameters) on
+// a stack of values, up to the first operation that fails; true when every
+// operation was done, the value left then in "result".  With
+// "kLeadingParts", "part" follows the last leading part reached; a body,
+// which only counts as a whole, has no use for them.  The stack stays in
 // this function, so that its top can stay in a register.
-LeadingPart run(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
+template <bool kLeadingParts>
+[[gnu::always_inline]] inline bool carryOut(Evaluation& ev, std::span<const Operation> program,
+                                            const double* parameters, double& result, LeadingPart& part) {
   double below[kMaxTokens];  // the values under the top one (uninitialized beyond the count)
   double top = 0.0;
   int count = 0;
   const int64_t callsBefore = ev.calls;
   double lastResult = 0.0;  // left by the last custom call so far, if any
   bool customCalled = false;
-  LeadingPart part;
 
   auto push = [&](double value) {
     if (count > 0) below[count - 1] = top;
@@ -179,7 +190,8 @@ LeadingPart run(Evaluation& ev, std::span<const Operation> program, const double
   };
   auto variable = [&](int16_t slot, double& value) {
     std::optional<double> known = knownValue(ev.ws, slot);
-    if (!known) part.unknownVariable = slot;
+    if constexpr (kLeadingParts)
+      if (!known) part.unknownVariable = slot;
     value = known.value_or(0.0);
     return known.has_value();
   };
@@ -190,9 +202,11 @@ LeadingPart run(Evaluation& ev, std::span<const Operation> program, const double
     if (count > 0) top = below[count - 1];
     std::optional<double> value = makeCall(ev, operation, &below[count]);
     if (!value) return false;
-    if (operation.code != Code::internal) {
-      lastResult = ev.ws.lastResult;
-      customCalled = true;
+    if constexpr (kLeadingParts) {
+      if (operation.code != Code::internal) {
+        lastResult = ev.ws.lastResult;
+        customCalled = true;
+      }
     }
     push(*value);
     return true;
@@ -237,15 +251,36 @@ LeadingPart run(Evaluation& ev, std::span<const Operation> program, const double
       case key(Code::sign, Operand::none): top = negated(top); break;
       default: done = call(o);
     }
-    if (!done) break;
-    if (o.leadingPart > 0) {  // the only value on the stack is the part's
-      part.length = o.leadingPart;
-      part.value = top;
-      part.calls = ev.calls - callsBefore;
-      part.lastResult = customCalled ? std::optional<double>(lastResult) : std::nullopt;
+    if (!done) return false;
+    if constexpr (kLeadingParts) {
+      if (o.leadingPart > 0) {  // the only value on the stack is the part's
+        part.length = o.leadingPart;
+        part.value = top;
+        part.calls = ev.calls - callsBefore;
+        part.lastResult = customCalled ? std::optional<double>(lastResult) : std::nullopt;
+      }
     }
   }
+  result = top;
+  return true;
+}
+
+// Carries out "program" (a formula's, or a body's with "parameters") and
+// returns the last leading part reached.
+LeadingPart run(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
+  LeadingPart part;
+  double result;
+  carryOut<true>(ev, program, parameters, result, part);
   return part;
+}
+
+// Carries out a body's "program" with "args": its value, when every
+// operation was done.
+std::optional<double> runWhole(Evaluation& ev, std::span<const Operation> program, const double* args) {
+  LeadingPart unused;
+  double result;
+  if (!carryOut<false>(ev, program, args, result, unused)) return std::nullopt;
+  return result;
 }
 
 // ---- compiling ----
@@ -645,12 +680,12 @@ std::optional<double> runBody(Evaluation& ev, int16_t slot, const double* args) 
   Program scratch;
   std::span<const Operation> body = bodyForm(ev, slot, scratch);
   ++ev.depth;
-  LeadingPart part = run(ev, body, args);
+  std::optional<double> value = runWhole(ev, body, args);
   --ev.depth;
-  if (count == 0 || part.length != count) return std::nullopt;
+  if (!value || count == 0 || body.empty() || body.back().leadingPart != count) return std::nullopt;
   ev.ws.remainingTokens = 1;
-  ev.ws.lastResult = part.value;
-  return part.value;
+  ev.ws.lastResult = *value;
+  return value;
 }
 
 std::optional<double> evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args) {
