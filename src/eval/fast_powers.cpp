@@ -14,7 +14,7 @@ constexpr double kSmallest = 0x1p-900;
 constexpr double kLargest = 0x1p900;
 
 // "rounded" when it is the double that pow returns for an exact value of
-// rounded + "rest": "rest" is within 0.4 ulp of "rounded", whose neighbours
+// rounded + "rest": "rest" is within 0.45 ulp of "rounded", whose neighbours
 // are both one ulp away (it is no power of two), and it is in range.
 [[gnu::always_inline]] inline double certainRounding(double rounded, double rest) {
   double magnitude = std::fabs(rounded);
@@ -23,7 +23,7 @@ constexpr double kLargest = 0x1p900;
   constexpr uint64_t kFraction = (uint64_t(1) << 52) - 1;
   if ((bits & kFraction) == 0) return kNone;
   double ulp = magnitude - std::bit_cast<double>(bits - 1);
-  if (!(std::fabs(rest) <= 0.4 * ulp)) return kNone;
+  if (!(std::fabs(rest) <= 0.45 * ulp)) return kNone;
   return rounded;
 }
 

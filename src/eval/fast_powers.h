@@ -2,12 +2,14 @@
 // whole exponents from 2 to 8, and the square root (sqrt is pow(x, 0.5)).
 //
 // glibc's pow is within 0.54 units in the last place (ulp) of the exact
-// power, not always the nearest double.  A shortcut computes the exact power
-// to far more than double precision (products in two doubles), rounds it,
-// and keeps that double only where pow cannot return another: when the
-// exact power lies within 0.4 ulp of it, every other double is more than
-// 0.54 ulp away.  Elsewhere, and near a power of two (where the spacing of
-// doubles halves), the shortcut gives none and pow must be called.
+// power, not always the nearest double.  (Its error analysis allows 0.511
+// ulp for the final exp and 1.5 * 2^-68 relative for the log before it,
+// which adds under 0.03 ulp for results up to 2^900.)  A shortcut computes the exact power to
+// far more than double precision (products in two doubles), rounds it, and
+// keeps that double only where pow cannot return another: when the exact
+// power lies within 0.45 ulp of it, every other double is at least 0.55 ulp
+// away.  Elsewhere, and near a power of two (where the spacing of doubles
+// halves), the shortcut gives none and pow must be called.
 #pragma once
 
 namespace calcorra {
