@@ -76,21 +76,29 @@ double resultCall(bool& doubtful, Call call) {
   return result;
 }
 
-// Internal function "position" at "args", or none to give up.  The library
-// functions and pmt are computed as computeInternalFunction computes them,
-// each library result judged by withoutReport (or by a shortcut,
-// fast_powers.h); the others there, which read the reports themselves
-// where they call the library.
+// Replaces "x" by library function "position" of it (isLibraryFunction);
+// false to give up.  Each result is judged by withoutReport, or given by a
+// shortcut (fast_powers.h).
+[[gnu::always_inline]] inline bool libraryCall(int position, double& x) {
+  if (position == kAbsolutePosition) {  // reports nothing
+    x = std::fabs(x);
+    return true;
+  }
+  if (position == kSquareRootPosition)
+    if (double shortcut = squareRootAsPower(x); !std::isnan(shortcut)) {
+      x = shortcut;
+      return true;
+    }
+  x = callLibraryFunction(position, x);
+  return withoutReport(x);
+}
+
+// Internal function "position" at "args" (not a library function), or none
+// to give up.  pmt is computed as computeInternalFunction computes it, its
+// library result judged by withoutReport; the others there, which read the
+// reports themselves where they call the library.
 std::optional<double> directInternalCall(int position, const double* args) {
   bool doubtful = false;
-  if (position == kAbsolutePosition) return std::fabs(args[0]);  // reports nothing
-  if (position == kSquareRootPosition)
-    if (double shortcut = squareRootAsPower(args[0]); !std::isnan(shortcut)) return shortcut;
-  if (isLibraryFunction(position)) {
-    double value = resultCall(doubtful, [&] { return callLibraryFunction(position, args[0]); });
-    if (doubtful) return std::nullopt;
-    return value;
-  }
   if (position == kPaymentPosition) {
     double value = loanPayment(args, doubtful, [&](auto call) { return resultCall(doubtful, call); });
     if (doubtful) return std::nullopt;
@@ -203,7 +211,7 @@ template <bool kLeadingParts>
     std::optional<double> value = makeCall(ev, operation, &below[count]);
     if (!value) return false;
     if constexpr (kLeadingParts) {
-      if (operation.code != Code::internal) {
+      if (operation.code != Code::internal) {  // a custom call or a solve
         lastResult = ev.ws.lastResult;
         customCalled = true;
       }
@@ -249,6 +257,7 @@ template <bool kLeadingParts>
         done = operate(Code::power, top, o.number);
         break;
       case key(Code::sign, Operand::none): top = negated(top); break;
+      case key(Code::library, Operand::none): done = libraryCall(o.index, top); break;
       default: done = call(o);
     }
     if (!done) return false;
@@ -464,6 +473,7 @@ void closeCall(Parser& p) {
     p.stopped = position >= kInternalFunctionCount || arguments != kInternalFunctions[position].arity - '0' ||
                 call.marker >= 0;
     operation.index = int16_t(position);
+    if (isLibraryFunction(position)) operation.code = Code::library;
   } else {
     p.stopped = call.index >= kTableSlots || p.ws.functions[call.index].name.empty() ||
                 arguments != p.ws.functions[call.index].parameterCount;

@@ -21,6 +21,8 @@ enum class Code : int8_t {
   power,
   raise,     // push the operand (a variable or parameter) raised to "number"
   sign,      // the top value times -1
+  library,   // the top value replaced by internal function "index" of it,
+             // one math library call
   internal,  // internal function "index" of the "arguments" top values
   custom,    // custom function "index" of the "arguments" top values
   solve,     // custom function "index" solved for argument "marker": the
