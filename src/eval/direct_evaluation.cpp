@@ -37,6 +37,7 @@
 // on from there.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -627,34 +628,42 @@ bool compiledFrom(const CompiledForm& form, const Token* tokens, int count, int 
          std::memcmp(form.source.data(), tokens, size_t(count) * sizeof(Token)) == 0;
 }
 
-// Makes "kept" the compiled form of "count" tokens at "tokens" when they
-// form one whole expression (it stays as it is when it was compiled from
-// the same tokens) and returns true; otherwise the compiled form is left in
-// "scratch", and false returned.  Only a whole expression is kept: where
-// the tokens stop forming one (a call of a function erased since, say) the
-// compiled form depends on the function table too.
+// Whether "kept" is known to be compiled from the "count" tokens it is kept
+// with: it was found so, and no token array has changed since.
+bool checkedSince(const Workspace& ws, const CompiledForm& kept, int count, int parameterCount) {
+  return kept.checkedAt == ws.tokenArrayChanges && count > 0 && kept.source.size() == size_t(count) &&
+         kept.parameterCount == parameterCount;
+}
+
+// Makes "kept" the compiled form of "count" tokens at "tokens", the tokens
+// it is kept with, when they form one whole expression (it stays as it is
+// when it was compiled from the same tokens) and returns true; otherwise
+// the compiled form is left in "scratch", and false returned.  Only a whole
+// expression is kept: where the tokens stop forming one (a call of a
+// function erased since, say) the compiled form depends on the function
+// table too.
 bool keepCompiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count, int parameterCount,
                       Parts parts, Program& scratch) {
-  if (compiledFrom(kept, tokens, count, parameterCount)) return true;
-  compileTokens(ws, tokens, count, parameterCount, parts, scratch);
-  if (!isWhole(scratch, count)) return false;
-  kept.source.assign(tokens, tokens + count);
-  kept.parameterCount = int16_t(parameterCount);
-  kept.operations.assign(scratch.operations, scratch.operations + scratch.count);
+  if (checkedSince(ws, kept, count, parameterCount)) {
+    assert(compiledFrom(kept, tokens, count, parameterCount) && "token arrays change through takeTokens only");
+    return true;
+  }
+  if (!compiledFrom(kept, tokens, count, parameterCount)) {
+    compileTokens(ws, tokens, count, parameterCount, parts, scratch);
+    if (!isWhole(scratch, count)) return false;
+    kept.source.assign(tokens, tokens + count);
+    kept.parameterCount = int16_t(parameterCount);
+    kept.operations.assign(scratch.operations, scratch.operations + scratch.count);
+  }
+  kept.checkedAt = ws.tokenArrayChanges;
   return true;
 }
 
-// The compiled form of function "slot"'s body.  A kept one is checked
-// against the body once an evaluation: the tables do not change while it
-// runs.
+// The compiled form of function "slot"'s body.
 std::span<const Operation> bodyForm(Evaluation& ev, int16_t slot, Program& scratch) {
   CustomFunction& function = ev.ws.functions[slot];
-  if (ev.checkedBodies[size_t(slot)]) return function.compiled.operations;
-  if (!keepCompiledForm(ev.ws, function.compiled, function.body.data(), bodyLength(function),
-                        function.parameterCount, Parts::wholeOnly, scratch))
-    return scratch.view();
-  ev.checkedBodies[size_t(slot)] = true;
-  return function.compiled.operations;
+  return compiledForm(ev.ws, function.compiled, function.body.data(), bodyLength(function), function.parameterCount,
+                      Parts::wholeOnly, scratch);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -42,9 +41,6 @@ struct Evaluation {
   // failed after making custom calls, so that a failing part is not tried
   // again at every level beneath.
   bool direct = true;
-  // The functions whose kept compiled body has been found up to date during
-  // this evaluation (direct_evaluation.cpp).
-  std::bitset<kTableSlots> checkedBodies{};
 };
 
 // The tokens of a function's body that are evaluated.

@@ -56,6 +56,10 @@ struct CompiledForm {
   std::vector<Token> source;  // the tokens it was compiled from
   int16_t parameterCount = 0;
   std::vector<Operation> operations;
+  // The workspace's tokenArrayChanges when the form was last found to be
+  // compiled from the tokens it is kept with; it stays so until the count
+  // moves on.
+  uint64_t checkedAt = UINT64_MAX;
 };
 
 }  // namespace calcorra

@@ -46,6 +46,7 @@ bool takeTokens(Workspace& ws, std::vector<Token>& tokens, const Token* source, 
   if (ws.memory.inUse - freed + needed > ws.memory.limit) return false;
   ws.memory.inUse += needed - freed;
   tokens.assign(source, source + count);
+  ++ws.tokenArrayChanges;
   return true;
 }
 
@@ -53,6 +54,7 @@ void releaseTokens(Workspace& ws, std::vector<Token>& tokens) {
   ws.memory.inUse -= tokensCost(int(tokens.size()));
   tokens.clear();
   tokens.shrink_to_fit();
+  ++ws.tokenArrayChanges;
 }
 
 void releaseFormula(Workspace& ws, Formula& formula) {

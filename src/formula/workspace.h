@@ -90,6 +90,12 @@ struct Workspace {
   int16_t functionTop = 1;
   int16_t variableTop = 1;
 
+  // Counts the changes of formulas' and functions' token arrays, which are
+  // made by takeTokens and releaseTokens only: a kept compiled form (see
+  // CompiledForm::checkedAt) need not be compared with its tokens again
+  // while the count stays.
+  uint64_t tokenArrayChanges = 0;
+
   std::array<Token, kMaxTokens> tokenBuffer{};
   int16_t remainingTokens = 0;
   double lastResult = 0.0;

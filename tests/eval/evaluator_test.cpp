@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "io/workspace_file.h"
 #include "support/engine.h"
 
 namespace calcorra {
@@ -143,6 +146,25 @@ TEST(Evaluator, KeptCompiledFormsFollowRedefinitions) {
   e.enter("x = 4");
   EXPECT_FALSE(y.known);
   EXPECT_EQ(e.ui.numbers(), (std::vector<int>{190, 90}));
+}
+
+// Loading replaces every token array: the forms kept with the arrays
+// before are not taken for the new ones, of the same lengths.
+TEST(Evaluator, KeptCompiledFormsFollowALoadedWorkspace) {
+  Engine saved;
+  saved.enter("f(t) = t*10");
+  saved.enter("y = f(2)+1");
+  std::string file = ::testing::TempDir() + "calcorra-kept-forms.dat";
+  ASSERT_TRUE(saveWorkspace(saved.ws, saved.settings, saved.ui, file));
+
+  Engine e;
+  e.enter("f(t) = t*99");
+  e.enter("y = f(2)+1");
+  EXPECT_EQ(e.ws.variables[*findVariable(e.ws, "y")].value, 199.0);
+  ASSERT_TRUE(loadWorkspace(e.ws, e.settings, e.ui, file));
+  std::remove(file.c_str());
+  recalculate(e.ws, e.settings, e.ui);
+  EXPECT_EQ(e.ws.variables[*findVariable(e.ws, "y")].value, 21.0);
 }
 
 TEST(Evaluator, FailingCustomCallsBecomeErrorValues) {
