@@ -94,21 +94,17 @@ double resultCall(bool& doubtful, Call call) {
   return withoutReport(x);
 }
 
-// Internal function "position" at "args" (not a library function), or none
-// to give up.  pmt is computed as computeInternalFunction computes it, its
-// library result judged by withoutReport; the others there, which read the
-// reports themselves where they call the library.
-std::optional<double> directInternalCall(int position, const double* args) {
-  bool doubtful = false;
-  if (position == kPaymentPosition) {
-    double value = loanPayment(args, doubtful, [&](auto call) { return resultCall(doubtful, call); });
-    if (doubtful) return std::nullopt;
-    return value;
-  }
+// Internal function "position" at "args" (not a library function) in
+// "value"; false to give up.  pmt is computed as computeInternalFunction
+// computes it, its library result judged by withoutReport; the others
+// there, which read the reports themselves where they call the library.
+bool directInternalCall(int position, const double* args, double& value) {
   bool failed = false;
-  double value = computeInternalFunction(position, args, failed);
-  if (failed) return std::nullopt;
-  return value;
+  if (position == kPaymentPosition)
+    value = loanPayment(args, failed, [&](auto call) { return resultCall(failed, call); });
+  else
+    value = computeInternalFunction(position, args, failed);
+  return !failed;
 }
 
 // Solves the custom call of "operation", whose values at "in" are its
@@ -162,13 +158,19 @@ bool withinCallBounds(Evaluation& ev) {
 }
 
 // The call of "operation" with the arguments (and a marker's two numbers)
-// at "in"; none to give up.
-std::optional<double> makeCall(Evaluation& ev, const Operation& operation, const double* in) {
-  if (operation.code == Code::internal) return directInternalCall(operation.index, in);
-  if (!callFits(ev.ws, operation)) return std::nullopt;
-  if (operation.code == Code::solve) return directSolve(ev, operation, in);
-  if (!withinCallBounds(ev)) return std::nullopt;
-  return runBody(ev, operation.index, in);
+// at "in", its value in "value"; false to give up.  (Values come back
+// beside a flag rather than in an optional: the processor cannot forward
+// an optional built in memory to the caller's loads of it, which then
+// wait.)
+bool makeCall(Evaluation& ev, const Operation& operation, const double* in, double& value) {
+  if (operation.code == Code::internal) return directInternalCall(operation.index, in, value);
+  if (!callFits(ev.ws, operation)) return false;
+  if (operation.code == Code::solve) {
+    std::optional<double> solved = directSolve(ev, operation, in);
+    value = solved.value_or(0.0);
+    return solved.has_value();
+  }
+  return withinCallBounds(ev) && runBody(ev, operation.index, in, value);
 }
 
 // Carries out "program" (a body's, with "parameters" for its parameters) on
@@ -209,15 +211,15 @@ template <bool kLeadingParts>
     if (count > 0) below[count - 1] = top;
     count -= operation.arguments + (operation.code == Code::solve ? 1 : 0);
     if (count > 0) top = below[count - 1];
-    std::optional<double> value = makeCall(ev, operation, &below[count]);
-    if (!value) return false;
+    double value;
+    if (!makeCall(ev, operation, &below[count], value)) return false;
     if constexpr (kLeadingParts) {
       if (operation.code != Code::internal) {  // a custom call or a solve
         lastResult = ev.ws.lastResult;
         customCalled = true;
       }
     }
-    push(*value);
+    push(value);
     return true;
   };
 
@@ -275,22 +277,20 @@ template <bool kLeadingParts>
   return true;
 }
 
-// Carries out "program" (a formula's, or a body's with "parameters") and
-// returns the last leading part reached.
-LeadingPart run(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
+// Carries out a formula's "program" and returns the last leading part
+// reached.
+LeadingPart run(Evaluation& ev, std::span<const Operation> program) {
   LeadingPart part;
   double result;
-  carryOut<true>(ev, program, parameters, result, part);
+  carryOut<true>(ev, program, nullptr, result, part);
   return part;
 }
 
-// Carries out a body's "program" with "args": its value, when every
-// operation was done.
-std::optional<double> runWhole(Evaluation& ev, std::span<const Operation> program, const double* args) {
+// Carries out a body's "program" with "args": true, with the value in
+// "value", when every operation was done.
+bool runWhole(Evaluation& ev, std::span<const Operation> program, const double* args, double& value) {
   LeadingPart unused;
-  double result;
-  if (!carryOut<false>(ev, program, args, result, unused)) return std::nullopt;
-  return result;
+  return carryOut<false>(ev, program, args, value, unused);
 }
 
 // ---- compiling ----
@@ -617,6 +617,35 @@ void giveUp(Evaluation& ev, const Snapshot& before, int64_t standing = 0) {
   ev.ws.remainingTokens = before.remainingTokens;
 }
 
+// Runs "attempt", a direct evaluation that leaves a value in "value" and
+// says whether it did; nothing remains of it when it did not.
+template <class Attempt>
+std::optional<double> speculate(Evaluation& ev, Attempt attempt) {
+  Snapshot before = takeSnapshot(ev);
+  ev.speculative = true;
+  double value;
+  bool done = attempt(value);
+  ev.speculative = false;
+  if (!done) {
+    giveUp(ev, before);
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Carries out "program", compiled from "count" tokens, with "args" for its
+// parameters: true, with the value in "value", when the tokens are one
+// whole expression whose evaluation settles, which the workspace is then
+// left with as after the reduction of them.
+bool runWholeExpression(Evaluation& ev, std::span<const Operation> program, int count, const double* args,
+                        double& value) {
+  if (!runWhole(ev, program, args, value) || count == 0 || program.empty() || program.back().leadingPart != count)
+    return false;
+  ev.ws.remainingTokens = 1;
+  ev.ws.lastResult = value;
+  return true;
+}
+
 // Whether "program" compiles all of the "count" tokens it was compiled from.
 bool isWhole(const Program& program, int count) {
   return count > 0 && program.count > 0 && program.operations[program.count - 1].leadingPart == count;
@@ -680,10 +709,10 @@ std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept,
   return scratch.view();
 }
 
-LeadingPart evaluateLeadingPart(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
+LeadingPart evaluateLeadingPart(Evaluation& ev, std::span<const Operation> program) {
   Snapshot before = takeSnapshot(ev);
   ev.speculative = true;
-  LeadingPart part = run(ev, program, parameters);
+  LeadingPart part = run(ev, program);
   ev.speculative = false;
   giveUp(ev, before, part.calls);  // the reduction makes the part's calls again
   return part;
@@ -693,27 +722,22 @@ bool stillStands(const Workspace& ws, const LeadingPart& part) {
   return part.unknownVariable < 0 || !knownValue(ws, part.unknownVariable);
 }
 
-std::optional<double> runBody(Evaluation& ev, int16_t slot, const double* args) {
-  CustomFunction& function = ev.ws.functions[slot];
-  int count = bodyLength(function);
+bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value) {
   Program scratch;
   std::span<const Operation> body = bodyForm(ev, slot, scratch);
   ++ev.depth;
-  std::optional<double> value = runWhole(ev, body, args);
+  bool done = runWholeExpression(ev, body, bodyLength(ev.ws.functions[slot]), args, value);
   --ev.depth;
-  if (!value || count == 0 || body.empty() || body.back().leadingPart != count) return std::nullopt;
-  ev.ws.remainingTokens = 1;
-  ev.ws.lastResult = *value;
-  return value;
+  return done;
 }
 
 std::optional<double> evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args) {
-  Snapshot before = takeSnapshot(ev);
-  ev.speculative = true;
-  std::optional<double> value = runBody(ev, slot, args);
-  ev.speculative = false;
-  if (!value) giveUp(ev, before);
-  return value;
+  return speculate(ev, [&](double& value) { return runBody(ev, slot, args, value); });
+}
+
+std::optional<double> evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, int count,
+                                            const double* parameters) {
+  return speculate(ev, [&](double& value) { return runWholeExpression(ev, program, count, parameters, value); });
 }
 
 }  // namespace calcorra

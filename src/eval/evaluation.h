@@ -90,13 +90,11 @@ struct LeadingPart {
   int16_t unknownVariable = -1;
 };
 
-// Evaluates the array compiled as "program" directly (a body's with
-// "parameters" for its parameters), leaving no trace; what it leaves has
-// length 0 when nothing of it stands (a failure, which the reduction
-// meets).  While no variable changes, the result stays the same as long as
-// "unknownVariable" is unknown.
-LeadingPart evaluateLeadingPart(Evaluation& ev, std::span<const Operation> program,
-                                const double* parameters = nullptr);
+// Evaluates the formula compiled as "program" directly, leaving no trace;
+// what it leaves has length 0 when nothing of it stands (a failure, which
+// the reduction meets).  While no variable changes, the result stays the
+// same as long as "unknownVariable" is unknown.
+LeadingPart evaluateLeadingPart(Evaluation& ev, std::span<const Operation> program);
 
 // Whether a new direct evaluation would leave "part" again, the variables'
 // values not having changed since: whether what stopped it still does.
@@ -125,14 +123,21 @@ bool evaluateTokens(Evaluation& ev, Token* tokens, int16_t& count);
 std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work);
 
 // The body of custom function "slot" evaluated directly with "args", as
-// part of the direct evaluation under way: the value, or none when it
-// fails.  On success the workspace is left as the body's own evaluation
-// would leave it.
-std::optional<double> runBody(Evaluation& ev, int16_t slot, const double* args);
+// part of the direct evaluation under way: true, with the value in
+// "value", unless it fails.  On success the workspace is left as the
+// body's own evaluation would leave it.
+bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value);
 
-// The same outside a direct evaluation, which it starts and ends: nothing
-// remains of a failure.
+// The same outside a direct evaluation, which it starts and ends: the
+// value, or none, and nothing remains of a failure.
 std::optional<double> evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args);
+
+// Evaluates "program", compiled from "count" tokens (a body's, with
+// "parameters" for its parameters), directly as one whole expression, as
+// evaluateBodyDirectly does: the value, which the workspace is left with,
+// or none, and nothing remains.
+std::optional<double> evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, int count,
+                                            const double* parameters);
 
 // Newton's iteration for custom function "slot": the value of argument
 // "marker" for which the function gives "target", starting from "start";

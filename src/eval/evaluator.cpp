@@ -397,7 +397,11 @@ bool evaluateTokens(Evaluation& ev, Token* tokens, int16_t& count) {
 std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work) {
   const CustomFunction& function = ev.ws.functions[slot];
   if (ev.halted || !withinBounds(ev, function)) return std::nullopt;
-  if (ev.speculative) return runBody(ev, slot, args);
+  if (ev.speculative) {
+    double value;
+    if (!runBody(ev, slot, args, value)) return std::nullopt;
+    return value;
+  }
   // A failed direct attempt that made calls leaves "direct" off for this
   // call's reduction only.
   bool direct = ev.direct;

@@ -152,10 +152,8 @@ bool evaluatePoint(Plot& p, std::span<const Operation> body, UserInterface& quie
   std::array<double, kMaxParameters> parameters;
   parameters.fill(x);
   Evaluation ev{p.ws, p.settings, quiet};
-  LeadingPart part = evaluateLeadingPart(ev, body, parameters.data());
-  if (part.length > 0 && size_t(part.length) == p.function.body.size()) {
-    p.ws.remainingTokens = 1;
-    y = p.ws.lastResult = part.value;
+  if (std::optional<double> value = evaluateWholeDirectly(ev, body, int(p.function.body.size()), parameters.data())) {
+    y = *value;
     return true;
   }
   return evaluateCopy(p, quiet, x, y);
