@@ -186,6 +186,7 @@ template <bool kLeadingParts>
   double top = 0.0;
   int count = 0;
   const int64_t callsBefore = ev.calls;
+  int64_t callsMade = 0;
   double lastResult = 0.0;  // left by the last custom call so far, if any
   bool customCalled = false;
 
@@ -215,6 +216,7 @@ template <bool kLeadingParts>
     if (!makeCall(ev, operation, &below[count], value)) return false;
     if constexpr (kLeadingParts) {
       if (operation.code != Code::internal) {  // a custom call or a solve
+        callsMade = ev.calls - callsBefore;
         lastResult = ev.ws.lastResult;
         customCalled = true;
       }
@@ -268,8 +270,8 @@ template <bool kLeadingParts>
       if (o.leadingPart > 0) {  // the only value on the stack is the part's
         part.length = o.leadingPart;
         part.value = top;
-        part.calls = ev.calls - callsBefore;
-        part.lastResult = customCalled ? std::optional<double>(lastResult) : std::nullopt;
+        part.calls = callsMade;
+        if (customCalled) part.lastResult = lastResult;
       }
     }
   }

@@ -369,7 +369,10 @@ void replaceLeadingPart(Evaluation& ev, const LeadingPart& part, const Token* so
     storeNumber(tokens[0], part.value);
   ev.calls += part.calls;
   if (part.lastResult) ev.ws.lastResult = *part.lastResult;
-  removeTokens(tokens, count, 1, part.length - 1);
+  if (part.length == count)
+    count = 1;  // nothing follows it
+  else
+    removeTokens(tokens, count, 1, part.length - 1);
 }
 
 }  // namespace
