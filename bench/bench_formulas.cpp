@@ -5,6 +5,7 @@
 // TokenBuffer and reduces them), muparser after its parse (per Eval).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -45,7 +46,6 @@ void calcorraFormula(benchmark::State& state, const FormulaCase& c, bool yKnown)
     benchmark::DoNotOptimize(evaluateFormula(session->ws, session->settings, session->ui, index));
     benchmark::ClobberMemory();
   }
-  state.counters["tokens"] = double(session->ws.formulas[index].tokens.size());
 }
 
 void peerFormula(benchmark::State& state, const FormulaCase& c) {
@@ -72,7 +72,6 @@ void calcorraRecalculation(benchmark::State& state) {
   }
   const Variable& first = session->ws.variables[*findVariable(session->ws, c.variableNames[0])];
   if (!first.known || session->ui.messages != 0) state.SkipWithError("recalculation did not settle");
-  state.counters["tokens"] = c.tokensPerFormula;
 }
 
 void peerRecalculation(benchmark::State& state) {
@@ -141,7 +140,6 @@ void calcorraSolve(benchmark::State& state) {
     benchmark::DoNotOptimize(evaluateFormula(session->ws, session->settings, session->ui, index));
     benchmark::ClobberMemory();
   }
-  state.counters["tokens"] = s.bodyTokens;
 }
 
 void peerSolve(benchmark::State& state) {
@@ -176,7 +174,6 @@ void peerSolve(benchmark::State& state) {
     benchmark::DoNotOptimize(newton(settings, s, value, steps));
     benchmark::ClobberMemory();
   }
-  state.counters["tokens"] = s.bodyTokens;
 }
 
 // ---- W5: one plotter pass ----
@@ -202,7 +199,6 @@ void calcorraPlot(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   if (g.width != kPlotPoints) state.SkipWithError("the plotter did not choose 640 columns");
-  state.counters["tokens"] = c.bodyTokens;
 }
 
 // What the pass is held against: 640 plain evaluations of the body at the
@@ -247,23 +243,31 @@ void calcorraLoad(benchmark::State& state) {
 
 // ---- registration ----
 
+// Registers "function" as "name", with the fastest of its repetitions among
+// the statistics: a shared machine only ever slows a repetition down.
+template <class... Arguments>
+benchmark::internal::Benchmark* add(const std::string& name, Arguments&&... arguments) {
+  return benchmark::RegisterBenchmark(name.c_str(), std::forward<Arguments>(arguments)...)
+      ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
 int registerAll() {
   for (const FormulaCase& c : formulaCases()) {
-    benchmark::RegisterBenchmark(("W1_" + c.name + "/calcorra").c_str(), calcorraFormula, c, true);
-    benchmark::RegisterBenchmark(("W1_" + c.name + "/muparser").c_str(), peerFormula, c);
+    add("W1_" + c.name + "/calcorra", calcorraFormula, c, true);
+    add("W1_" + c.name + "/muparser", peerFormula, c);
   }
   for (const FormulaCase& c : formulaCases()) {
-    benchmark::RegisterBenchmark(("W2_" + c.name + "/calcorra").c_str(), calcorraFormula, c, false);
-    benchmark::RegisterBenchmark(("W2_" + c.name + "/muparser").c_str(), peerFormula, c);
+    add("W2_" + c.name + "/calcorra", calcorraFormula, c, false);
+    add("W2_" + c.name + "/muparser", peerFormula, c);
   }
-  benchmark::RegisterBenchmark("W3_recalculation/calcorra", calcorraRecalculation)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("W3_recalculation/muparser", peerRecalculation)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("W4_solve/calcorra", calcorraSolve);
-  benchmark::RegisterBenchmark("W4_solve/muparser", peerSolve);
-  benchmark::RegisterBenchmark("W5_plot/calcorra", calcorraPlot)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("W5_plot/evaluations", calcorraPlotEvaluations)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("W6_save/calcorra", calcorraSave)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("W6_load/calcorra", calcorraLoad)->Unit(benchmark::kMicrosecond);
+  add("W3_recalculation/calcorra", calcorraRecalculation)->Unit(benchmark::kMicrosecond);
+  add("W3_recalculation/muparser", peerRecalculation)->Unit(benchmark::kMicrosecond);
+  add("W4_solve/calcorra", calcorraSolve);
+  add("W4_solve/muparser", peerSolve);
+  add("W5_plot/calcorra", calcorraPlot)->Unit(benchmark::kMicrosecond);
+  add("W5_plot/evaluations", calcorraPlotEvaluations)->Unit(benchmark::kMicrosecond);
+  add("W6_save/calcorra", calcorraSave)->Unit(benchmark::kMicrosecond);
+  add("W6_load/calcorra", calcorraLoad)->Unit(benchmark::kMicrosecond);
   return 0;
 }
 

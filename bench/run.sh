@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them all, Calcorra and its peer side by side
 # in one run, and prints one table: each workload's time per operation (the
-# median of the repetitions), the peer's, and the ratio Calcorra / peer.
+# fastest of the repetitions), the peer's, and the ratio Calcorra / peer.
 #
-#   bash bench/run.sh                      # 5 repetitions of every workload
+#   bash bench/run.sh                      # 10 repetitions of every workload
 #   bash bench/run.sh --benchmark_filter=W3 --benchmark_repetitions=3
 #
 # Further arguments go to the benchmark program; BENCH_BUILD names another
@@ -13,8 +13,14 @@ cd "$(dirname "$0")/.."
 build=${BENCH_BUILD:-build}
 bash scripts/build.sh "$build" >/dev/null
 results=$(mktemp)
-trap 'rm -f "$results"' EXIT
-"./$build/bench/bench_formulas" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+order=$(mktemp)
+trap 'rm -f "$results" "$order"' EXIT
+# The repetitions of all workloads run in random order, so that a drift in
+# the machine's speed falls on both sides of a ratio alike; the table keeps
+# the order in which the workloads are listed.
+"./$build/bench/bench_formulas" --benchmark_list_tests "$@" >"$order"
+"./$build/bench/bench_formulas" --benchmark_repetitions=10 --benchmark_min_time=0.2 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_format=csv "$@" >"$results" 2>/dev/null
 
 awk -F, '
@@ -30,15 +36,17 @@ awk -F, '
     if (ns < 1e6) return sprintf("%.2f us", ns / 1e3)
     return sprintf("%.2f ms", ns / 1e6)
   }
-  $1 ~ /_median"$/ {
+  FNR == NR {  # the list of benchmarks, "<workload>/<side>"
+    split($0, part, "/")
+    if (!(part[1] in seen)) { seen[part[1]] = 1; order[++count] = part[1] }
+    next
+  }
+  $1 ~ /_min"$/ {
     name = $1
     gsub(/"/, "", name)
-    sub(/_median$/, "", name)
+    sub(/_min$/, "", name)
     split(name, part, "/")
-    workload = part[1]
-    side = part[2]
-    if (!(workload in seen)) { seen[workload] = 1; order[++count] = workload }
-    time[workload, side] = nanoseconds($3, $5)
+    time[part[1], part[2]] = nanoseconds($3, $5)
   }
   END {
     target["W1"] = 1.0; target["W3"] = 1.5; target["W4"] = 1.0; target["W5"] = 1.5
@@ -57,4 +65,4 @@ awk -F, '
       printf "| %-18s | %12s | %12s | %-13s | %7s | %-7s |\n", w, shown(ours), shown(peer), kind, ratio, goal
     }
   }
-' "$results"
+' "$order" "$results"

@@ -71,18 +71,13 @@ RecalculationCase recalculationCase(int count) {
     result.variableNames.push_back(name(k));
     result.peerBodies.push_back(body);
   }
-  result.tokensPerFormula = tokenCount(result.peerBodies[0]);
   return result;
 }
 
 const SolveCase& solveCase() {
-  static const SolveCase solve = [] {
-    SolveCase s{{"g(x) = x^3-2*x^2+3*x-sin(x)/2+exp(x/4)-5", "g", {"x"},
-                 "(x^3)-2*(x^2)+3*x-sin(x)/2+exp(x/4)-5"},
-                "g({10, 1})", 10.0, 1.0, 0};
-    s.bodyTokens = tokenCount("x^3-2*x^2+3*x-sin(x)/2+exp(x/4)-5");
-    return s;
-  }();
+  static const SolveCase solve{{"g(x) = x^3-2*x^2+3*x-sin(x)/2+exp(x/4)-5", "g", {"x"},
+                                "(x^3)-2*(x^2)+3*x-sin(x)/2+exp(x/4)-5"},
+                               "g({10, 1})", 10.0, 1.0};
   return solve;
 }
 
@@ -93,7 +88,7 @@ const PlotCase& plotCase() {
     std::string body = "x";
     for (size_t u = 0; tokenCount(body) < 96; ++u) body += units[u % units.size()];
     std::string peer = body;  // no powers of signs or chained powers: the same text
-    PlotCase c{{"w(x) = " + body, "w", {"x"}, peer}, tokenCount(body), 10.0};
+    PlotCase c{{"w(x) = " + body, "w", {"x"}, peer}, 10.0};
     return c;
   }();
   return plot;

@@ -51,7 +51,6 @@ struct RecalculationCase {
   std::vector<std::string> calcorraLines;  // "name=expression"
   std::vector<std::string> variableNames;  // defined by line k
   std::vector<std::string> peerBodies;     // the expressions, for the peer
-  int tokensPerFormula = 0;
 };
 RecalculationCase recalculationCase(int count);
 
@@ -61,7 +60,6 @@ struct SolveCase {
   std::string formula;  // calcorra: f({target, start})
   double target;
   double start;
-  int bodyTokens;
 };
 const SolveCase& solveCase();
 
@@ -69,7 +67,6 @@ const SolveCase& solveCase();
 // -xRange..xRange.
 struct PlotCase {
   CustomDefinition function;
-  int bodyTokens;
   double xRange;
 };
 const PlotCase& plotCase();
