@@ -641,16 +641,10 @@ std::optional<double> speculate(Evaluation& ev, Attempt attempt) {
 // left with as after the reduction of them.
 bool runWholeExpression(Evaluation& ev, std::span<const Operation> program, int count, const double* args,
                         double& value) {
-  if (!runWhole(ev, program, args, value) || count == 0 || program.empty() || program.back().leadingPart != count)
-    return false;
+  if (!compilesWhole(program, count) || !runWhole(ev, program, args, value)) return false;
   ev.ws.remainingTokens = 1;
   ev.ws.lastResult = value;
   return true;
-}
-
-// Whether "program" compiles all of the "count" tokens it was compiled from.
-bool isWhole(const Program& program, int count) {
-  return count > 0 && program.count > 0 && program.operations[program.count - 1].leadingPart == count;
 }
 
 // Whether "form" was compiled from these tokens (a kept form has some).
@@ -681,7 +675,7 @@ bool keepCompiledForm(const Workspace& ws, CompiledForm& kept, const Token* toke
   }
   if (!compiledFrom(kept, tokens, count, parameterCount)) {
     compileTokens(ws, tokens, count, parameterCount, parts, scratch);
-    if (!isWhole(scratch, count)) return false;
+    if (!compilesWhole(scratch.view(), count)) return false;
     kept.source.assign(tokens, tokens + count);
     kept.parameterCount = int16_t(parameterCount);
     kept.operations.assign(scratch.operations, scratch.operations + scratch.count);

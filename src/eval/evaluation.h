@@ -59,6 +59,12 @@ struct Program {
   std::span<const Operation> view() const { return {operations, size_t(count)}; }
 };
 
+// Whether "program", compiled from "count" tokens, compiles all of them:
+// they are one whole expression.
+inline bool compilesWhole(std::span<const Operation> program, int count) {
+  return count > 0 && !program.empty() && program.back().leadingPart == count;
+}
+
 // Which leading parts a compiled form marks: every one, for a formula,
 // whose evaluation may stop part-way; only the whole, for a body, which is
 // evaluated directly only as a whole.

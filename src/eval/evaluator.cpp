@@ -334,16 +334,22 @@ const Token* loneNumber(const Token* tokens, int length) {
   return &tokens[open];
 }
 
+// Makes "target" the token that the reduction leaves of the "length"
+// tokens at "source", whose value is "value".
+void storeValueOf(Token& target, const Token* source, int length, double value) {
+  if (const Token* number = loneNumber(source, length))
+    target = *number;
+  else
+    storeNumber(target, value);
+}
+
 // The call evaluated directly, when that settles it; "work" then holds the
 // value as its reduced copy would.
 std::optional<double> callDirectly(Evaluation& ev, int16_t slot, const double* args, Token* work) {
   std::optional<double> value = evaluateBodyDirectly(ev, slot, args);
   if (!value) return std::nullopt;
   const CustomFunction& function = ev.ws.functions[slot];
-  if (const Token* number = loneNumber(function.body.data(), bodyLength(function)))
-    work[0] = *number;
-  else
-    storeNumber(work[0], *value);
+  storeValueOf(work[0], function.body.data(), bodyLength(function), *value);
   return value;
 }
 
@@ -363,10 +369,7 @@ std::optional<double> callByReduction(Evaluation& ev, const CustomFunction& func
 // value, and makes what the part's custom calls changed.
 void replaceLeadingPart(Evaluation& ev, const LeadingPart& part, const Token* source, Token* tokens,
                         int16_t& count) {
-  if (const Token* number = loneNumber(source, part.length))
-    tokens[0] = *number;
-  else
-    storeNumber(tokens[0], part.value);
+  storeValueOf(tokens[0], source, part.length, part.value);
   ev.calls += part.calls;
   if (part.lastResult) ev.ws.lastResult = *part.lastResult;
   if (part.length == count)
@@ -387,6 +390,17 @@ bool evaluateFrom(Evaluation& ev, const LeadingPart& part, const Token* source, 
 bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
                       int16_t& count) {
   if (!ev.direct || ev.speculative) return reduceTokens(ev, tokens, count);
+  // Most formulas are evaluated wholly: the whole is tried first, which
+  // needs no bookkeeping of its leading parts.  Where that fails, the
+  // leading parts are tried all the same, though calls in vain were made.
+  if (compilesWhole(program, count)) {
+    if (std::optional<double> value = evaluateWholeDirectly(ev, program, count, nullptr)) {
+      storeValueOf(tokens[0], source, count, *value);
+      count = 1;
+      return true;
+    }
+    ev.direct = true;
+  }
   return evaluateFrom(ev, evaluateLeadingPart(ev, program), source, tokens, count);
 }
 
