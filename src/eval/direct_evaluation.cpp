@@ -173,6 +173,14 @@ bool makeCall(Evaluation& ev, const Operation& operation, const double* in, doub
   return withinCallBounds(ev) && runBody(ev, operation.index, in, value);
 }
 
+// Whether every variable that the operations from "from" up to "to" read
+// is known.
+bool variablesKnown(const Workspace& ws, const Operation* from, const Operation* to) {
+  for (; from != to; ++from)
+    if (from->operand == Operand::variable && !knownValue(ws, from->index)) return false;
+  return true;
+}
+
 // Carries out "program" (a body's, with "parameters" for its parameters) on
 // a stack of values, up to the first operation that fails; true when every
 // operation was done, the value left then in "result".  With
@@ -208,6 +216,15 @@ template <bool kLeadingParts>
     return known.has_value();
   };
   auto call = [&](const Operation& operation) {
+    // A formula tried as a whole (at depth 0, outside every body) gives up
+    // before its first custom call where a variable further on is unknown,
+    // which would make the calls in vain: its leading parts are tried next.
+    if constexpr (!kLeadingParts) {
+      if (operation.code != Code::internal && !customCalled && ev.depth == 0) {
+        if (!variablesKnown(ev.ws, &operation + 1, program.data() + program.size())) return false;
+        customCalled = true;
+      }
+    }
     // All the values go below, where the arguments lie in a row on top.
     if (count > 0) below[count - 1] = top;
     count -= operation.arguments + (operation.code == Code::solve ? 1 : 0);
