@@ -63,7 +63,7 @@ TEST(Differential, ChosenSessionsAgreeWithTheReference) {
   const std::vector<Session> sessions = {
       {"a leading part, then an unknown", {"1+2*3-x", "2^3^2*4-x*2", "-2^2+x", "(5)+x", "5 x", "x"}},
       {"the last success inside stands as lastResult",
-       {"f(t) = t*t+1", "g(t) = t^2", "f(2)+y", "g({2, 1})+y", "y+f(3)", "y*f(3)"}},
+       {"f(t) = t*t+1", "g(t) = t^2", "f(2)+y", "g({2, 1})+y", "y+f(3)", "y*f(3)", "f(2)+y*f(3)"}},
       {"an error after a leading part", {"2+3+1/0", "2+3+sqrt(-1)", "2*3-ln(0)*4", "1-exp(1000)", "(-2)^0"}},
       {"signs and powers", {"1---2", "2^-2^2", "-(2)^2", "2*-3^2", "(-8)^(1/3)", "(-8)^(-1/3)"}},
       {"the division before a power's library calls", {"(-1)^(1.7e308)", "(-3)^(1e-310)", "x = -1", "x^1.7e308"}},
