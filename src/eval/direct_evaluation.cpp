@@ -196,7 +196,7 @@ template <bool kLeadingParts>
   const int64_t callsBefore = ev.calls;
   int64_t callsMade = 0;
   double lastResult = 0.0;  // left by the last custom call so far, if any
-  bool customCalled = false;
+  bool customCalled = false;  // a custom call or a solve has been reached
 
   auto push = [&](double value) {
     if (count > 0) below[count - 1] = top;

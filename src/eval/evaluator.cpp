@@ -392,7 +392,9 @@ bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const 
   if (!ev.direct || ev.speculative) return reduceTokens(ev, tokens, count);
   // Most formulas are evaluated wholly: the whole is tried first, which
   // needs no bookkeeping of its leading parts.  Where that fails, the
-  // leading parts are tried all the same, though calls in vain were made.
+  // leading parts are tried all the same ("direct" may have been cleared by
+  // the failure; a whole that meets an unknown variable gives up before its
+  // custom calls, so few are made twice).
   if (compilesWhole(program, count)) {
     if (std::optional<double> value = evaluateWholeDirectly(ev, program, count, nullptr)) {
       storeValueOf(tokens[0], source, count, *value);
