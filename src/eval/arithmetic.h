@@ -81,18 +81,17 @@ double power(double a, double b, CallMath call) {
 }
 
 // pmt(a[0], a[1], a[2]): the payment per period of loan a[0] at rate a[1]
-// over a[2] periods; "failed" is set for no periods.  "call" runs the math
-// library call, checked or not, as in power.
-template <class CallMath>
-double loanPayment(const double* a, bool& failed, CallMath call) {
+// over a[2] periods; "failed" is set for no periods.  "pow" gives the math
+// library's pow(x, y), its call checked or not, as in power.
+template <class Pow>
+double loanPayment(const double* a, bool& failed, Pow pow) {
   double amount = a[0], rate = a[1], periods = a[2];
   if (periods == 0.0) {
     failed = true;
     return 0.0;
   }
   if (rate == 0.0) return amount / periods;
-  double base = 1.0 + rate;
-  double growth = call([&] { return std::pow(base, -periods); });
+  double growth = pow(1.0 + rate, -periods);
   return (amount * rate) / (1.0 - growth);
 }
 

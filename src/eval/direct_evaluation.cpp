@@ -96,12 +96,16 @@ double resultCall(bool& doubtful, Call call) {
 
 // Internal function "position" at "args" (not a library function) in
 // "value"; false to give up.  pmt is computed as computeInternalFunction
-// computes it, its library result judged by withoutReport; the others
-// there, which read the reports themselves where they call the library.
+// computes it, its power given by a shortcut or judged by withoutReport;
+// the others there, which read the reports themselves where they call the
+// library.
 bool directInternalCall(int position, const double* args, double& value) {
   bool failed = false;
   if (position == kPaymentPosition)
-    value = loanPayment(args, failed, [&](auto call) { return resultCall(failed, call); });
+    value = loanPayment(args, failed, [&](double x, double y) {
+      double shortcut = powerByProducts(x, y);
+      return std::isnan(shortcut) ? resultCall(failed, [&] { return std::pow(x, y); }) : shortcut;
+    });
   else
     value = computeInternalFunction(position, args, failed);
   return !failed;

@@ -46,6 +46,15 @@ struct Pair {
   return {product, std::fma(x.high, b, -product) + x.low * b};
 }
 
+// 1 / (p.high + p.low): the reciprocal of the high part, and what it lacks,
+// (1 - reciprocal × high - reciprocal × low) / (high + low), to far more
+// than double precision; 1 - reciprocal × high is a double, which fma gives
+// exactly.
+[[gnu::always_inline]] inline Pair reciprocal(Pair p) {
+  double inverse = 1.0 / p.high;
+  return {inverse, (std::fma(-inverse, p.high, 1.0) - inverse * p.low) / p.high};
+}
+
 }  // namespace
 
 // On x86-64 the shortcuts are compiled twice, and the processor's kind
@@ -60,22 +69,25 @@ struct Pair {
 
 CALCORRA_WITH_FMA_WHERE_AVAILABLE
 double powerByProducts(double a, double b) {
-  if (!(b >= 2.0 && b <= 8.0)) return kNone;
+  if (!(b >= -8.0 && b <= 8.0)) return kNone;
   int n = int(b);
-  if (n != b) return kNone;
-  // |a|^n by squaring and multiplying, from the exponent's highest bit down.
+  if (n != b || (n >= 0 && n < 2)) return kNone;
+  // |a|^|n| by squaring and multiplying, from the exponent's highest bit
+  // down.
   double base = std::fabs(a);
+  unsigned exponent = unsigned(n < 0 ? -n : n);
   Pair power{base, 0.0};
-  for (int bit = std::bit_width(unsigned(n)) - 2; bit >= 0; --bit) {
+  for (int bit = std::bit_width(exponent) - 2; bit >= 0; --bit) {
     power = square(power);
-    if ((n >> bit) & 1) power = times(power, base);
+    if ((exponent >> bit) & 1) power = times(power, base);
   }
+  if (n < 0) power = reciprocal(power);
   double rounded = power.high + power.low;
   double rest = power.low - (rounded - power.high);  // exact: |high| exceeds |low|
   // pow takes the sign of a negative base from the exponent's parity (a
   // NaN keeps its meaning either way).
   double magnitude = certainRounding(rounded, rest);
-  return a < 0 && n % 2 == 1 ? -magnitude : magnitude;
+  return a < 0 && exponent % 2 == 1 ? -magnitude : magnitude;
 }
 
 CALCORRA_WITH_FMA_WHERE_AVAILABLE

@@ -1,11 +1,13 @@
 // Shortcuts to the math library's pow for the powers formulas use most:
-// whole exponents from 2 to 8, and the square root (sqrt is pow(x, 0.5)).
+// whole exponents from 2 to 8 and from -8 to -1, and the square root (sqrt
+// is pow(x, 0.5)).
 //
 // glibc's pow is within 0.54 units in the last place (ulp) of the exact
 // power, not always the nearest double.  (Its error analysis allows 0.511
 // ulp for the final exp and 1.5 * 2^-68 relative for the log before it,
-// which adds under 0.03 ulp for results up to 2^900.)  A shortcut computes the exact power to
-// far more than double precision (products in two doubles), rounds it, and
+// which adds under 0.03 ulp for results up to 2^900.)  A shortcut computes
+// the exact power to far more than double precision (products in two
+// doubles, and their reciprocal for a negative exponent), rounds it, and
 // keeps that double only where pow cannot return another: when the exact
 // power lies within 0.45 ulp of it, every other double is at least 0.55 ulp
 // away.  Elsewhere, and near a power of two (where the spacing of doubles
@@ -17,9 +19,9 @@ namespace calcorra {
 // Each gives NaN where it has no shortcut (a NaN is never one of its
 // results), so that the value comes back in a register alone.
 
-// pow(a, b) when b is a whole number from 2 to 8 and the shortcut is
-// certain to be pow's result: a result between 2^-900 and 2^900 in
-// magnitude, so that pow reports no error for it either.
+// pow(a, b) when b is a whole number from 2 to 8 or from -8 to -1 and the
+// shortcut is certain to be pow's result: a result between 2^-900 and 2^900
+// in magnitude, so that pow reports no error for it either.
 double powerByProducts(double a, double b);
 
 // pow(x, 0.5) by the correctly rounded square root, on the same terms.

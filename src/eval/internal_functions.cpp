@@ -90,7 +90,8 @@ double sixteenBitFactorial(double x) {
 static double factorial(const double* a, bool&) { return sixteenBitFactorial(a[0]); }
 
 static double payment(const double* a, bool& failed) {
-  return loanPayment(a, failed, [&](auto call) { return checkedMathCall(failed, call); });
+  return loanPayment(a, failed,
+                     [&](double x, double y) { return checkedMathCall(failed, [&] { return std::pow(x, y); }); });
 }
 
 static double errorFunction(const double* a, bool& failed) { return approximateErf(a[0], failed); }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <random>
 
@@ -33,11 +34,12 @@ void expectPowResult(double shortcut, double a, double b, int& taken) {
 
 TEST(FastPowers, WholePowersAreExactlyPowsResult) {
   std::mt19937_64 random(7);
-  constexpr int kCases = 200'000;
+  constexpr int kExponents[] = {2, 3, 4, 5, 6, 7, 8, -1, -2, -3, -4, -5, -6, -7, -8};
+  constexpr int kCases = 300'000;
   int taken = 0;
   for (int i = 0; i < kCases; ++i) {
     double a = randomDouble(random, -100, 100);
-    double b = double(2 + i % 7);
+    double b = double(kExponents[i % std::size(kExponents)]);
     expectPowResult(powerByProducts(a, b), a, b, taken);
   }
   EXPECT_GT(taken, kCases * 7 / 10);
@@ -59,9 +61,10 @@ TEST(FastPowers, LeavesEveryOtherCaseToPow) {
     double a, b;
   };
   const Case powers[] = {
-      {1.5, 1.0},   {1.5, 9.0},     {1.5, 2.5},      {1.5, -2.0},   {1.5, kNaN},
-      {0.0, 2.0},   {-0.0, 3.0},    {1e-310, 2.0},   {kInfinity, 2.0}, {kNaN, 2.0},
-      {1e200, 5.0}, {1e-200, 5.0},  {2.0, 3.0},      {-0.5, 3.0},   // 8 and -1/8: powers of two
+      {1.5, 1.0},   {1.5, 9.0},     {1.5, 2.5},      {1.5, -9.0},   {1.5, -0.5},     {1.5, kNaN},
+      {0.0, 2.0},   {-0.0, 3.0},    {0.0, -2.0},     {-0.0, -1.0},  {1e-310, 2.0},   {kInfinity, 2.0},
+      {kNaN, 2.0},  {1e200, 5.0},   {1e-200, 5.0},   {1e-200, -5.0}, {kInfinity, -1.0},
+      {2.0, 3.0},   {-0.5, 3.0},    {4.0, -2.0},     // 8, -1/8 and 1/16: powers of two
   };
   for (const Case& c : powers) EXPECT_TRUE(std::isnan(powerByProducts(c.a, c.b))) << c.a << " ^ " << c.b;
   for (double x : {0.0, -4.0, 1e-300, 1e300, kInfinity, kNaN, 4.0, 0.25})
@@ -72,6 +75,8 @@ TEST(FastPowers, NegativeBasesTakeTheSignOfTheExponentsParity) {
   EXPECT_EQ(powerByProducts(-3.0, 2.0), 9.0);
   EXPECT_EQ(powerByProducts(-3.0, 3.0), -27.0);
   EXPECT_EQ(powerByProducts(-1.37, 5.0), std::pow(-1.37, 5.0));
+  EXPECT_EQ(powerByProducts(-1.37, -3.0), std::pow(-1.37, -3.0));
+  EXPECT_EQ(powerByProducts(-1.37, -2.0), std::pow(-1.37, -2.0));
 }
 
 }  // namespace
