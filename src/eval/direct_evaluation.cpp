@@ -37,9 +37,7 @@
 // on from there.
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cmath>
-#include <cstring>
 
 #include "eval/arithmetic.h"
 #include "eval/evaluation.h"
@@ -668,19 +666,6 @@ bool runWholeExpression(Evaluation& ev, std::span<const Operation> program, int 
   return true;
 }
 
-// Whether "form" was compiled from these tokens (a kept form has some).
-bool compiledFrom(const CompiledForm& form, const Token* tokens, int count, int parameterCount) {
-  return count > 0 && form.parameterCount == parameterCount && form.source.size() == size_t(count) &&
-         std::memcmp(form.source.data(), tokens, size_t(count) * sizeof(Token)) == 0;
-}
-
-// Whether "kept" is known to be compiled from the "count" tokens it is kept
-// with: it was found so, and no token array has changed since.
-bool checkedSince(const Workspace& ws, const CompiledForm& kept, int count, int parameterCount) {
-  return kept.checkedAt == ws.tokenArrayChanges && count > 0 && kept.source.size() == size_t(count) &&
-         kept.parameterCount == parameterCount;
-}
-
 // Makes "kept" the compiled form of "count" tokens at "tokens", the tokens
 // it is kept with, when they form one whole expression (it stays as it is
 // when it was compiled from the same tokens) and returns true; otherwise
@@ -690,10 +675,6 @@ bool checkedSince(const Workspace& ws, const CompiledForm& kept, int count, int 
 // table too.
 bool keepCompiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count, int parameterCount,
                       Parts parts, Program& scratch) {
-  if (checkedSince(ws, kept, count, parameterCount)) {
-    assert(compiledFrom(kept, tokens, count, parameterCount) && "token arrays change through takeTokens only");
-    return true;
-  }
   if (!compiledFrom(kept, tokens, count, parameterCount)) {
     compileTokens(ws, tokens, count, parameterCount, parts, scratch);
     if (!compilesWhole(scratch.view(), count)) return false;
@@ -720,8 +701,8 @@ void compileTokens(const Workspace& ws, const Token* tokens, int count, int para
   parseTokens(ws, tokens, count, parameterCount, recorder);
 }
 
-std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count,
-                                        int parameterCount, Parts parts, Program& scratch) {
+std::span<const Operation> compileForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count,
+                                       int parameterCount, Parts parts, Program& scratch) {
   if (keepCompiledForm(ws, kept, tokens, count, parameterCount, parts, scratch)) return kept.operations;
   return scratch.view();
 }
