@@ -128,6 +128,9 @@ bool callFits(const Workspace& ws, const Operation& operation) {
 
 // ---- carrying the operations out ----
 
+// The number an operation is chosen by: its code and its operand's source.
+constexpr uint8_t dispatchKey(Code code, Operand source) { return uint8_t(int(code) * 5 + int(source)); }
+
 // The result of the binary operator "code": a op b; false for a division by
 // 0 and a doubtful power.  Powers take a shortcut where it gives pow's
 // result (fast_powers.h).
@@ -245,11 +248,11 @@ template <bool kLeadingParts>
   };
 
   // One dispatch per operation, on its code and its operand's source together.
-  constexpr auto key = [](Code code, Operand source) { return int(code) * 5 + int(source); };
+  constexpr auto key = dispatchKey;
   for (const Operation& o : program) {
     double v = 0.0;
     bool done = true;
-    switch (key(o.code, o.operand)) {
+    switch (o.dispatch) {
       case key(Code::push, Operand::number): push(o.number); break;
       case key(Code::push, Operand::variable): done = variable(o.index, v); push(v); break;
       case key(Code::push, Operand::parameter): push(parameters[o.index]); break;
@@ -331,9 +334,9 @@ class Recorder {
  public:
   Recorder(Program& program, Parts parts) : program_(program), parts_(parts) { program_.count = 0; }
 
-  void push(double value) { pushValue({Code::push, Operand::number, 0, 0, -1, 0, value}); }
-  void pushVariable(int16_t slot) { pushValue({Code::push, Operand::variable, slot, 0, -1, 0, 0.0}); }
-  void pushParameter(int16_t index) { pushValue({Code::push, Operand::parameter, index, 0, -1, 0, 0.0}); }
+  void push(double value) { pushValue({Code::push, Operand::number, 0, 0, -1, 0, 0, value}); }
+  void pushVariable(int16_t slot) { pushValue({Code::push, Operand::variable, slot, 0, -1, 0, 0, 0.0}); }
+  void pushParameter(int16_t index) { pushValue({Code::push, Operand::parameter, index, 0, -1, 0, 0, 0.0}); }
   void operateOnStack(Code code) {
     int right = starts_[--values_];
     int left = starts_[values_ - 1];
@@ -347,12 +350,12 @@ class Recorder {
       double number = program_.operations[left].number;
       std::copy(program_.operations + right, program_.operations + program_.count, program_.operations + left);
       --program_.count;
-      add({code, Operand::number, 0, 0, -1, 0, number});
+      add({code, Operand::number, 0, 0, -1, 0, 0, number});
       return;
     }
-    add({code, Operand::stack, 0, 0, -1, 0, 0.0});
+    add({code, Operand::stack, 0, 0, -1, 0, 0, 0.0});
   }
-  void sign() { add({Code::sign, Operand::none, 0, 0, -1, 0, 0.0}); }
+  void sign() { add({Code::sign, Operand::none, 0, 0, -1, 0, 0, 0.0}); }
   // The call takes its arguments (and a marker's two numbers) off the
   // stack and leaves its value.
   void call(const Operation& operation) {
@@ -489,7 +492,7 @@ void closeCall(Parser& p) {
   Open call = p.open[--p.openCount];
   int arguments = p.values - call.firstValue - (call.marker >= 0 ? 1 : 0);
   p.values = call.firstValue + 1;
-  Operation operation{Code::internal, Operand::none, call.index, int16_t(arguments), call.marker, 0, 0.0};
+  Operation operation{Code::internal, Operand::none, call.index, int16_t(arguments), call.marker, 0, 0, 0.0};
   if (call.index < 0) {
     int position = -call.index - 1;
     p.stopped = position >= kInternalFunctionCount || arguments != kInternalFunctions[position].arity - '0' ||
@@ -699,6 +702,8 @@ void compileTokens(const Workspace& ws, const Token* tokens, int count, int para
                    Program& program) {
   Recorder recorder(program, parts);
   parseTokens(ws, tokens, count, parameterCount, recorder);
+  for (Operation& operation : std::span(program.operations, size_t(program.count)))
+    operation.dispatch = dispatchKey(operation.code, operation.operand);
 }
 
 std::span<const Operation> compileForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count,

@@ -46,6 +46,7 @@ struct Operation {
   int16_t arguments;
   int16_t marker;
   int16_t leadingPart;  // when above 0: once done, the first "leadingPart" tokens form a leading part
+  uint8_t dispatch;     // code and operand in one number, which the evaluator goes by (set once compiled)
   double number;
 };
 
