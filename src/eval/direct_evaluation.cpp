@@ -641,20 +641,16 @@ void giveUp(Evaluation& ev, const Snapshot& before, int64_t standing = 0) {
   ev.ws.remainingTokens = before.remainingTokens;
 }
 
-// Runs "attempt", a direct evaluation that leaves a value in "value" and
-// says whether it did; nothing remains of it when it did not.
+// Runs "attempt", a direct evaluation that says whether it went through;
+// nothing remains of it when it did not.
 template <class Attempt>
-std::optional<double> speculate(Evaluation& ev, Attempt attempt) {
+bool speculate(Evaluation& ev, Attempt attempt) {
   Snapshot before = takeSnapshot(ev);
   ev.speculative = true;
-  double value;
-  bool done = attempt(value);
+  bool done = attempt();
   ev.speculative = false;
-  if (!done) {
-    giveUp(ev, before);
-    return std::nullopt;
-  }
-  return value;
+  if (!done) giveUp(ev, before);
+  return done;
 }
 
 // Carries out "program", compiled from "count" tokens, with "args" for its
@@ -734,13 +730,13 @@ bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value) {
   return done;
 }
 
-std::optional<double> evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args) {
-  return speculate(ev, [&](double& value) { return runBody(ev, slot, args, value); });
+bool evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args, double& value) {
+  return speculate(ev, [&] { return runBody(ev, slot, args, value); });
 }
 
-std::optional<double> evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, int count,
-                                            const double* parameters) {
-  return speculate(ev, [&](double& value) { return runWholeExpression(ev, program, count, parameters, value); });
+bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, int count, const double* parameters,
+                           double& value) {
+  return speculate(ev, [&] { return runWholeExpression(ev, program, count, parameters, value); });
 }
 
 }  // namespace calcorra

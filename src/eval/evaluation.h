@@ -163,16 +163,16 @@ std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const dou
 // body's own evaluation would leave it.
 bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value);
 
-// The same outside a direct evaluation, which it starts and ends: the
-// value, or none, and nothing remains of a failure.
-std::optional<double> evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args);
+// The same outside a direct evaluation, which it starts and ends: nothing
+// remains of a failure.
+bool evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args, double& value);
 
 // Evaluates "program", compiled from "count" tokens (a body's, with
 // "parameters" for its parameters), directly as one whole expression, as
-// evaluateBodyDirectly does: the value, which the workspace is left with,
-// or none, and nothing remains.
-std::optional<double> evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, int count,
-                                            const double* parameters);
+// evaluateBodyDirectly does: true, with the value in "value", which the
+// workspace is left with; nothing remains of a failure.
+bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, int count, const double* parameters,
+                           double& value);
 
 // Newton's iteration for custom function "slot": the value of argument
 // "marker" for which the function gives "target", starting from "start";

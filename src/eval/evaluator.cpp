@@ -346,10 +346,10 @@ void storeValueOf(Token& target, const Token* source, int length, double value) 
 // The call evaluated directly, when that settles it; "work" then holds the
 // value as its reduced copy would.
 std::optional<double> callDirectly(Evaluation& ev, int16_t slot, const double* args, Token* work) {
-  std::optional<double> value = evaluateBodyDirectly(ev, slot, args);
-  if (!value) return std::nullopt;
+  double value;
+  if (!evaluateBodyDirectly(ev, slot, args, value)) return std::nullopt;
   const CustomFunction& function = ev.ws.functions[slot];
-  storeValueOf(work[0], function.body.data(), bodyLength(function), *value);
+  storeValueOf(work[0], function.body.data(), bodyLength(function), value);
   return value;
 }
 
@@ -396,8 +396,8 @@ bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const 
   // the failure; a whole that meets an unknown variable gives up before its
   // custom calls, so few are made twice).
   if (compilesWhole(program, count)) {
-    if (std::optional<double> value = evaluateWholeDirectly(ev, program, count, nullptr)) {
-      storeValueOf(tokens[0], source, count, *value);
+    if (double value; evaluateWholeDirectly(ev, program, count, nullptr, value)) {
+      storeValueOf(tokens[0], source, count, value);
       count = 1;
       return true;
     }

@@ -152,10 +152,7 @@ bool evaluatePoint(Plot& p, std::span<const Operation> body, UserInterface& quie
   std::array<double, kMaxParameters> parameters;
   parameters.fill(x);
   Evaluation ev{p.ws, p.settings, quiet};
-  if (std::optional<double> value = evaluateWholeDirectly(ev, body, int(p.function.body.size()), parameters.data())) {
-    y = *value;
-    return true;
-  }
+  if (evaluateWholeDirectly(ev, body, int(p.function.body.size()), parameters.data(), y)) return true;
   return evaluateCopy(p, quiet, x, y);
 }
 
