@@ -158,9 +158,7 @@ constexpr uint8_t dispatchKey(Code code, Operand source) { return uint8_t(int(co
 // Counts a custom call of the direct evaluation against the evaluation's
 // bounds, as the reduction counts its own: false when it passes one (the
 // reduction then meets the bound and reports it).
-bool withinCallBounds(Evaluation& ev) {
-  return !ev.halted && ev.depth < kMaxCallDepth && ++ev.calls <= kMaxCallsPerEvaluation;
-}
+bool withinCallBounds(Evaluation& ev) { return !ev.halted && countCall(ev) == Bound::none; }
 
 // The call of "operation" with the arguments (and a marker's two numbers)
 // at "in", its value in "value"; false to give up.  (Values come back

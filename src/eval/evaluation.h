@@ -45,6 +45,16 @@ struct Evaluation {
   bool direct = true;
 };
 
+// The bound of an evaluation that a custom call passes, if any.
+enum class Bound : int8_t { none, depth, calls };
+
+// Counts a custom call against the evaluation's bounds: the one it passes.
+inline Bound countCall(Evaluation& ev) {
+  if (ev.depth >= kMaxCallDepth) return Bound::depth;
+  if (++ev.calls > kMaxCallsPerEvaluation) return Bound::calls;
+  return Bound::none;
+}
+
 // The tokens of a function's body that are evaluated.
 inline int bodyLength(const CustomFunction& function) {
   return int(std::min<size_t>(function.body.size(), kMaxTokens));

@@ -292,21 +292,17 @@ bool reduceTokens(Evaluation& ev, Token* tokens, int16_t& count) {
 // Counts a call against the evaluation's bounds; false (after the message,
 // outside a direct evaluation) when it passes one.
 bool withinBounds(Evaluation& ev, const CustomFunction& function) {
-  if (ev.depth >= kMaxCallDepth) {
-    if (ev.speculative) return false;
+  Bound passed = countCall(ev);
+  if (passed == Bound::none) return true;
+  if (ev.speculative) return false;
+  if (passed == Bound::depth)
     showMessage(ev.ui, ev.ws, 115, "Evaluation halted: custom function '%s' nested more than %d deep.",
                 function.name.c_str(), kMaxCallDepth);
-    ev.halted = true;
-    return false;
-  }
-  if (++ev.calls > kMaxCallsPerEvaluation) {
-    if (ev.speculative) return false;
+  else
     showMessage(ev.ui, ev.ws, 116, "Evaluation halted: more than %lld custom function calls.",
                 static_cast<long long>(kMaxCallsPerEvaluation));
-    ev.halted = true;
-    return false;
-  }
-  return true;
+  ev.halted = true;
+  return false;
 }
 
 // Copies the body into "work" with every parameter token replaced by its
