@@ -155,6 +155,19 @@ constexpr uint8_t dispatchKey(Code code, Operand source) { return uint8_t(int(co
   }
 }
 
+// a ^ the number of "operation" (a raise, or a power by a number), by the
+// operation's shortcut where it has one; false for a doubtful power.
+[[gnu::always_inline]] inline bool raiseByNumber(const Operation& operation, double& a) {
+  if (operation.powerShortcut)
+    if (double shortcut = operation.powerShortcut(a); !std::isnan(shortcut)) {
+      a = shortcut;
+      return true;
+    }
+  bool doubtful = false;
+  a = power(a, operation.number, [&](auto call) { return resultCall(doubtful, call); });
+  return !doubtful;
+}
+
 // Counts a custom call of the direct evaluation against the evaluation's
 // bounds, as the reduction counts its own: false when it passes one (the
 // reduction then meets the bound and reports it).
@@ -271,15 +284,15 @@ template <bool kLeadingParts>
       case key(Code::divide, Operand::variable): done = variable(o.index, v) && operate(Code::divide, top, v); break;
       case key(Code::divide, Operand::parameter): done = operate(Code::divide, top, parameters[o.index]); break;
       case key(Code::power, Operand::stack): done = operate(Code::power, top, pop()); break;
-      case key(Code::power, Operand::number): done = operate(Code::power, top, o.number); break;
+      case key(Code::power, Operand::number): done = raiseByNumber(o, top); break;
       case key(Code::power, Operand::variable): done = variable(o.index, v) && operate(Code::power, top, v); break;
       case key(Code::power, Operand::parameter): done = operate(Code::power, top, parameters[o.index]); break;
       case key(Code::raise, Operand::variable):
-        done = variable(o.index, v) && (push(v), operate(Code::power, top, o.number));
+        done = variable(o.index, v) && (push(v), raiseByNumber(o, top));
         break;
       case key(Code::raise, Operand::parameter):
         push(parameters[o.index]);
-        done = operate(Code::power, top, o.number);
+        done = raiseByNumber(o, top);
         break;
       case key(Code::sign, Operand::none): top = negated(top); break;
       case key(Code::library, Operand::none): done = libraryCall(o.index, top); break;
@@ -317,6 +330,12 @@ bool runWhole(Evaluation& ev, std::span<const Operation> program, const double* 
 
 // ---- compiling ----
 
+// An operation with no arguments, marker or leading part; its dispatch and
+// shortcut are set once the whole is compiled.
+Operation makeOperation(Code code, Operand operand, int16_t index = 0, double number = 0.0) {
+  return {code, operand, index, 0, -1, 0, 0, number, nullptr};
+}
+
 // Records the operations of an expression as its compiled form, with three
 // contractions that leave every result as it is:
 // - a binary operator whose right operand is a value pushed just before
@@ -332,9 +351,9 @@ class Recorder {
  public:
   Recorder(Program& program, Parts parts) : program_(program), parts_(parts) { program_.count = 0; }
 
-  void push(double value) { pushValue({Code::push, Operand::number, 0, 0, -1, 0, 0, value}); }
-  void pushVariable(int16_t slot) { pushValue({Code::push, Operand::variable, slot, 0, -1, 0, 0, 0.0}); }
-  void pushParameter(int16_t index) { pushValue({Code::push, Operand::parameter, index, 0, -1, 0, 0, 0.0}); }
+  void push(double value) { pushValue(makeOperation(Code::push, Operand::number, 0, value)); }
+  void pushVariable(int16_t slot) { pushValue(makeOperation(Code::push, Operand::variable, slot)); }
+  void pushParameter(int16_t index) { pushValue(makeOperation(Code::push, Operand::parameter, index)); }
   void operateOnStack(Code code) {
     int right = starts_[--values_];
     int left = starts_[values_ - 1];
@@ -348,12 +367,12 @@ class Recorder {
       double number = program_.operations[left].number;
       std::copy(program_.operations + right, program_.operations + program_.count, program_.operations + left);
       --program_.count;
-      add({code, Operand::number, 0, 0, -1, 0, 0, number});
+      add(makeOperation(code, Operand::number, 0, number));
       return;
     }
-    add({code, Operand::stack, 0, 0, -1, 0, 0, 0.0});
+    add(makeOperation(code, Operand::stack));
   }
-  void sign() { add({Code::sign, Operand::none, 0, 0, -1, 0, 0, 0.0}); }
+  void sign() { add(makeOperation(Code::sign, Operand::none)); }
   // The call takes its arguments (and a marker's two numbers) off the
   // stack and leaves its value.
   void call(const Operation& operation) {
@@ -490,7 +509,9 @@ void closeCall(Parser& p) {
   Open call = p.open[--p.openCount];
   int arguments = p.values - call.firstValue - (call.marker >= 0 ? 1 : 0);
   p.values = call.firstValue + 1;
-  Operation operation{Code::internal, Operand::none, call.index, int16_t(arguments), call.marker, 0, 0, 0.0};
+  Operation operation = makeOperation(Code::internal, Operand::none, call.index);
+  operation.arguments = int16_t(arguments);
+  operation.marker = call.marker;
   if (call.index < 0) {
     int position = -call.index - 1;
     p.stopped = position >= kInternalFunctionCount || arguments != kInternalFunctions[position].arity - '0' ||
@@ -696,8 +717,12 @@ void compileTokens(const Workspace& ws, const Token* tokens, int count, int para
                    Program& program) {
   Recorder recorder(program, parts);
   parseTokens(ws, tokens, count, parameterCount, recorder);
-  for (Operation& operation : std::span(program.operations, size_t(program.count)))
+  for (Operation& operation : std::span(program.operations, size_t(program.count))) {
     operation.dispatch = dispatchKey(operation.code, operation.operand);
+    bool byNumber =
+        operation.code == Code::raise || (operation.code == Code::power && operation.operand == Operand::number);
+    operation.powerShortcut = byNumber ? powerShortcut(operation.number) : nullptr;
+  }
 }
 
 std::span<const Operation> compileForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count,

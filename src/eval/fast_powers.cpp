@@ -33,6 +33,12 @@ struct Pair {
   double high, low;
 };
 
+// x × y exactly, for doubles: fma gives the rounding error of the product.
+[[gnu::always_inline]] inline Pair product(double x, double y) {
+  double rounded = x * y;
+  return {rounded, std::fma(x, y, -rounded)};
+}
+
 // x × x and x × b (a double); fma gives the rounding error of the high
 // parts' product exactly.  The products with the low part and the sums are
 // rounded, by some 2^-104 of the product each: far below what
@@ -67,27 +73,55 @@ struct Pair {
 #define CALCORRA_WITH_FMA_WHERE_AVAILABLE
 #endif
 
-CALCORRA_WITH_FMA_WHERE_AVAILABLE
-double powerByProducts(double a, double b) {
-  if (!(b >= -8.0 && b <= 8.0)) return kNone;
-  int n = int(b);
-  if (n != b || (n >= 0 && n < 2)) return kNone;
+namespace {
+
+// pow(a, kExponent), one function for each exponent, so that the squarings
+// and multiplications are laid out for it.
+template <int kExponent>
+CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerTo(double a) {
+  constexpr unsigned exponent = unsigned(kExponent < 0 ? -kExponent : kExponent);
+  double base = std::fabs(a);
   // |a|^|n| by squaring and multiplying, from the exponent's highest bit
   // down.
-  double base = std::fabs(a);
-  unsigned exponent = unsigned(n < 0 ? -n : n);
   Pair power{base, 0.0};
-  for (int bit = std::bit_width(exponent) - 2; bit >= 0; --bit) {
+  int bit = std::bit_width(exponent) - 2;
+  if (bit >= 0) {  // the first squaring is exact
+    power = product(base, base);
+    if ((exponent >> bit) & 1) power = times(power, base);
+    --bit;
+  }
+  for (; bit >= 0; --bit) {
     power = square(power);
     if ((exponent >> bit) & 1) power = times(power, base);
   }
-  if (n < 0) power = reciprocal(power);
+  if constexpr (kExponent < 0) power = reciprocal(power);
   double rounded = power.high + power.low;
   double rest = power.low - (rounded - power.high);  // exact: |high| exceeds |low|
   // pow takes the sign of a negative base from the exponent's parity (a
   // NaN keeps its meaning either way).
   double magnitude = certainRounding(rounded, rest);
-  return a < 0 && exponent % 2 == 1 ? -magnitude : magnitude;
+  if constexpr (exponent % 2 == 1) return a < 0 ? -magnitude : magnitude;
+  return magnitude;
+}
+
+// By exponent, from -8 up to 8; none for 0 and 1.
+constexpr WholePower kPowers[] = {
+    powerTo<-8>, powerTo<-7>, powerTo<-6>, powerTo<-5>, powerTo<-4>, powerTo<-3>, powerTo<-2>, powerTo<-1>,
+    nullptr,     nullptr,     powerTo<2>,  powerTo<3>,  powerTo<4>,  powerTo<5>,  powerTo<6>,  powerTo<7>,
+    powerTo<8>,
+};
+
+}  // namespace
+
+WholePower powerShortcut(double b) {
+  if (!(b >= -8.0 && b <= 8.0)) return nullptr;
+  int n = int(b);
+  return n == b ? kPowers[n + 8] : nullptr;
+}
+
+double powerByProducts(double a, double b) {
+  WholePower shortcut = powerShortcut(b);
+  return shortcut ? shortcut(a) : kNone;
 }
 
 CALCORRA_WITH_FMA_WHERE_AVAILABLE

@@ -24,6 +24,12 @@ namespace calcorra {
 // in magnitude, so that pow reports no error for it either.
 double powerByProducts(double a, double b);
 
+// The same for one exponent b, made for it: a function of a that gives
+// powerByProducts(a, b); none where b has no shortcut.  An exponent known
+// in advance (a number in a formula) is looked up once.
+using WholePower = double (*)(double a);
+WholePower powerShortcut(double b);
+
 // pow(x, 0.5) by the correctly rounded square root, on the same terms.
 double squareRootAsPower(double x);
 

@@ -48,6 +48,9 @@ struct Operation {
   int16_t leadingPart;  // when above 0: once done, the first "leadingPart" tokens form a leading part
   uint8_t dispatch;     // code and operand in one number, which the evaluator goes by (set once compiled)
   double number;
+  // For a raise, and a power by a number: the evaluator's shortcut to that
+  // power (set once compiled; null for none).
+  double (*powerShortcut)(double base);
 };
 
 // The compiled form of an array that is one whole expression: it depends on
