@@ -37,6 +37,7 @@
 // on from there.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 
 #include "eval/arithmetic.h"
@@ -296,7 +297,12 @@ template <bool kLeadingParts>
         break;
       case key(Code::sign, Operand::none): top = negated(top); break;
       case key(Code::library, Operand::none): done = libraryCall(o.index, top); break;
-      default: done = call(o);
+      case key(Code::internal, Operand::none):
+      case key(Code::custom, Operand::none):
+      case key(Code::solve, Operand::none): done = call(o); break;
+      default:  // the dispatch needs no test of its range
+        assert(false && "every operation that compileTokens makes has its case");
+        __builtin_unreachable();
     }
     if (!done) return false;
     if constexpr (kLeadingParts) {
