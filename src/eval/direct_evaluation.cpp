@@ -710,13 +710,6 @@ bool keepCompiledForm(const Workspace& ws, CompiledForm& kept, const Token* toke
   return true;
 }
 
-// The compiled form of function "slot"'s body.
-std::span<const Operation> bodyForm(Evaluation& ev, int16_t slot, Program& scratch) {
-  CustomFunction& function = ev.ws.functions[slot];
-  return compiledForm(ev.ws, function.compiled, function.body.data(), bodyLength(function), function.parameterCount,
-                      Parts::wholeOnly, scratch);
-}
-
 }  // namespace
 
 void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Parts parts,
@@ -752,9 +745,12 @@ bool stillStands(const Workspace& ws, const LeadingPart& part) {
 
 bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value) {
   Program scratch;
-  std::span<const Operation> body = bodyForm(ev, slot, scratch);
+  CustomFunction& function = ev.ws.functions[slot];
+  int count = bodyLength(function);
+  std::span<const Operation> body = compiledForm(ev.ws, function.compiled, function.body.data(), count,
+                                                 function.parameterCount, Parts::wholeOnly, scratch);
   ++ev.depth;
-  bool done = runWholeExpression(ev, body, bodyLength(ev.ws.functions[slot]), args, value);
+  bool done = runWholeExpression(ev, body, count, args, value);
   --ev.depth;
   return done;
 }

@@ -97,11 +97,10 @@ inline bool compiledFrom(const CompiledForm& form, const Token* tokens, int coun
 
 // Whether "kept" is known to be compiled from the "count" tokens at
 // "tokens" it is kept with: it was found so, and no token array has
-// changed since.
+// changed since (so neither have the tokens and their count).
 inline bool checkedSince(const Workspace& ws, const CompiledForm& kept, [[maybe_unused]] const Token* tokens,
-                         int count, int parameterCount) {
-  bool checked = kept.checkedAt == ws.tokenArrayChanges && count > 0 && kept.source.size() == size_t(count) &&
-                 kept.parameterCount == parameterCount;
+                         [[maybe_unused]] int count, int parameterCount) {
+  bool checked = kept.checkedAt == ws.tokenArrayChanges && kept.parameterCount == parameterCount;
   assert((!checked || compiledFrom(kept, tokens, count, parameterCount)) &&
          "token arrays change through takeTokens and releaseTokens only");
   return checked;
