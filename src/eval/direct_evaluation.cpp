@@ -207,7 +207,10 @@ bool variablesKnown(const Workspace& ws, const Operation* from, const Operation*
 template <bool kLeadingParts>
 [[gnu::always_inline]] inline bool carryOut(Evaluation& ev, std::span<const Operation> program,
                                             const double* parameters, double& result, LeadingPart& part) {
-  double below[kMaxTokens];  // the values under the top one (uninitialized beyond the count)
+  // The values under the top one from below[1] up (uninitialized beyond
+  // the count); below[0] takes the top of the empty stack, which spares
+  // every push a test.
+  double below[kMaxTokens + 1];
   double top = 0.0;
   int count = 0;
   const int64_t callsBefore = ev.calls;
@@ -216,13 +219,13 @@ template <bool kLeadingParts>
   bool customCalled = false;  // a custom call or a solve has been reached
 
   auto push = [&](double value) {
-    if (count > 0) below[count - 1] = top;
+    below[count] = top;
     top = value;
     ++count;
   };
   auto pop = [&] {  // a value stays below the one taken
     double value = top;
-    top = below[--count - 1];
+    top = below[--count];
     return value;
   };
   auto variable = [&](int16_t slot, double& value) {
@@ -243,11 +246,11 @@ template <bool kLeadingParts>
       }
     }
     // All the values go below, where the arguments lie in a row on top.
-    if (count > 0) below[count - 1] = top;
+    below[count] = top;
     count -= operation.arguments + (operation.code == Code::solve ? 1 : 0);
-    if (count > 0) top = below[count - 1];
+    top = below[count];
     double value;
-    if (!makeCall(ev, operation, &below[count], value)) return false;
+    if (!makeCall(ev, operation, &below[count + 1], value)) return false;
     if constexpr (kLeadingParts) {
       if (operation.code != Code::internal) {  // a custom call or a solve
         callsMade = ev.calls - callsBefore;
