@@ -253,16 +253,6 @@ uint8_t mapColour(const GraphicsState& g, int16_t number) {
   }
 }
 
-uint8_t pixelMask(PixelLayout layout) {
-  switch (layout) {
-    case PixelLayout::cga4: return 3;
-    case PixelLayout::cga2:
-    case PixelLayout::hercules:
-    case PixelLayout::planes2: return 1;
-    default: return 15;
-  }
-}
-
 uint8_t displayedColour(const GraphicsState& g, uint8_t value) {
   value &= pixelMask(g.layout);
   switch (g.layout) {

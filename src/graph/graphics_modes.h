@@ -34,8 +34,17 @@ void SET_COLOR(GraphicsState& g, int16_t foreground, int16_t background, int16_t
 // The pixel value that colour number "number" (low four bits used) gives
 // through the colour map of the mode in effect.
 uint8_t mapColour(const GraphicsState& g, int16_t number);
-// The largest pixel value the layout can hold, as a bit mask.
-uint8_t pixelMask(PixelLayout layout);
+// The largest pixel value the layout can hold, as a bit mask (inline: the
+// drawing asks for it at every pixel).
+inline uint8_t pixelMask(PixelLayout layout) {
+  switch (layout) {
+    case PixelLayout::cga4: return 3;
+    case PixelLayout::cga2:
+    case PixelLayout::hercules:
+    case PixelLayout::planes2: return 1;
+    default: return 15;
+  }
+}
 // The PC colour (0..15) that the display shows for pixel value "value":
 // through the palette registers, the CGA colour select register, or the
 // fixed white-on-black of the two-colour CGA and Hercules modes.

@@ -142,6 +142,20 @@ void fillRun(GraphicsState& g, int32_t x1, int32_t x2, int32_t y, Ink ink) {
   std::fill(row + from, row + to + 1, static_cast<uint8_t>(ink.value & pixelMask(g.layout)));
 }
 
+// Sets pixels y1..y2 of column x in "ink", each as setPixel sets it.
+void fillColumn(GraphicsState& g, int32_t x, int32_t y1, int32_t y2, Ink ink) {
+  if (g.layout == PixelLayout::none || textModeInEffect(g)) {
+    for (int32_t y = y1; y <= y2; ++y) setPixel(g, x, y, ink);
+    return;
+  }
+  int32_t from = std::max<int32_t>(y1, 0), to = std::min<int32_t>(y2, g.height - 1);
+  if (x < 0 || x >= g.width) return;
+  uint8_t mask = pixelMask(g.layout);
+  uint8_t* pixel = g.pixels.data() + ptrdiff_t(from) * g.width + x;
+  for (int32_t y = from; y <= to; ++y, pixel += g.width)
+    *pixel = static_cast<uint8_t>((ink.exclusiveOr ? *pixel ^ ink.value : ink.value) & mask);
+}
+
 // Style 0.  Solid horizontal and vertical lines are runs clipped to the
 // view; every other line is clipped against the left and right, then the
 // top and bottom edges, and stepped.
@@ -154,9 +168,8 @@ void drawLine(GraphicsState& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
     return;
   }
   if (pattern == 0xFFFF && x1 == x2) {
-    if (x1 < v.left || x1 > v.right) return;
-    for (int32_t y = std::max<int32_t>(std::min(y1, y2), v.top); y <= std::min<int32_t>(std::max(y1, y2), v.bottom); ++y)
-      setPixel(g, x1, y, ink);
+    if (x1 >= v.left && x1 <= v.right)
+      fillColumn(g, x1, std::max<int32_t>(std::min(y1, y2), v.top), std::min<int32_t>(std::max(y1, y2), v.bottom), ink);
     return;
   }
   if (!clipAxis(x1, y1, x2, y2, v.left, v.right)) return;
@@ -201,10 +214,12 @@ void drawGlyph(GraphicsState& g, int32_t x0, int32_t y0, uint8_t character, Ink 
 
 int16_t roundToPixel(double v) {
   if (std::isnan(v)) return INT16_MIN;
-  double rounded = std::trunc(v > 0 ? v + 0.5 : v - 0.5);
-  if (rounded >= INT16_MAX) return INT16_MAX;
-  if (rounded <= INT16_MIN) return INT16_MIN;
-  return static_cast<int16_t>(rounded);
+  // Halves away from zero; the conversion truncates, as trunc would, and
+  // the whole bounds are passed exactly when their truncations pass them.
+  double shifted = v > 0 ? v + 0.5 : v - 0.5;
+  if (shifted >= INT16_MAX) return INT16_MAX;
+  if (shifted <= INT16_MIN) return INT16_MIN;
+  return static_cast<int16_t>(static_cast<int32_t>(shifted));
 }
 
 void SET_WINDOW(GraphicsState& g, double w, double h, double xoff, double yoff, int16_t xdir,

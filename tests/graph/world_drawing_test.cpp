@@ -175,6 +175,11 @@ TEST(Drawing, ExclusiveOrDrawing) {
   EXPECT_EQ(pixelAt(g, 4, 4), 3);
   LINE(g, {0, 9}, {20, 30}, int16_t(colour::xorDrawing | 9), 0);
   LINE(g, {0, 9}, {20, 30}, int16_t(colour::xorDrawing | 9), 0);
+  // A vertical run too: each of its pixels meets the one it covers.
+  LINE(g, {4, 0}, {4, 8}, int16_t(colour::xorDrawing | 9), 0);
+  EXPECT_EQ(pixelAt(g, 4, 4), 3 ^ 9);
+  EXPECT_EQ(pixelAt(g, 4, 8), 9);
+  LINE(g, {4, 8}, {4, 0}, int16_t(colour::xorDrawing | 9), 0);
   EXPECT_EQ(countPixels(g, 0), 640 * 480 - 1);
   // Four-colour mode: 11 maps to 2, and XOR stays within two bits.
   GraphicsState cga = screenIn(AdapterKind::cga, 4);
