@@ -187,7 +187,7 @@ bool makeCall(Evaluation& ev, const Operation& operation, const double* in, doub
     value = solved.value_or(0.0);
     return solved.has_value();
   }
-  return withinCallBounds(ev) && runBody(ev, operation.index, in, value);
+  return makeDirectCall(ev, operation.index, in, value);
 }
 
 // Whether every variable that the operations from "from" up to "to" read
@@ -746,6 +746,10 @@ bool stillStands(const Workspace& ws, const LeadingPart& part) {
   return part.unknownVariable < 0 || !knownValue(ws, part.unknownVariable);
 }
 
+namespace {
+
+// The body of function "slot" evaluated directly with "args", as part of
+// the direct evaluation under way.
 bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value) {
   Program scratch;
   CustomFunction& function = ev.ws.functions[slot];
@@ -756,6 +760,12 @@ bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value) {
   bool done = runWholeExpression(ev, body, count, args, value);
   --ev.depth;
   return done;
+}
+
+}  // namespace
+
+bool makeDirectCall(Evaluation& ev, int16_t slot, const double* args, double& value) {
+  return withinCallBounds(ev) && runBody(ev, slot, args, value);
 }
 
 bool evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args, double& value) {

@@ -161,19 +161,23 @@ bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const 
 bool evaluateTokens(Evaluation& ev, Token* tokens, int16_t& count);
 
 // Evaluates custom function "slot"'s body with "args" (by parameter
-// number); the value, or none when the body does not reduce to a number.
-// "work" (room for kMaxTokens) receives the reduced copy of the body; it
-// may be null during a direct evaluation, which needs no copy.
+// number) for the reduction; the value, or none when the body does not
+// reduce to a number.  "work" (room for kMaxTokens) receives the reduced
+// copy of the body.
 std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work);
 
-// The body of custom function "slot" evaluated directly with "args", as
-// part of the direct evaluation under way: true, with the value in
-// "value", unless it fails.  On success the workspace is left as the
-// body's own evaluation would leave it.
-bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value);
+// A call of custom function "slot" with "args" that the direct evaluation
+// under way makes: counted against the evaluation's bounds, as the
+// reduction counts its own, and the body evaluated directly.  True, with
+// the value in "value", unless it fails (the reduction then meets the
+// failure, a bound passed included, and reports it); on success the
+// workspace is left as the body's own evaluation would leave it.
+bool makeDirectCall(Evaluation& ev, int16_t slot, const double* args, double& value);
 
-// The same outside a direct evaluation, which it starts and ends: nothing
-// remains of a failure.
+// The body of custom function "slot" evaluated directly with "args"
+// outside a direct evaluation, which it starts and ends, for a call
+// counted already: true, with the value in "value", unless it fails;
+// nothing remains of a failure.
 bool evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args, double& value);
 
 // Evaluates "program", compiled from "count" tokens (a body's, with

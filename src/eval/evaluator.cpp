@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 
@@ -289,12 +290,11 @@ bool reduceTokens(Evaluation& ev, Token* tokens, int16_t& count) {
 
 // ======== Custom calls ========
 
-// Counts a call against the evaluation's bounds; false (after the message,
-// outside a direct evaluation) when it passes one.
+// Counts a call of the reduction against the evaluation's bounds; false,
+// after the message, when it passes one.
 bool withinBounds(Evaluation& ev, const CustomFunction& function) {
   Bound passed = countCall(ev);
   if (passed == Bound::none) return true;
-  if (ev.speculative) return false;
   if (passed == Bound::depth)
     showMessage(ev.ui, ev.ws, 115, "Evaluation halted: custom function '%s' nested more than %d deep.",
                 function.name.c_str(), kMaxCallDepth);
@@ -410,13 +410,9 @@ bool evaluateTokens(Evaluation& ev, Token* tokens, int16_t& count) {
 }
 
 std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work) {
+  assert(!ev.speculative && "a direct evaluation makes its calls with makeDirectCall");
   const CustomFunction& function = ev.ws.functions[slot];
   if (ev.halted || !withinBounds(ev, function)) return std::nullopt;
-  if (ev.speculative) {
-    double value;
-    if (!runBody(ev, slot, args, value)) return std::nullopt;
-    return value;
-  }
   // A failed direct attempt that made calls leaves "direct" off for this
   // call's reduction only.
   bool direct = ev.direct;

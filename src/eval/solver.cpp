@@ -16,7 +16,11 @@ namespace {
 // The function's value with the marked argument set to "x", or none.
 std::optional<double> valueAt(Evaluation& ev, int16_t slot, double* args, int marker, double x) {
   args[marker] = x;
-  if (ev.speculative) return callCustomFunction(ev, slot, args, nullptr);  // needs no copy
+  if (ev.speculative) {  // the direct evaluation's call needs no copy
+    double value;
+    if (!makeDirectCall(ev, slot, args, value)) return std::nullopt;
+    return value;
+  }
   std::array<Token, kMaxTokens> work;
   return callCustomFunction(ev, slot, args, work.data());
 }
