@@ -748,18 +748,33 @@ bool stillStands(const Workspace& ws, const LeadingPart& part) {
 
 namespace {
 
+// Carries out the compiled form "body" of function "function" with "args",
+// one call deeper.
+bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const CustomFunction& function,
+                 const double* args, double& value) {
+  ++ev.depth;
+  bool done = runWholeExpression(ev, body, bodyLength(function), args, value);
+  --ev.depth;
+  return done;
+}
+
+// runBody for a body whose kept form is not known to be up to date: its
+// room for compiling stays off the common path.
+[[gnu::noinline]] bool compileAndRunBody(Evaluation& ev, CustomFunction& function, const double* args,
+                                         double& value) {
+  Program scratch;
+  std::span<const Operation> body = compileForm(ev.ws, function.compiled, function.body.data(), bodyLength(function),
+                                                function.parameterCount, Parts::wholeOnly, scratch);
+  return runBodyForm(ev, body, function, args, value);
+}
+
 // The body of function "slot" evaluated directly with "args", as part of
 // the direct evaluation under way.
 bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value) {
-  Program scratch;
   CustomFunction& function = ev.ws.functions[slot];
-  int count = bodyLength(function);
-  std::span<const Operation> body = compiledForm(ev.ws, function.compiled, function.body.data(), count,
-                                                 function.parameterCount, Parts::wholeOnly, scratch);
-  ++ev.depth;
-  bool done = runWholeExpression(ev, body, count, args, value);
-  --ev.depth;
-  return done;
+  if (!checkedSince(ev.ws, function.compiled, function.body.data(), bodyLength(function), function.parameterCount))
+    return compileAndRunBody(ev, function, args, value);
+  return runBodyForm(ev, function.compiled.operations, function, args, value);
 }
 
 }  // namespace
