@@ -146,12 +146,24 @@ bool deriveDependentVariables(Recalculation& r) {
 
 }  // namespace
 
+namespace {
+
+// evaluateFormula for a formula whose kept form is not known to be up to
+// date: its room for compiling stays off the common path.
+[[gnu::noinline]] bool compileAndEvaluate(Evaluation& ev, int16_t index, int16_t count) {
+  Program scratch;
+  return evaluateCompiled(ev, compiledFormOf(ev.ws, index, scratch), ev.ws.formulas[index].tokens.data(),
+                          ev.ws.tokenBuffer.data(), count);
+}
+
+}  // namespace
+
 bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index) {
   int16_t count = copyIntoBuffer(ws, index);
   Evaluation ev{ws, settings, ui};
-  Program scratch;
-  return evaluateCompiled(ev, compiledFormOf(ws, index, scratch), ws.formulas[index].tokens.data(),
-                          ws.tokenBuffer.data(), count);
+  const Formula& formula = ws.formulas[index];
+  if (!checkedSince(ws, formula.compiled, formula.tokens.data(), count, 0)) return compileAndEvaluate(ev, index, count);
+  return evaluateCompiled(ev, formula.compiled.operations, formula.tokens.data(), ws.tokenBuffer.data(), count);
 }
 
 void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui) {
