@@ -13,9 +13,18 @@ constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 constexpr double kSmallest = 0x1p-900;
 constexpr double kLargest = 0x1p900;
 
+// How far from "rounded" (in ulp) an exact power may lie for pow to return
+// no other double (see fast_powers.h): 0.45 up to 2^900, and 0.485 between
+// 2^-14 and 2^14, where |ln| of the power is at most 14 ln 2 and pow's
+// error stays under 0.512 ulp.
+[[gnu::always_inline]] inline double certainBand(double magnitude) {
+  return magnitude >= 0x1p-14 && magnitude <= 0x1p14 ? 0.485 : 0.45;
+}
+
 // "rounded" when it is the double that pow returns for an exact value of
-// rounded + "rest": "rest" is within 0.45 ulp of "rounded", whose neighbours
-// are both one ulp away (it is no power of two), and it is in range.
+// rounded + "rest": "rest" is within the certain band of "rounded", whose
+// neighbours are both one ulp away (it is no power of two), and it is in
+// range.
 [[gnu::always_inline]] inline double certainRounding(double rounded, double rest) {
   double magnitude = std::fabs(rounded);
   if (!(magnitude >= kSmallest && magnitude <= kLargest)) return kNone;
@@ -23,7 +32,7 @@ constexpr double kLargest = 0x1p900;
   constexpr uint64_t kFraction = (uint64_t(1) << 52) - 1;
   if ((bits & kFraction) == 0) return kNone;
   double ulp = magnitude - std::bit_cast<double>(bits - 1);
-  if (!(std::fabs(rest) <= 0.45 * ulp)) return kNone;
+  if (!(std::fabs(rest) <= certainBand(magnitude) * ulp)) return kNone;
   return rounded;
 }
 

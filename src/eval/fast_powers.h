@@ -4,14 +4,17 @@
 //
 // glibc's pow is within 0.54 units in the last place (ulp) of the exact
 // power, not always the nearest double.  (Its error analysis allows 0.511
-// ulp for the final exp and 1.5 * 2^-68 relative for the log before it,
-// which adds under 0.03 ulp for results up to 2^900.)  A shortcut computes
-// the exact power to far more than double precision (products in two
-// doubles, and their reciprocal for a negative exponent), rounds it, and
-// keeps that double only where pow cannot return another: when the exact
-// power lies within 0.45 ulp of it, every other double is at least 0.55 ulp
-// away.  Elsewhere, and near a power of two (where the spacing of doubles
-// halves), the shortcut gives none and pow must be called.
+// ulp for the final exp and 1.5 * 2^-68 relative for the log before it;
+// that error, times |ln| of the power, adds under 0.03 ulp for results up
+// to 2^900, and under 0.0005 ulp for results between 2^-14 and 2^14, where
+// pow stays within 0.512 ulp.)  A shortcut computes the exact power to far
+// more than double precision (products in two doubles, and their
+// reciprocal for a negative exponent), rounds it, and keeps that double
+// only where pow cannot return another: when the exact power lies within
+// 0.45 ulp of it (0.485 between 2^-14 and 2^14), every other double is at
+// least 0.55 ulp (0.515) away.  Elsewhere, and near a power of two (where
+// the spacing of doubles halves), the shortcut gives none and pow must be
+// called.
 #pragma once
 
 namespace calcorra {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -43,6 +44,21 @@ TEST(FastPowers, WholePowersAreExactlyPowsResult) {
     expectPowResult(powerByProducts(a, b), a, b, taken);
   }
   EXPECT_GT(taken, kCases * 7 / 10);
+}
+
+// Results between 2^-14 and 2^14, where the shortcut keeps more of its
+// doubles: still pow's, and nearly all of them taken.
+TEST(FastPowers, PowersOfModerateSizeAreExactlyPowsResult) {
+  std::mt19937_64 random(13);
+  constexpr int kExponents[] = {2, 3, 4, 5, 6, 7, 8, -1, -2, -3, -4, -5, -6, -7, -8};
+  constexpr int kCases = 300'000;
+  int taken = 0;
+  for (int i = 0; i < kCases; ++i) {
+    int b = kExponents[i % std::size(kExponents)];
+    double a = randomDouble(random, -14 / std::abs(b), 14 / std::abs(b) - 1);
+    expectPowResult(powerByProducts(a, b), a, b, taken);
+  }
+  EXPECT_GT(taken, kCases * 94 / 100);
 }
 
 TEST(FastPowers, SquareRootIsExactlyPowOfOneHalf) {
