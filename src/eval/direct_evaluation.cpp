@@ -681,13 +681,12 @@ bool speculate(Evaluation& ev, Attempt attempt) {
   return done;
 }
 
-// Carries out "program", compiled from "count" tokens, with "args" for its
-// parameters: true, with the value in "value", when the tokens are one
-// whole expression whose evaluation settles, which the workspace is then
-// left with as after the reduction of them.
-bool runWholeExpression(Evaluation& ev, std::span<const Operation> program, int count, const double* args,
-                        double& value) {
-  if (!compilesWhole(program, count) || !runWhole(ev, program, args, value)) return false;
+// Carries out "program", compiled from tokens that are one whole
+// expression (compilesWhole), with "args" for its parameters: true, with
+// the value in "value", when its evaluation settles, which the workspace
+// is then left with as after the reduction of the tokens.
+bool runWholeExpression(Evaluation& ev, std::span<const Operation> program, const double* args, double& value) {
+  if (!runWhole(ev, program, args, value)) return false;
   ev.ws.remainingTokens = 1;
   ev.ws.lastResult = value;
   return true;
@@ -748,12 +747,11 @@ bool stillStands(const Workspace& ws, const LeadingPart& part) {
 
 namespace {
 
-// Carries out the compiled form "body" of function "function" with "args",
-// one call deeper.
-bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const CustomFunction& function,
-                 const double* args, double& value) {
+// Carries out "body", the compiled form of a body that is one whole
+// expression, with "args", one call deeper.
+bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const double* args, double& value) {
   ++ev.depth;
-  bool done = runWholeExpression(ev, body, bodyLength(function), args, value);
+  bool done = runWholeExpression(ev, body, args, value);
   --ev.depth;
   return done;
 }
@@ -763,18 +761,20 @@ bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const CustomFu
 [[gnu::noinline]] bool compileAndRunBody(Evaluation& ev, CustomFunction& function, const double* args,
                                          double& value) {
   Program scratch;
-  std::span<const Operation> body = compileForm(ev.ws, function.compiled, function.body.data(), bodyLength(function),
+  int count = bodyLength(function);
+  std::span<const Operation> body = compileForm(ev.ws, function.compiled, function.body.data(), count,
                                                 function.parameterCount, Parts::wholeOnly, scratch);
-  return runBodyForm(ev, body, function, args, value);
+  return compilesWhole(body, count) && runBodyForm(ev, body, args, value);
 }
 
 // The body of function "slot" evaluated directly with "args", as part of
-// the direct evaluation under way.
+// the direct evaluation under way.  A kept form is one whole expression.
 bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value) {
   CustomFunction& function = ev.ws.functions[slot];
   if (!checkedSince(ev.ws, function.compiled, function.body.data(), bodyLength(function), function.parameterCount))
     return compileAndRunBody(ev, function, args, value);
-  return runBodyForm(ev, function.compiled.operations, function, args, value);
+  assert(compilesWhole(function.compiled.operations, bodyLength(function)));
+  return runBodyForm(ev, function.compiled.operations, args, value);
 }
 
 }  // namespace
@@ -789,7 +789,9 @@ bool evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args, doub
 
 bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, int count, const double* parameters,
                            double& value) {
-  return speculate(ev, [&] { return runWholeExpression(ev, program, count, parameters, value); });
+  return speculate(ev, [&] {
+    return compilesWhole(program, count) && runWholeExpression(ev, program, parameters, value);
+  });
 }
 
 }  // namespace calcorra
