@@ -39,6 +39,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 #include "eval/arithmetic.h"
 #include "eval/evaluation.h"
@@ -76,22 +77,27 @@ double resultCall(bool& doubtful, Call call) {
   return result;
 }
 
-// Replaces "x" by library function "position" of it (isLibraryFunction);
-// false to give up.  Each result is judged by withoutReport, or given by a
-// shortcut (fast_powers.h).
-[[gnu::always_inline]] inline bool libraryCall(int position, double& x) {
-  if (position == kAbsolutePosition) {  // reports nothing
-    x = std::fabs(x);
-    return true;
-  }
-  if (position == kSquareRootPosition)
-    if (double shortcut = squareRootAsPower(x); !std::isnan(shortcut)) {
-      x = shortcut;
-      return true;
-    }
-  x = callLibraryFunction(position, x);
-  return withoutReport(x);
+// Library function "kPosition" (isLibraryFunction) of x, or NaN to give
+// up: each result is judged by withoutReport, or given by a shortcut
+// (fast_powers.h); abs reports nothing, and gives up on a NaN only.
+template <int kPosition>
+double judgedLibraryCall(double x) {
+  if constexpr (kPosition == kAbsolutePosition) return std::fabs(x);
+  if constexpr (kPosition == kSquareRootPosition)
+    if (double shortcut = squareRootAsPower(x); !std::isnan(shortcut)) return shortcut;
+  double result = callLibraryFunction(kPosition, x);
+  return withoutReport(result) ? result : std::numeric_limits<double>::quiet_NaN();
 }
+
+// judgedLibraryCall by position; none for the internal functions that are
+// no library calls.
+constexpr double (*kJudgedLibraryCalls[])(double) = {
+    judgedLibraryCall<0>, judgedLibraryCall<1>, judgedLibraryCall<2>, judgedLibraryCall<3>,
+    judgedLibraryCall<4>, judgedLibraryCall<5>, judgedLibraryCall<6>, judgedLibraryCall<7>,
+    judgedLibraryCall<8>, judgedLibraryCall<kSquareRootPosition>, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, judgedLibraryCall<kAbsolutePosition>,
+};
+static_assert(kSquareRootPosition == 9 && kAbsolutePosition == 17);
 
 // Internal function "position" at "args" (not a library function) in
 // "value"; false to give up.  pmt is computed as computeInternalFunction
@@ -159,8 +165,8 @@ constexpr uint8_t dispatchKey(Code code, Operand source) { return uint8_t(int(co
 // a ^ the number of "operation" (a raise, or a power by a number), by the
 // operation's shortcut where it has one; false for a doubtful power.
 [[gnu::always_inline]] inline bool raiseByNumber(const Operation& operation, double& a) {
-  if (operation.powerShortcut)
-    if (double shortcut = operation.powerShortcut(a); !std::isnan(shortcut)) {
+  if (operation.function)
+    if (double shortcut = operation.function(a); !std::isnan(shortcut)) {
       a = shortcut;
       return true;
     }
@@ -299,7 +305,7 @@ template <bool kLeadingParts>
         done = raiseByNumber(o, top);
         break;
       case key(Code::sign, Operand::none): top = negated(top); break;
-      case key(Code::library, Operand::none): done = libraryCall(o.index, top); break;
+      case key(Code::library, Operand::none): top = o.function(top); done = !std::isnan(top); break;
       case key(Code::internal, Operand::none):
       case key(Code::custom, Operand::none):
       case key(Code::solve, Operand::none): done = call(o); break;
@@ -722,7 +728,10 @@ void compileTokens(const Workspace& ws, const Token* tokens, int count, int para
     operation.dispatch = dispatchKey(operation.code, operation.operand);
     bool byNumber =
         operation.code == Code::raise || (operation.code == Code::power && operation.operand == Operand::number);
-    operation.powerShortcut = byNumber ? powerShortcut(operation.number) : nullptr;
+    if (operation.code == Code::library)
+      operation.function = kJudgedLibraryCalls[operation.index];
+    else
+      operation.function = byNumber ? powerShortcut(operation.number) : nullptr;
   }
 }
 

@@ -48,9 +48,10 @@ struct Operation {
   int16_t leadingPart;  // when above 0: once done, the first "leadingPart" tokens form a leading part
   uint8_t dispatch;     // code and operand in one number, which the evaluator goes by (set once compiled)
   double number;
-  // For a raise, and a power by a number: the evaluator's shortcut to that
-  // power (set once compiled; null for none).
-  double (*powerShortcut)(double base);
+  // The one-argument function that gives the result of a library call, or
+  // of a raise or a power by a number where it has a shortcut, NaN where
+  // the evaluator must give up (set once compiled; null for none).
+  double (*function)(double);
 };
 
 // The compiled form of an array that is one whole expression: it depends on
