@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 
+#include "eval/arithmetic.h"
 #include "formula/token.h"
 #include "formula/workspace.h"
 
@@ -150,13 +151,6 @@ bool stillStands(const Workspace& ws, const LeadingPart& part);
 bool evaluateFrom(Evaluation& ev, const LeadingPart& part, const Token* source, Token* tokens,
                   int16_t& count);
 
-// Evaluates "tokens", a fresh copy of "source" compiled as "program":
-// directly where the array allows it, by the reduction otherwise; true when
-// one number is left.  The direct evaluation reads "source", since the
-// processor hands freshly stored tokens on to loads only slowly.
-bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
-                      int16_t& count);
-
 // Evaluates "count" tokens at "tokens" in place, as evaluateCompiled does.
 bool evaluateTokens(Evaluation& ev, Token* tokens, int16_t& count);
 
@@ -192,5 +186,52 @@ bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, i
 // none (an error value) when it fails, after its message.
 std::optional<double> solveCustomFunction(Evaluation& ev, int16_t slot, double* args, int marker,
                                           double target, double start);
+
+// The number token that the "length" leading tokens are, in parentheses or
+// not: the reduction leaves such a token as it is.
+inline const Token* loneNumber(const Token* tokens, int length) {
+  int open = 0;
+  while (open < length && tokens[open].kind == '(') ++open;
+  if (2 * open + 1 != length || tokens[open].kind != kind::number) return nullptr;
+  return &tokens[open];
+}
+
+// Makes "target" the token that the reduction leaves of the "length"
+// tokens at "source", whose value is "value".
+inline void storeValueOf(Token& target, const Token* source, int length, double value) {
+  if (const Token* number = loneNumber(source, length))
+    target = *number;
+  else
+    storeNumber(target, value);
+}
+
+// evaluateCompiled for an array that is not tried as a whole: by its
+// leading parts and the reduction, or by the reduction alone where no
+// direct evaluation may be tried.
+bool evaluateByParts(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
+                     int16_t& count);
+
+// Evaluates "tokens", a fresh copy of "source" compiled as "program":
+// directly where the array allows it, by the reduction otherwise; true when
+// one number is left.  The direct evaluation reads "source", since the
+// processor hands freshly stored tokens on to loads only slowly.  (Inline,
+// for the common case of a whole array evaluated directly.)
+inline bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
+                             int16_t& count) {
+  // Most formulas are evaluated wholly: the whole is tried first, which
+  // needs no bookkeeping of its leading parts.  Where that fails, the
+  // leading parts are tried all the same (a whole that meets an unknown
+  // variable gives up before its custom calls, so few are made twice).
+  if (ev.direct && !ev.speculative && compilesWhole(program, count)) {
+    if (double value; evaluateWholeDirectly(ev, program, count, nullptr, value)) {
+      storeValueOf(tokens[0], source, count, value);
+      count = 1;
+      return true;
+    }
+    ev.direct = true;  // the failure may have cleared it
+    return evaluateFrom(ev, evaluateLeadingPart(ev, program), source, tokens, count);
+  }
+  return evaluateByParts(ev, program, source, tokens, count);
+}
 
 }  // namespace calcorra

@@ -321,24 +321,6 @@ void copyBody(const CustomFunction& function, const double* args, int count, Tok
   }
 }
 
-// The number token that the "length" leading tokens are, in parentheses or
-// not: the reduction leaves such a token as it is.
-const Token* loneNumber(const Token* tokens, int length) {
-  int open = 0;
-  while (open < length && tokens[open].kind == '(') ++open;
-  if (2 * open + 1 != length || tokens[open].kind != kind::number) return nullptr;
-  return &tokens[open];
-}
-
-// Makes "target" the token that the reduction leaves of the "length"
-// tokens at "source", whose value is "value".
-void storeValueOf(Token& target, const Token* source, int length, double value) {
-  if (const Token* number = loneNumber(source, length))
-    target = *number;
-  else
-    storeNumber(target, value);
-}
-
 // The call evaluated directly, when that settles it; "work" then holds the
 // value as its reduced copy would.
 std::optional<double> callDirectly(Evaluation& ev, int16_t slot, const double* args, Token* work) {
@@ -383,22 +365,9 @@ bool evaluateFrom(Evaluation& ev, const LeadingPart& part, const Token* source, 
   return whole ? finish(ev.ws, tokens, count) : reduceTokens(ev, tokens, count);
 }
 
-bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
-                      int16_t& count) {
+bool evaluateByParts(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
+                     int16_t& count) {
   if (!ev.direct || ev.speculative) return reduceTokens(ev, tokens, count);
-  // Most formulas are evaluated wholly: the whole is tried first, which
-  // needs no bookkeeping of its leading parts.  Where that fails, the
-  // leading parts are tried all the same ("direct" may have been cleared by
-  // the failure; a whole that meets an unknown variable gives up before its
-  // custom calls, so few are made twice).
-  if (compilesWhole(program, count)) {
-    if (double value; evaluateWholeDirectly(ev, program, count, nullptr, value)) {
-      storeValueOf(tokens[0], source, count, value);
-      count = 1;
-      return true;
-    }
-    ev.direct = true;
-  }
   return evaluateFrom(ev, evaluateLeadingPart(ev, program), source, tokens, count);
 }
 
