@@ -180,6 +180,10 @@ constexpr uint8_t dispatchKey(Code code, Operand source) { return uint8_t(int(co
 // reduction then meets the bound and reports it).
 bool withinCallBounds(Evaluation& ev) { return !ev.halted && countCall(ev) == Bound::none; }
 
+// makeDirectCall's work, inlined into the calls below (defined with the
+// evaluation of bodies, further on).
+[[gnu::always_inline]] inline bool countedBodyCall(Evaluation& ev, int16_t slot, const double* args, double& value);
+
 // The call of "operation" with the arguments (and a marker's two numbers)
 // at "in", its value in "value"; false to give up.  (Values come back
 // beside a flag rather than in an optional: the processor cannot forward
@@ -193,7 +197,7 @@ bool makeCall(Evaluation& ev, const Operation& operation, const double* in, doub
     value = solved.value_or(0.0);
     return solved.has_value();
   }
-  return makeDirectCall(ev, operation.index, in, value);
+  return countedBodyCall(ev, operation.index, in, value);
 }
 
 // Whether every variable that the operations from "from" up to "to" read
@@ -778,7 +782,8 @@ bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const double* 
 
 // The body of function "slot" evaluated directly with "args", as part of
 // the direct evaluation under way.  A kept form is one whole expression.
-bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value) {
+// (Inlined where it is used.)
+[[gnu::always_inline]] inline bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value) {
   CustomFunction& function = ev.ws.functions[slot];
   if (!checkedSince(ev.ws, function.compiled, function.body.data(), bodyLength(function), function.parameterCount))
     return compileAndRunBody(ev, function, args, value);
@@ -786,10 +791,14 @@ bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value) {
   return runBodyForm(ev, function.compiled.operations, args, value);
 }
 
+[[gnu::always_inline]] inline bool countedBodyCall(Evaluation& ev, int16_t slot, const double* args, double& value) {
+  return withinCallBounds(ev) && runBody(ev, slot, args, value);
+}
+
 }  // namespace
 
 bool makeDirectCall(Evaluation& ev, int16_t slot, const double* args, double& value) {
-  return withinCallBounds(ev) && runBody(ev, slot, args, value);
+  return countedBodyCall(ev, slot, args, value);
 }
 
 bool evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args, double& value) {
