@@ -13,16 +13,22 @@ namespace calcorra {
 
 namespace {
 
-// The function's value with the marked argument set to "x", or none.
-std::optional<double> valueAt(Evaluation& ev, int16_t slot, double* args, int marker, double x) {
-  args[marker] = x;
-  if (ev.speculative) {  // the direct evaluation's call needs no copy
-    double value;
-    if (!makeDirectCall(ev, slot, args, value)) return std::nullopt;
-    return value;
-  }
+// The function's value at "args" by the reduction, in a copy of its own.
+[[gnu::noinline]] std::optional<double> valueByReduction(Evaluation& ev, int16_t slot, const double* args) {
   std::array<Token, kMaxTokens> work;
   return callCustomFunction(ev, slot, args, work.data());
+}
+
+// The function's value with the marked argument set to "x", or none.
+// (Inlined: the direct evaluation's call, which needs no copy, is most of
+// a solve.)
+[[gnu::always_inline]] inline std::optional<double> valueAt(Evaluation& ev, int16_t slot, double* args, int marker,
+                                                            double x) {
+  args[marker] = x;
+  if (!ev.speculative) return valueByReduction(ev, slot, args);
+  double value;
+  if (!makeDirectCall(ev, slot, args, value)) return std::nullopt;
+  return value;
 }
 
 // Every failure of a solve shows a message, except during a direct
