@@ -84,10 +84,10 @@ struct Pair {
 
 namespace {
 
-// pow(a, kExponent), one function for each exponent, so that the squarings
-// and multiplications are laid out for it.
+// pow(a, kExponent), laid out for the exponent: inlined into one function
+// for each (below), compiled twice as those are.
 template <int kExponent>
-CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerTo(double a) {
+[[gnu::always_inline]] inline double powerTo(double a) {
   constexpr unsigned exponent = unsigned(kExponent < 0 ? -kExponent : kExponent);
   double base = std::fabs(a);
   // |a|^|n| by squaring and multiplying, from the exponent's highest bit
@@ -113,11 +113,28 @@ CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerTo(double a) {
   return magnitude;
 }
 
+// (Compilers compile only plain functions twice, not templates.)
+CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerToMinus8(double a) { return powerTo<-8>(a); }
+CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerToMinus7(double a) { return powerTo<-7>(a); }
+CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerToMinus6(double a) { return powerTo<-6>(a); }
+CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerToMinus5(double a) { return powerTo<-5>(a); }
+CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerToMinus4(double a) { return powerTo<-4>(a); }
+CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerToMinus3(double a) { return powerTo<-3>(a); }
+CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerToMinus2(double a) { return powerTo<-2>(a); }
+CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerToMinus1(double a) { return powerTo<-1>(a); }
+CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerTo2(double a) { return powerTo<2>(a); }
+CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerTo3(double a) { return powerTo<3>(a); }
+CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerTo4(double a) { return powerTo<4>(a); }
+CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerTo5(double a) { return powerTo<5>(a); }
+CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerTo6(double a) { return powerTo<6>(a); }
+CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerTo7(double a) { return powerTo<7>(a); }
+CALCORRA_WITH_FMA_WHERE_AVAILABLE double powerTo8(double a) { return powerTo<8>(a); }
+
 // By exponent, from -8 up to 8; none for 0 and 1.
 constexpr WholePower kPowers[] = {
-    powerTo<-8>, powerTo<-7>, powerTo<-6>, powerTo<-5>, powerTo<-4>, powerTo<-3>, powerTo<-2>, powerTo<-1>,
-    nullptr,     nullptr,     powerTo<2>,  powerTo<3>,  powerTo<4>,  powerTo<5>,  powerTo<6>,  powerTo<7>,
-    powerTo<8>,
+    powerToMinus8, powerToMinus7, powerToMinus6, powerToMinus5, powerToMinus4, powerToMinus3,
+    powerToMinus2, powerToMinus1, nullptr,       nullptr,       powerTo2,      powerTo3,
+    powerTo4,      powerTo5,      powerTo6,      powerTo7,      powerTo8,
 };
 
 }  // namespace
