@@ -180,9 +180,10 @@ constexpr uint8_t dispatchKey(Code code, Operand source) { return uint8_t(int(co
 // reduction then meets the bound and reports it).
 bool withinCallBounds(Evaluation& ev) { return !ev.halted && countCall(ev) == Bound::none; }
 
-// makeDirectCall's work, inlined into the calls below (defined with the
-// evaluation of bodies, further on).
+// makeDirectCall's work, inlined into the calls below, and the body's part
+// of it (both defined with the evaluation of bodies, further on).
 [[gnu::always_inline]] inline bool countedBodyCall(Evaluation& ev, int16_t slot, const double* args, double& value);
+[[gnu::always_inline]] inline bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value);
 
 // The call of "operation" with the arguments (and a marker's two numbers)
 // at "in", its value in "value"; false to give up.  (Values come back
@@ -208,21 +209,41 @@ bool variablesKnown(const Workspace& ws, const Operation* from, const Operation*
   return true;
 }
 
+// A custom call whose body carryOut carries out in place, on the same stack
+// of values: where the caller goes on, with its parameters.
+struct Frame {
+  const Operation* resume;
+  const Operation* end;
+  const double* parameters;
+  int base;  // the values below the call's arguments
+};
+
+// The values carryOut's stack holds: a formula's, and those of the bodies
+// of the custom calls it carries out in place.
+inline constexpr int kStackValues = 2 * kMaxTokens;
+
 // Carries out "program" (a body's, with "parameters" for its parameters) on
 // a stack of values, up to the first operation that fails; true when every
 // operation was done, the value left then in "result".  With
 // "kLeadingParts", "part" follows the last leading part reached; a body,
 // which only counts as a whole, has no use for them.  The stack stays in
-// this function, so that its top can stay in a register.
-template <bool kLeadingParts>
+// this function, so that its top can stay in a register.  With
+// "kCallsInPlace", a custom call whose body has an up-to-date kept form is
+// carried out on it too, without a call of its own (at the price of a
+// little more bookkeeping for every operation).
+template <bool kLeadingParts, bool kCallsInPlace>
 [[gnu::always_inline]] inline bool carryOut(Evaluation& ev, std::span<const Operation> program,
                                             const double* parameters, double& result, LeadingPart& part) {
   // The values under the top one from below[1] up (uninitialized beyond
   // the count); below[0] takes the top of the empty stack, which spares
   // every push a test.
-  double below[kMaxTokens + 1];
+  double below[(kCallsInPlace ? kStackValues : kMaxTokens) + 1];
   double top = 0.0;
   int count = 0;
+  Frame frames[kCallsInPlace ? kMaxCallDepth : 1];
+  int frameCount = 0;
+  const Operation* next = program.data();
+  const Operation* end = next + program.size();
   const int64_t callsBefore = ev.calls;
   int64_t callsMade = 0;
   double lastResult = 0.0;  // left by the last custom call so far, if any
@@ -245,36 +266,109 @@ template <bool kLeadingParts>
     value = known.value_or(0.0);
     return known.has_value();
   };
-  auto call = [&](const Operation& operation) {
-    // A formula tried as a whole (at depth 0, outside every body) gives up
-    // before its first custom call where a variable further on is unknown,
-    // which would make the calls in vain: its leading parts are tried next.
+  // What a custom call or a solve made at the outer level leaves for the
+  // leading parts.
+  auto customCallMade = [&] {
+    if constexpr (kLeadingParts) {
+      callsMade = ev.calls - callsBefore;
+      lastResult = ev.ws.lastResult;
+      customCalled = true;
+    }
+  };
+  auto leadingPartReached = [&](const Operation& operation) {
+    if constexpr (kLeadingParts) {
+      if (operation.leadingPart > 0) {  // the only value on the stack is the part's
+        part.length = operation.leadingPart;
+        part.value = top;
+        part.calls = callsMade;
+        if (customCalled) part.lastResult = lastResult;
+      }
+    }
+  };
+  // A formula tried as a whole (at depth 0, outside every body) gives up
+  // before its first custom call where a variable further on is unknown,
+  // which would make the calls in vain: its leading parts are tried next.
+  auto worthCalling = [&](const Operation& operation) {
     if constexpr (!kLeadingParts) {
-      if (operation.code != Code::internal && !customCalled && ev.depth == 0) {
+      if (!customCalled && ev.depth == 0) {
         if (!variablesKnown(ev.ws, &operation + 1, program.data() + program.size())) return false;
         customCalled = true;
       }
     }
+    return true;
+  };
+  // The call "operation" made by "make" with the arguments (and a
+  // marker's two numbers) from the stack, its value pushed in their place.
+  auto call = [&](const Operation& operation, auto make) {
+    if (operation.code != Code::internal && !worthCalling(operation)) return false;
     // All the values go below, where the arguments lie in a row on top.
     below[count] = top;
     count -= operation.arguments + (operation.code == Code::solve ? 1 : 0);
     top = below[count];
     double value;
-    if (!makeCall(ev, operation, &below[count + 1], value)) return false;
-    if constexpr (kLeadingParts) {
-      if (operation.code != Code::internal) {  // a custom call or a solve
-        callsMade = ev.calls - callsBefore;
-        lastResult = ev.ws.lastResult;
-        customCalled = true;
-      }
-    }
+    if (!make(&below[count + 1], value)) return false;
+    if (operation.code != Code::internal && frameCount == 0) customCallMade();
     push(value);
     return true;
+  };
+  // Carries out the body of the custom call "operation" in place, one call
+  // deeper, when its kept form is up to date and the stack has room for
+  // its values: its parameters are the arguments on top of the stack, and
+  // its values go above them.  False (nothing done) otherwise.
+  auto enterBody = [&](const Operation& operation) {
+    const CustomFunction& function = ev.ws.functions[operation.index];
+    if (!checkedSince(ev.ws, function.compiled, function.body.data(), bodyLength(function), function.parameterCount))
+      return false;
+    std::span<const Operation> body = function.compiled.operations;
+    assert(!body.empty());  // a kept form is a whole expression
+    if (count + 2 + int(body.size()) > kStackValues) return false;
+    assert(kCallsInPlace && frameCount < kMaxCallDepth);  // each frame is a call deeper
+    below[count] = top;
+    frames[frameCount++] = {next + 1, end, parameters, count - operation.arguments};
+    parameters = &below[count - operation.arguments + 1];
+    ++count;  // the body's stack starts empty above the arguments
+    next = body.data();
+    end = next + body.size();
+    ++ev.depth;
+    return true;
+  };
+  // Leaves the body carried out in place, its value in the place of the
+  // call, as a call of it leaves it (see runWholeExpression).
+  auto leaveBody = [&] {
+    double value = top;
+    const Frame& frame = frames[--frameCount];
+    --ev.depth;
+    ev.ws.remainingTokens = 1;
+    ev.ws.lastResult = value;
+    count = frame.base;
+    top = below[count];
+    parameters = frame.parameters;
+    next = frame.resume;
+    end = frame.end;
+    push(value);
   };
 
   // One dispatch per operation, on its code and its operand's source together.
   constexpr auto key = dispatchKey;
-  for (const Operation& o : program) {
+  // The loop tests for the end where it costs the fewest jumps: at the top
+  // where bodies carried out in place end too, at the bottom otherwise.
+  if (!kCallsInPlace && next == end) {  // no operations
+    result = top;
+    return true;
+  }
+  for (;;) {
+    if constexpr (kCallsInPlace) {
+      if (next == end) {
+        if (frameCount == 0) break;
+        leaveBody();
+        if (frameCount == 0) {
+          customCallMade();
+          leadingPartReached(next[-1]);
+        }
+        continue;
+      }
+    }
+    const Operation& o = *next;
     double v = 0.0;
     bool done = true;
     switch (o.dispatch) {
@@ -310,22 +404,33 @@ template <bool kLeadingParts>
         break;
       case key(Code::sign, Operand::none): top = negated(top); break;
       case key(Code::library, Operand::none): top = o.function(top); done = !std::isnan(top); break;
-      case key(Code::internal, Operand::none):
       case key(Code::custom, Operand::none):
-      case key(Code::solve, Operand::none): done = call(o); break;
+        if constexpr (kCallsInPlace) {
+          if (!worthCalling(o) || !callFits(ev.ws, o) || !withinCallBounds(ev)) {
+            done = false;
+            break;
+          }
+          if (enterBody(o)) continue;
+          // Made apart, as counted already.
+          done = call(o, [&](const double* in, double& value) { return runBody(ev, o.index, in, value); });
+          break;
+        }
+        [[fallthrough]];
+      case key(Code::internal, Operand::none):
+      case key(Code::solve, Operand::none):
+        done = call(o, [&](const double* in, double& value) { return makeCall(ev, o, in, value); });
+        break;
       default:  // the dispatch needs no test of its range
         assert(false && "every operation that compileTokens makes has its case");
         __builtin_unreachable();
     }
-    if (!done) return false;
-    if constexpr (kLeadingParts) {
-      if (o.leadingPart > 0) {  // the only value on the stack is the part's
-        part.length = o.leadingPart;
-        part.value = top;
-        part.calls = callsMade;
-        if (customCalled) part.lastResult = lastResult;
-      }
+    if (!done) {
+      ev.depth -= frameCount;  // the bodies carried out in place end with it
+      return false;
     }
+    if (frameCount == 0) leadingPartReached(o);
+    ++next;
+    if (!kCallsInPlace && next == end) break;
   }
   result = top;
   return true;
@@ -336,15 +441,19 @@ template <bool kLeadingParts>
 LeadingPart run(Evaluation& ev, std::span<const Operation> program) {
   LeadingPart part;
   double result;
-  carryOut<true>(ev, program, nullptr, result, part);
+  carryOut<true, true>(ev, program, nullptr, result, part);
   return part;
 }
 
-// Carries out a body's "program" with "args": true, with the value in
-// "value", when every operation was done.
+// Carries out "program" (a body's, with "args" for its parameters) as a
+// whole: true, with the value in "value", when every operation was done.
+// With "kCallsInPlace", as an evaluation starts, the custom calls are
+// carried out in place where they can be; a body whose call was made apart
+// makes its own calls apart too.
+template <bool kCallsInPlace>
 bool runWhole(Evaluation& ev, std::span<const Operation> program, const double* args, double& value) {
   LeadingPart unused;
-  return carryOut<false>(ev, program, args, value, unused);
+  return carryOut<false, kCallsInPlace>(ev, program, args, value, unused);
 }
 
 // ---- compiling ----
@@ -695,8 +804,9 @@ bool speculate(Evaluation& ev, Attempt attempt) {
 // expression (compilesWhole), with "args" for its parameters: true, with
 // the value in "value", when its evaluation settles, which the workspace
 // is then left with as after the reduction of the tokens.
+template <bool kCallsInPlace>
 bool runWholeExpression(Evaluation& ev, std::span<const Operation> program, const double* args, double& value) {
-  if (!runWhole(ev, program, args, value)) return false;
+  if (!runWhole<kCallsInPlace>(ev, program, args, value)) return false;
   ev.ws.remainingTokens = 1;
   ev.ws.lastResult = value;
   return true;
@@ -764,7 +874,7 @@ namespace {
 // expression, with "args", one call deeper.
 bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const double* args, double& value) {
   ++ev.depth;
-  bool done = runWholeExpression(ev, body, args, value);
+  bool done = runWholeExpression<false>(ev, body, args, value);
   --ev.depth;
   return done;
 }
@@ -808,7 +918,7 @@ bool evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args, doub
 bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, int count, const double* parameters,
                            double& value) {
   return speculate(ev, [&] {
-    return compilesWhole(program, count) && runWholeExpression(ev, program, parameters, value);
+    return compilesWhole(program, count) && runWholeExpression<true>(ev, program, parameters, value);
   });
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
+#include "eval/recalculation.h"
 #include "io/workspace_file.h"
 #include "support/engine.h"
 
@@ -198,6 +200,42 @@ TEST(Evaluator, SelfCallingFunctionEndsAtTheNestingBound) {
   ASSERT_EQ(e.ui.messages.size(), 1u);
   EXPECT_EQ(e.ui.messages[0].number, 115);
   EXPECT_EQ(e.ui.messages[0].text, "Evaluation halted: custom function 'f' nested more than 50 deep.");
+}
+
+// Bodies that call one another with many values pending: the deeper calls
+// find no more room among the values of those that called them, and are
+// made apart.
+TEST(Evaluator, CallsDeepBelowManyPendingValues) {
+  Engine e;
+  e.enter("a1(t) = t");
+  for (int k = 2; k <= 10; ++k) {  // a<k>(t) = t+(t+(...(a<k-1>(t))...)), forty values pending
+    std::string body;
+    for (int level = 0; level < 40; ++level) body += "t+(";
+    body += "a" + std::to_string(k - 1) + "(t)" + std::string(40, ')');
+    e.enter("a" + std::to_string(k) + "(t) = " + body);
+  }
+  EXPECT_EQ(e.reduce("a10(1)*2"), "722");  // (1 + 9 * 40) * 2
+  // Evaluated again, the formula finds the bodies' compiled forms checked.
+  EXPECT_TRUE(evaluateFormula(e.ws, e.settings, e.ui, e.ws.lastFormula));
+  EXPECT_EQ(e.remainder(), "722");
+  EXPECT_TRUE(e.ui.messages.empty());
+}
+
+// A call that fails in a body found kept fails as on the first evaluation,
+// with the same remainder and messages.
+TEST(Evaluator, FailingNestedCallsFailAlikeEveryTime) {
+  Engine e;
+  e.enter("g(t) = 1/(t-1)");
+  e.enter("h(t) = 2*g(t)+1");
+  std::string first = e.reduce("h(1)*2");
+  std::vector<int> messages = e.ui.numbers();
+  EXPECT_EQ(first, "! * 2");
+  for (int round = 0; round < 2; ++round) {
+    e.ui.messages.clear();
+    EXPECT_FALSE(evaluateFormula(e.ws, e.settings, e.ui, e.ws.lastFormula));
+    EXPECT_EQ(e.remainder(), first);
+    EXPECT_EQ(e.ui.numbers(), messages);
+  }
 }
 
 TEST(Evaluator, SolveMarkersInTheWrongPlace) {
