@@ -3,7 +3,7 @@
 # in one run, and prints one table: each workload's time per operation (the
 # fastest of the repetitions), the peer's, and the ratio Calcorra / peer.
 #
-#   bash bench/run.sh                      # 10 repetitions of every workload
+#   bash bench/run.sh                      # 30 short repetitions of every workload
 #   bash bench/run.sh --benchmark_filter=W3 --benchmark_repetitions=3
 #
 # Further arguments go to the benchmark program; BENCH_BUILD names another
@@ -16,10 +16,11 @@ results=$(mktemp)
 order=$(mktemp)
 trap 'rm -f "$results" "$order"' EXIT
 # The repetitions of all workloads run in random order, so that a drift in
-# the machine's speed falls on both sides of a ratio alike; the table keeps
-# the order in which the workloads are listed.
+# the machine's speed falls on both sides of a ratio alike; many short ones
+# give each side more chances of a quiet moment on a shared machine.  The
+# table keeps the order in which the workloads are listed.
 "./$build/bench/bench_formulas" --benchmark_list_tests "$@" >"$order"
-"./$build/bench/bench_formulas" --benchmark_repetitions=10 --benchmark_min_time=0.2 \
+"./$build/bench/bench_formulas" --benchmark_repetitions=30 --benchmark_min_time=0.05 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_format=csv "$@" >"$results" 2>/dev/null
 
