@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them all, Calcorra and its peer side by side
-# in one run, and prints one table: each workload's time per operation (the
-# fastest of the repetitions), the peer's, and the ratio Calcorra / peer.
+# in the same runs, and prints one table: each workload's time per operation
+# (the fastest of all repetitions), the peer's, and the ratio Calcorra / peer.
 #
-#   bash bench/run.sh                      # 30 short repetitions of every workload
+#   bash bench/run.sh                      # 3 runs of 10 short repetitions each
 #   bash bench/run.sh --benchmark_filter=W3 --benchmark_repetitions=3
 #
 # Further arguments go to the benchmark program; BENCH_BUILD names another
@@ -16,13 +16,17 @@ results=$(mktemp)
 order=$(mktemp)
 trap 'rm -f "$results" "$order"' EXIT
 # The repetitions of all workloads run in random order, so that a drift in
-# the machine's speed falls on both sides of a ratio alike; many short ones
-# give each side more chances of a quiet moment on a shared machine.  The
+# the machine's speed falls on both sides of a ratio alike, and many short
+# ones give each side more chances of a quiet moment on a shared machine.
+# The program runs three times: where its code, stack and heap fall differs
+# from one run to the next, and so, by some percent, does its speed.  The
 # table keeps the order in which the workloads are listed.
 "./$build/bench/bench_formulas" --benchmark_list_tests "$@" >"$order"
-"./$build/bench/bench_formulas" --benchmark_repetitions=30 --benchmark_min_time=0.05 \
-  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
-  --benchmark_format=csv "$@" >"$results" 2>/dev/null
+for run in 1 2 3; do
+  "./$build/bench/bench_formulas" --benchmark_repetitions=10 --benchmark_min_time=0.05 \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+    --benchmark_format=csv "$@" >>"$results" 2>/dev/null
+done
 
 awk -F, '
   function nanoseconds(time, unit) {
@@ -47,7 +51,8 @@ awk -F, '
     gsub(/"/, "", name)
     sub(/_min$/, "", name)
     split(name, part, "/")
-    time[part[1], part[2]] = nanoseconds($3, $5)
+    ns = nanoseconds($3, $5)
+    if (!((part[1], part[2]) in time) || ns < time[part[1], part[2]]) time[part[1], part[2]] = ns
   }
   END {
     target["W1"] = 1.0; target["W3"] = 1.5; target["W4"] = 1.0; target["W5"] = 1.5
