@@ -52,7 +52,8 @@ awk -F, '
     sub(/_min$/, "", name)
     split(name, part, "/")
     ns = nanoseconds($3, $5)
-    if (!((part[1], part[2]) in time) || ns < time[part[1], part[2]]) time[part[1], part[2]] = ns
+    key = part[1] SUBSEP part[2]
+    if (!(key in time) || ns < time[key]) time[key] = ns
   }
   END {
     target["W1"] = 1.0; target["W3"] = 1.5; target["W4"] = 1.0; target["W5"] = 1.5

@@ -459,7 +459,7 @@ bool runWhole(Evaluation& ev, std::span<const Operation> program, const double* 
 // ---- compiling ----
 
 // An operation with no arguments, marker or leading part; its dispatch and
-// shortcut are set once the whole is compiled.
+// function are set once the whole is compiled.
 Operation makeOperation(Code code, Operand operand, int16_t index = 0, double number = 0.0) {
   return {code, operand, index, 0, -1, 0, 0, number, nullptr};
 }

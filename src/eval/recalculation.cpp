@@ -144,10 +144,6 @@ bool deriveDependentVariables(Recalculation& r) {
   return changed;
 }
 
-}  // namespace
-
-namespace {
-
 // evaluateFormula for a formula whose kept form is not known to be up to
 // date: its room for compiling stays off the common path.
 [[gnu::noinline]] bool compileAndEvaluate(Evaluation& ev, int16_t index, int16_t count) {
@@ -162,7 +158,8 @@ bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui,
   int16_t count = copyIntoBuffer(ws, index);
   Evaluation ev{ws, settings, ui};
   const Formula& formula = ws.formulas[index];
-  if (!checkedSince(ws, formula.compiled, formula.tokens.data(), count, 0)) return compileAndEvaluate(ev, index, count);
+  if (!checkedSince(ws, formula.compiled, formula.tokens.data(), count, 0))
+    return compileAndEvaluate(ev, index, count);
   return evaluateCompiled(ev, formula.compiled.operations, formula.tokens.data(), ws.tokenBuffer.data(), count);
 }
 
