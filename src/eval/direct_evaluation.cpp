@@ -77,27 +77,24 @@ double resultCall(bool& doubtful, Call call) {
   return result;
 }
 
-// Library function "kPosition" (isLibraryFunction) of x, or NaN to give
-// up: each result is judged by withoutReport, or given by a shortcut
-// (fast_powers.h); abs reports nothing, and gives up on a NaN only.
+// Library function "kPosition" (isLibraryFunction, but not abs) of x, its
+// result to be judged by withoutReport; sqrt takes its shortcut first
+// (fast_powers.h), whose results always pass.
 template <int kPosition>
-double judgedLibraryCall(double x) {
-  if constexpr (kPosition == kAbsolutePosition) return std::fabs(x);
+double uncheckedLibraryCall(double x) {
   if constexpr (kPosition == kSquareRootPosition)
     if (double shortcut = squareRootAsPower(x); !std::isnan(shortcut)) return shortcut;
-  double result = callLibraryFunction(kPosition, x);
-  return withoutReport(result) ? result : std::numeric_limits<double>::quiet_NaN();
+  return callLibraryFunction(kPosition, x);
 }
 
-// judgedLibraryCall by position; none for the internal functions that are
-// no library calls.
-constexpr double (*kJudgedLibraryCalls[])(double) = {
-    judgedLibraryCall<0>, judgedLibraryCall<1>, judgedLibraryCall<2>, judgedLibraryCall<3>,
-    judgedLibraryCall<4>, judgedLibraryCall<5>, judgedLibraryCall<6>, judgedLibraryCall<7>,
-    judgedLibraryCall<8>, judgedLibraryCall<kSquareRootPosition>, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, judgedLibraryCall<kAbsolutePosition>,
+// uncheckedLibraryCall by position, up to sqrt: abs is an operation of its
+// own, and the internal functions after sqrt are no library calls.
+constexpr double (*kUncheckedLibraryCalls[])(double) = {
+    uncheckedLibraryCall<0>, uncheckedLibraryCall<1>, uncheckedLibraryCall<2>, uncheckedLibraryCall<3>,
+    uncheckedLibraryCall<4>, uncheckedLibraryCall<5>, uncheckedLibraryCall<6>, uncheckedLibraryCall<7>,
+    uncheckedLibraryCall<8>, uncheckedLibraryCall<kSquareRootPosition>,
 };
-static_assert(kSquareRootPosition == 9 && kAbsolutePosition == 17);
+static_assert(kSquareRootPosition == 9);
 
 // Internal function "position" at "args" (not a library function) in
 // "value"; false to give up.  pmt is computed as computeInternalFunction
@@ -403,7 +400,8 @@ template <bool kLeadingParts, bool kCallsInPlace>
         done = raiseByNumber(o, top);
         break;
       case key(Code::sign, Operand::none): top = negated(top); break;
-      case key(Code::library, Operand::none): top = o.function(top); done = !std::isnan(top); break;
+      case key(Code::absolute, Operand::none): top = std::fabs(top); break;  // reports nothing
+      case key(Code::library, Operand::none): top = o.function(top); done = withoutReport(top); break;
       case key(Code::custom, Operand::none):
         if constexpr (kCallsInPlace) {
           if (!worthCalling(o) || !callFits(ev.ws, o) || !withinCallBounds(ev)) {
@@ -645,7 +643,10 @@ void closeCall(Parser& p) {
     p.stopped = position >= kInternalFunctionCount || arguments != kInternalFunctions[position].arity - '0' ||
                 call.marker >= 0;
     operation.index = int16_t(position);
-    if (isLibraryFunction(position)) operation.code = Code::library;
+    if (position == kAbsolutePosition)
+      operation.code = Code::absolute;
+    else if (isLibraryFunction(position))
+      operation.code = Code::library;
   } else {
     p.stopped = call.index >= kTableSlots || p.ws.functions[call.index].name.empty() ||
                 arguments != p.ws.functions[call.index].parameterCount;
@@ -843,7 +844,7 @@ void compileTokens(const Workspace& ws, const Token* tokens, int count, int para
     bool byNumber =
         operation.code == Code::raise || (operation.code == Code::power && operation.operand == Operand::number);
     if (operation.code == Code::library)
-      operation.function = kJudgedLibraryCalls[operation.index];
+      operation.function = kUncheckedLibraryCalls[operation.index];  // isLibraryFunction, not abs
     else
       operation.function = byNumber ? powerShortcut(operation.number) : nullptr;
   }

@@ -21,6 +21,7 @@ enum class Code : int8_t {
   power,
   raise,     // push the operand (a variable or parameter) raised to "number"
   sign,      // the top value times -1
+  absolute,  // the top value's magnitude (internal function abs)
   library,   // the top value replaced by internal function "index" of it,
              // one math library call
   internal,  // internal function "index" of the "arguments" top values
@@ -48,9 +49,10 @@ struct Operation {
   int16_t leadingPart;  // when above 0: once done, the first "leadingPart" tokens form a leading part
   uint8_t dispatch;     // code and operand in one number, which the evaluator goes by (set once compiled)
   double number;
-  // The one-argument function that gives the result of a library call, or
-  // of a raise or a power by a number where it has a shortcut, NaN where
-  // the evaluator must give up (set once compiled; null for none).
+  // The one-argument function that gives the result of a library call
+  // (which the evaluator judges), or of a raise or a power by a number
+  // where it has a shortcut, NaN where the evaluator must give up (set
+  // once compiled; null for none).
   double (*function)(double);
 };
 
