@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/screen_tmux.h"
 
@@ -50,18 +51,23 @@ TEST(ScreenStartUp, MissingWorkspaceThenTitleScreenThenFrame) {
   auto titleShown = std::chrono::steady_clock::now();
   screen.keys({"x"});  // pressed at once: it ends the title only after the wait
 
-  EXPECT_EQ(screen.row(0), repeated("█", 80));
-  EXPECT_EQ(screen.row(24), repeated("█", 80));
-  EXPECT_TRUE(screen.shows(12, 0, "█"));
-  EXPECT_TRUE(screen.shows(12, 79, "█"));
-  EXPECT_TRUE(screen.shows(11, 35, "Version 2.10"));
-  EXPECT_TRUE(screen.shows(23, 33, "(Press any key)"));
+  // One capture for the layout, so that a slow machine spends none of the
+  // title's wait on the checks.
+  std::vector<std::string> title = screen.lines();
+  ASSERT_GE(title.size(), 25u);
+  auto at = [&](int row, int column, int count) { return TmuxScreen::columnsOf(title[row], column, count); };
+  EXPECT_EQ(title[0], repeated("█", 80));
+  EXPECT_EQ(title[24], repeated("█", 80));
+  EXPECT_EQ(at(12, 0, 1), "█");
+  EXPECT_EQ(at(12, 79, 1), "█");
+  EXPECT_EQ(at(11, 35, 12), "Version 2.10");
+  EXPECT_EQ(at(23, 33, 15), "(Press any key)");
   for (int row = 2; row <= 9; ++row) {
-    std::string banner = screen.at(row, 5, 69);
+    std::string banner = at(row, 5, 69);
     EXPECT_NE(banner.find_first_of("\xe2"), std::string::npos) << "banner row " << row;  // block characters
-    EXPECT_EQ(screen.at(row, 74, 5), "     ") << "banner row " << row << " is at most 69 columns";
+    EXPECT_EQ(at(row, 74, 5), "     ") << "banner row " << row << " is at most 69 columns";
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  std::this_thread::sleep_until(titleShown + std::chrono::milliseconds(2500));
   EXPECT_TRUE(screen.shows(11, 35, "Version 2.10")) << "the title screen waits three to four seconds";
   ASSERT_TRUE(screen.waitFor("??:", 4));
   EXPECT_LT(std::chrono::steady_clock::now() - titleShown, std::chrono::milliseconds(5500));
