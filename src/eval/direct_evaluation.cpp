@@ -319,7 +319,7 @@ template <bool kLeadingParts, bool kCallsInPlace>
     std::span<const Operation> body = function.compiled.operations;
     assert(!body.empty());  // a kept form is a whole expression
     if (count + 2 + int(body.size()) > kStackValues) return false;
-    assert(kCallsInPlace && frameCount < kMaxCallDepth);  // each frame is a call deeper
+    assert(frameCount < kMaxCallDepth);  // each frame is a call deeper
     below[count] = top;
     frames[frameCount++] = {next + 1, end, parameters, count - operation.arguments};
     parameters = &below[count - operation.arguments + 1];

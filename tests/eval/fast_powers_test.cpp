@@ -33,32 +33,34 @@ void expectPowResult(double shortcut, double a, double b, int& taken) {
       << a << " ^ " << b << " = " << std::pow(a, b) << ", shortcut " << shortcut;
 }
 
-TEST(FastPowers, WholePowersAreExactlyPowsResult) {
-  std::mt19937_64 random(7);
+// Checks 300,000 random whole powers, every exponent with a shortcut in
+// turn, the base of each drawn by "base" for its exponent; returns how many
+// took the shortcut.
+template <class Base>
+int checkWholePowers(uint64_t seed, Base base) {
+  std::mt19937_64 random(seed);
   constexpr int kExponents[] = {2, 3, 4, 5, 6, 7, 8, -1, -2, -3, -4, -5, -6, -7, -8};
-  constexpr int kCases = 300'000;
   int taken = 0;
-  for (int i = 0; i < kCases; ++i) {
-    double a = randomDouble(random, -100, 100);
-    double b = double(kExponents[i % std::size(kExponents)]);
+  for (int i = 0; i < 300'000; ++i) {
+    int b = kExponents[i % std::size(kExponents)];
+    double a = base(random, b);
     expectPowResult(powerByProducts(a, b), a, b, taken);
   }
-  EXPECT_GT(taken, kCases * 7 / 10);
+  return taken;
+}
+
+TEST(FastPowers, WholePowersAreExactlyPowsResult) {
+  int taken = checkWholePowers(7, [](std::mt19937_64& random, int) { return randomDouble(random, -100, 100); });
+  EXPECT_GT(taken, 300'000 * 7 / 10);
 }
 
 // Results between 2^-14 and 2^14, where the shortcut keeps more of its
 // doubles: still pow's, and nearly all of them taken.
 TEST(FastPowers, PowersOfModerateSizeAreExactlyPowsResult) {
-  std::mt19937_64 random(13);
-  constexpr int kExponents[] = {2, 3, 4, 5, 6, 7, 8, -1, -2, -3, -4, -5, -6, -7, -8};
-  constexpr int kCases = 300'000;
-  int taken = 0;
-  for (int i = 0; i < kCases; ++i) {
-    int b = kExponents[i % std::size(kExponents)];
-    double a = randomDouble(random, -14 / std::abs(b), 14 / std::abs(b) - 1);
-    expectPowResult(powerByProducts(a, b), a, b, taken);
-  }
-  EXPECT_GT(taken, kCases * 94 / 100);
+  int taken = checkWholePowers(13, [](std::mt19937_64& random, int b) {
+    return randomDouble(random, -14 / std::abs(b), 14 / std::abs(b) - 1);
+  });
+  EXPECT_GT(taken, 300'000 * 94 / 100);
 }
 
 TEST(FastPowers, SquareRootIsExactlyPowOfOneHalf) {
