@@ -177,9 +177,8 @@ constexpr uint8_t dispatchKey(Code code, Operand source) { return uint8_t(int(co
 // reduction then meets the bound and reports it).
 bool withinCallBounds(Evaluation& ev) { return !ev.halted && countCall(ev) == Bound::none; }
 
-// makeDirectCall's work, inlined into the calls below, and the body's part
-// of it (both defined with the evaluation of bodies, further on).
-[[gnu::always_inline]] inline bool countedBodyCall(Evaluation& ev, int16_t slot, const double* args, double& value);
+// A custom call's body run directly, once the call is counted (defined with
+// the evaluation of bodies, further on).
 [[gnu::always_inline]] inline bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value);
 
 // The call of "operation" with the arguments (and a marker's two numbers)
@@ -195,7 +194,20 @@ bool makeCall(Evaluation& ev, const Operation& operation, const double* in, doub
     value = solved.value_or(0.0);
     return solved.has_value();
   }
-  return countedBodyCall(ev, operation.index, in, value);
+  return withinCallBounds(ev) && runBody(ev, operation.index, in, value);
+}
+
+// Whether the kept compiled form of "function"'s body is known to be up to
+// date.
+[[gnu::always_inline]] inline bool bodyFormChecked(const Workspace& ws, const CustomFunction& function) {
+  return checkedSince(ws, function.compiled, function.body.data(), bodyLength(function), function.parameterCount);
+}
+
+// Leaves the workspace as the reduction of a whole expression of value
+// "value" leaves it.
+[[gnu::always_inline]] inline void leaveAsWhole(Workspace& ws, double value) {
+  ws.remainingTokens = 1;
+  ws.lastResult = value;
 }
 
 // Whether every variable that the operations from "from" up to "to" read
@@ -314,8 +326,7 @@ template <bool kLeadingParts, bool kCallsInPlace>
   // its values go above them.  False (nothing done) otherwise.
   auto enterBody = [&](const Operation& operation) {
     const CustomFunction& function = ev.ws.functions[operation.index];
-    if (!checkedSince(ev.ws, function.compiled, function.body.data(), bodyLength(function), function.parameterCount))
-      return false;
+    if (!bodyFormChecked(ev.ws, function)) return false;
     std::span<const Operation> body = function.compiled.operations;
     assert(!body.empty());  // a kept form is a whole expression
     if (count + 2 + int(body.size()) > kStackValues) return false;
@@ -330,13 +341,12 @@ template <bool kLeadingParts, bool kCallsInPlace>
     return true;
   };
   // Leaves the body carried out in place, its value in the place of the
-  // call, as a call of it leaves it (see runWholeExpression).
+  // call, as a call of it leaves it.
   auto leaveBody = [&] {
     double value = top;
     const Frame& frame = frames[--frameCount];
     --ev.depth;
-    ev.ws.remainingTokens = 1;
-    ev.ws.lastResult = value;
+    leaveAsWhole(ev.ws, value);
     count = frame.base;
     top = below[count];
     parameters = frame.parameters;
@@ -413,7 +423,7 @@ template <bool kLeadingParts, bool kCallsInPlace>
           done = call(o, [&](const double* in, double& value) { return runBody(ev, o.index, in, value); });
           break;
         }
-        [[fallthrough]];
+        [[fallthrough]];  // a body run apart makes its calls apart too
       case key(Code::internal, Operand::none):
       case key(Code::solve, Operand::none):
         done = call(o, [&](const double* in, double& value) { return makeCall(ev, o, in, value); });
@@ -808,8 +818,7 @@ bool speculate(Evaluation& ev, Attempt attempt) {
 template <bool kCallsInPlace>
 bool runWholeExpression(Evaluation& ev, std::span<const Operation> program, const double* args, double& value) {
   if (!runWhole<kCallsInPlace>(ev, program, args, value)) return false;
-  ev.ws.remainingTokens = 1;
-  ev.ws.lastResult = value;
+  leaveAsWhole(ev.ws, value);
   return true;
 }
 
@@ -896,20 +905,15 @@ bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const double* 
 // (Inlined where it is used.)
 [[gnu::always_inline]] inline bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value) {
   CustomFunction& function = ev.ws.functions[slot];
-  if (!checkedSince(ev.ws, function.compiled, function.body.data(), bodyLength(function), function.parameterCount))
-    return compileAndRunBody(ev, function, args, value);
+  if (!bodyFormChecked(ev.ws, function)) return compileAndRunBody(ev, function, args, value);
   assert(compilesWhole(function.compiled.operations, bodyLength(function)));
   return runBodyForm(ev, function.compiled.operations, args, value);
-}
-
-[[gnu::always_inline]] inline bool countedBodyCall(Evaluation& ev, int16_t slot, const double* args, double& value) {
-  return withinCallBounds(ev) && runBody(ev, slot, args, value);
 }
 
 }  // namespace
 
 bool makeDirectCall(Evaluation& ev, int16_t slot, const double* args, double& value) {
-  return countedBodyCall(ev, slot, args, value);
+  return withinCallBounds(ev) && runBody(ev, slot, args, value);
 }
 
 bool evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args, double& value) {
