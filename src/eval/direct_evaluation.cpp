@@ -920,11 +920,9 @@ bool evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args, doub
   return speculate(ev, [&] { return runBody(ev, slot, args, value); });
 }
 
-bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, int count, const double* parameters,
+bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, const double* parameters,
                            double& value) {
-  return speculate(ev, [&] {
-    return compilesWhole(program, count) && runWholeExpression<true>(ev, program, parameters, value);
-  });
+  return speculate(ev, [&] { return runWholeExpression<true>(ev, program, parameters, value); });
 }
 
 }  // namespace calcorra

@@ -174,11 +174,11 @@ bool makeDirectCall(Evaluation& ev, int16_t slot, const double* args, double& va
 // nothing remains of a failure.
 bool evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args, double& value);
 
-// Evaluates "program", compiled from "count" tokens (a body's, with
-// "parameters" for its parameters), directly as one whole expression, as
-// evaluateBodyDirectly does: true, with the value in "value", which the
-// workspace is left with; nothing remains of a failure.
-bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, int count, const double* parameters,
+// Evaluates "program", compiled from tokens that are one whole expression
+// (compilesWhole; a body's, with "parameters" for its parameters),
+// directly, as evaluateBodyDirectly does: true, with the value in "value",
+// which the workspace is left with; nothing remains of a failure.
+bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, const double* parameters,
                            double& value);
 
 // Newton's iteration for custom function "slot": the value of argument
@@ -211,26 +211,33 @@ inline void storeValueOf(Token& target, const Token* source, int length, double 
 bool evaluateByParts(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
                      int16_t& count);
 
+// evaluateCompiled for a "program" compiled whole (compilesWhole), in an
+// evaluation that may try it directly (ev.direct, not speculative).  Most
+// formulas are evaluated wholly: the whole is tried first, which needs no
+// bookkeeping of its leading parts.  Where that fails, the leading parts are
+// tried all the same (a whole that meets an unknown variable gives up
+// before its custom calls, so few are made twice).  (Inline, for the common
+// case of a whole array evaluated directly.)
+inline bool evaluateWhole(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
+                          int16_t& count) {
+  assert(ev.direct && !ev.speculative && compilesWhole(program, count));
+  if (double value; evaluateWholeDirectly(ev, program, nullptr, value)) {
+    storeValueOf(tokens[0], source, count, value);
+    count = 1;
+    return true;
+  }
+  ev.direct = true;  // the failure may have cleared it
+  return evaluateFrom(ev, evaluateLeadingPart(ev, program), source, tokens, count);
+}
+
 // Evaluates "tokens", a fresh copy of "source" compiled as "program":
 // directly where the array allows it, by the reduction otherwise; true when
 // one number is left.  The direct evaluation reads "source", since the
-// processor hands freshly stored tokens on to loads only slowly.  (Inline,
-// for the common case of a whole array evaluated directly.)
+// processor hands freshly stored tokens on to loads only slowly.
 inline bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
                              int16_t& count) {
-  // Most formulas are evaluated wholly: the whole is tried first, which
-  // needs no bookkeeping of its leading parts.  Where that fails, the
-  // leading parts are tried all the same (a whole that meets an unknown
-  // variable gives up before its custom calls, so few are made twice).
-  if (ev.direct && !ev.speculative && compilesWhole(program, count)) {
-    if (double value; evaluateWholeDirectly(ev, program, count, nullptr, value)) {
-      storeValueOf(tokens[0], source, count, value);
-      count = 1;
-      return true;
-    }
-    ev.direct = true;  // the failure may have cleared it
-    return evaluateFrom(ev, evaluateLeadingPart(ev, program), source, tokens, count);
-  }
+  if (ev.direct && !ev.speculative && compilesWhole(program, count))
+    return evaluateWhole(ev, program, source, tokens, count);
   return evaluateByParts(ev, program, source, tokens, count);
 }
 

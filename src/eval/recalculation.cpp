@@ -160,7 +160,8 @@ bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui,
   const Formula& formula = ws.formulas[index];
   if (!checkedSince(ws, formula.compiled, formula.tokens.data(), count, 0))
     return compileAndEvaluate(ev, index, count);
-  return evaluateCompiled(ev, formula.compiled.operations, formula.tokens.data(), ws.tokenBuffer.data(), count);
+  // A kept form is a whole expression.
+  return evaluateWhole(ev, formula.compiled.operations, formula.tokens.data(), ws.tokenBuffer.data(), count);
 }
 
 void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui) {

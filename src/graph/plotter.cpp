@@ -152,7 +152,8 @@ bool evaluatePoint(Plot& p, std::span<const Operation> body, UserInterface& quie
   std::array<double, kMaxParameters> parameters;
   parameters.fill(x);
   Evaluation ev{p.ws, p.settings, quiet};
-  if (evaluateWholeDirectly(ev, body, int(p.function.body.size()), parameters.data(), y)) return true;
+  if (compilesWhole(body, int(p.function.body.size())) && evaluateWholeDirectly(ev, body, parameters.data(), y))
+    return true;
   return evaluateCopy(p, quiet, x, y);
 }
 
