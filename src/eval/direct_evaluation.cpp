@@ -412,6 +412,13 @@ template <bool kLeadingParts, bool kCallsInPlace>
       case key(Code::sign, Operand::none): top = negated(top); break;
       case key(Code::absolute, Operand::none): top = std::fabs(top); break;  // reports nothing
       case key(Code::library, Operand::none): top = o.function(top); done = withoutReport(top); break;
+      case key(Code::library, Operand::variable):
+        done = variable(o.index, v) && (push(o.function(v)), withoutReport(top));
+        break;
+      case key(Code::library, Operand::parameter):
+        push(o.function(parameters[o.index]));
+        done = withoutReport(top);
+        break;
       case key(Code::custom, Operand::none):
         if constexpr (kCallsInPlace) {
           if (!worthCalling(o) || !callFits(ev.ws, o) || !withinCallBounds(ev)) {
@@ -466,17 +473,18 @@ bool runWhole(Evaluation& ev, std::span<const Operation> program, const double* 
 
 // ---- compiling ----
 
-// An operation with no arguments, marker or leading part; its dispatch and
-// function are set once the whole is compiled.
+// An operation with no arguments, marker, leading part or function; its
+// dispatch, and a power's function, are set once the whole is compiled.
 Operation makeOperation(Code code, Operand operand, int16_t index = 0, double number = 0.0) {
   return {code, operand, index, 0, -1, 0, 0, number, nullptr};
 }
 
-// Records the operations of an expression as its compiled form, with three
+// Records the operations of an expression as its compiled form, with four
 // contractions that leave every result as it is:
 // - a binary operator whose right operand is a value pushed just before
 //   takes that operand itself ("x+2": push x, add 2);
 // - a variable or parameter raised to a number is one operation ("x^2");
+// - so is a math library call of a variable or parameter ("sin(x)");
 // - "+" and "*" with a number as their left operand take it as the right
 //   one ("2*x^2": x^2, multiply by 2): IEEE 754 addition and multiplication
 //   are commutative (which of two NaNs comes out is left open, and the
@@ -512,6 +520,7 @@ class Recorder {
   // The call takes its arguments (and a marker's two numbers) off the
   // stack and leaves its value.
   void call(const Operation& operation) {
+    if (operation.code == Code::library && takesLeaf(operation)) return;
     int taken = operation.arguments + (operation.code == Code::solve ? 1 : 0);
     values_ -= taken;
     int16_t start = taken > 0 ? starts_[values_] : int16_t(program_.count);
@@ -536,6 +545,17 @@ class Recorder {
     if (end < 0) end = program_.count;
     const Operation& first = program_.operations[start];
     return end == start + 1 && first.code == Code::push && first.leadingPart == 0;
+  }
+  // Makes the library call "operation" one operation with the push of a
+  // variable or parameter that is its argument, if it is one; false when
+  // it is not.
+  bool takesLeaf(const Operation& operation) {
+    int start = starts_[values_ - 1];
+    Operation& argument = program_.operations[start];
+    if (!isLonePush(start) || argument.operand == Operand::number) return false;
+    argument.code = Code::library;
+    argument.function = operation.function;
+    return true;
   }
   // Makes the push of a variable or parameter at "left", raised by the
   // number of the power at "right", one operation.
@@ -655,8 +675,10 @@ void closeCall(Parser& p) {
     operation.index = int16_t(position);
     if (position == kAbsolutePosition)
       operation.code = Code::absolute;
-    else if (isLibraryFunction(position))
+    else if (isLibraryFunction(position)) {
       operation.code = Code::library;
+      operation.function = kUncheckedLibraryCalls[position];
+    }
   } else {
     p.stopped = call.index >= kTableSlots || p.ws.functions[call.index].name.empty() ||
                 arguments != p.ws.functions[call.index].parameterCount;
@@ -852,10 +874,7 @@ void compileTokens(const Workspace& ws, const Token* tokens, int count, int para
     operation.dispatch = dispatchKey(operation.code, operation.operand);
     bool byNumber =
         operation.code == Code::raise || (operation.code == Code::power && operation.operand == Operand::number);
-    if (operation.code == Code::library)
-      operation.function = kUncheckedLibraryCalls[operation.index];  // isLibraryFunction, not abs
-    else
-      operation.function = byNumber ? powerShortcut(operation.number) : nullptr;
+    if (byNumber) operation.function = powerShortcut(operation.number);
   }
 }
 

@@ -22,8 +22,8 @@ enum class Code : int8_t {
   raise,     // push the operand (a variable or parameter) raised to "number"
   sign,      // the top value times -1
   absolute,  // the top value's magnitude (internal function abs)
-  library,   // the top value replaced by internal function "index" of it,
-             // one math library call
+  library,   // one math library call, "function", of the operand: the
+             // top value for none, which its result replaces
   internal,  // internal function "index" of the "arguments" top values
   custom,    // custom function "index" of the "arguments" top values
   solve,     // custom function "index" solved for argument "marker": the
@@ -51,8 +51,8 @@ struct Operation {
   double number;
   // The one-argument function that gives the result of a library call
   // (which the evaluator judges), or of a raise or a power by a number
-  // where it has a shortcut, NaN where the evaluator must give up (set
-  // once compiled; null for none).
+  // where it has a shortcut, NaN where the evaluator must give up (null
+  // for none).
   double (*function)(double);
 };
 
