@@ -26,12 +26,16 @@ inline int precedenceOf(char tokenKind) {
   }
 }
 
+// The value of variable "entry" when it is known.
+inline std::optional<double> knownValue(const Variable& entry) {
+  if (!entry.known || entry.name.empty()) return std::nullopt;
+  return entry.value;
+}
+
 // The value of the variable in "slot" when it is known.
 inline std::optional<double> knownValue(const Workspace& ws, int16_t slot) {
   if (slot < 0 || slot >= kTableSlots) return std::nullopt;
-  const Variable& entry = ws.variables[slot];
-  if (!entry.known || entry.name.empty()) return std::nullopt;
-  return entry.value;
+  return knownValue(ws.variables[slot]);
 }
 
 // Makes "token" the number "value", byte for byte the token that

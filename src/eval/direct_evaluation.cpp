@@ -214,7 +214,7 @@ bool makeCall(Evaluation& ev, const Operation& operation, const double* in, doub
 // is known.
 bool variablesKnown(const Workspace& ws, const Operation* from, const Operation* to) {
   for (; from != to; ++from)
-    if (from->operand == Operand::variable && !knownValue(ws, from->index)) return false;
+    if (from->operand == Operand::variable && !knownValue(ws.variables[from->index])) return false;
   return true;
 }
 
@@ -253,6 +253,7 @@ template <bool kLeadingParts, bool kCallsInPlace>
   int frameCount = 0;
   const Operation* next = program.data();
   const Operation* end = next + program.size();
+  const Variable* const variables = ev.ws.variables.data();
   const int64_t callsBefore = ev.calls;
   int64_t callsMade = 0;
   double lastResult = 0.0;  // left by the last custom call so far, if any
@@ -269,7 +270,7 @@ template <bool kLeadingParts, bool kCallsInPlace>
     return value;
   };
   auto variable = [&](int16_t slot, double& value) {
-    std::optional<double> known = knownValue(ev.ws, slot);
+    std::optional<double> known = knownValue(variables[slot]);  // a compiled slot is a table's
     if constexpr (kLeadingParts)
       if (!known) part.unknownVariable = slot;
     value = known.value_or(0.0);
@@ -709,6 +710,7 @@ bool parseOperand(Parser& p, const Token* tokens, int count, int& i) {
   }
   switch (token.kind) {
     case kind::variable:
+      if (token.index() < 0 || token.index() >= kTableSlots) break;  // never known
       ++p.values;
       p.sink.pushVariable(token.index());
       return false;
