@@ -145,15 +145,14 @@ bool evaluateCopy(Plot& p, UserInterface& quiet, double x, double& y) {
 
 // Evaluates the function at "x" as on a fresh copy of its body with every
 // parameter token replaced by x, which is what "body" (the body compiled
-// with x for every parameter) computes directly; true with the value in "y"
-// on success.  Where the direct evaluation does not settle the point, the
-// copy is evaluated.
+// with x for every parameter, when it is one whole expression; else empty)
+// computes directly; true with the value in "y" on success.  Where the
+// direct evaluation does not settle the point, the copy is evaluated.
 bool evaluatePoint(Plot& p, std::span<const Operation> body, UserInterface& quiet, double x, double& y) {
   std::array<double, kMaxParameters> parameters;
   parameters.fill(x);
   Evaluation ev{p.ws, p.settings, quiet};
-  if (compilesWhole(body, int(p.function.body.size())) && evaluateWholeDirectly(ev, body, parameters.data(), y))
-    return true;
+  if (!body.empty() && evaluateWholeDirectly(ev, body, parameters.data(), y)) return true;
   return evaluateCopy(p, quiet, x, y);
 }
 
@@ -163,13 +162,15 @@ void computePoints(Plot& p) {
   QuietUserInterface quiet;
   Program body;
   compileTokens(p.ws, p.function.body.data(), bodyLength(p.function), kMaxParameters, Parts::wholeOnly, body);
+  std::span<const Operation> direct;
+  if (compilesWhole(body.view(), int(p.function.body.size()))) direct = body.view();
   p.failed = false;
   widenEmptyInterval(p.xmin, p.xmax);
   double dx = p.n > 1 ? (p.xmax - p.xmin) / (p.n - 1) : 0.0;
   double x = p.xmin;
   for (int i = 0; i < p.n; ++i, x += dx) {
     p.xs[i] = x;
-    if (!evaluatePoint(p, body.view(), quiet, x, p.ys[i])) {
+    if (!evaluatePoint(p, direct, quiet, x, p.ys[i])) {
       p.ys[i] = 0.0;
       p.failed = true;
     }
