@@ -861,6 +861,7 @@ bool keepCompiledForm(const Workspace& ws, CompiledForm& kept, const Token* toke
     kept.source.assign(tokens, tokens + count);
     kept.parameterCount = int16_t(parameterCount);
     kept.operations.assign(scratch.operations, scratch.operations + scratch.count);
+    kept.customCalls = makesCustomCalls(kept.operations);
   }
   kept.checkedAt = ws.tokenArrayChanges;
   return true;
@@ -941,8 +942,18 @@ bool evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args, doub
   return speculate(ev, [&] { return runBody(ev, slot, args, value); });
 }
 
-bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, const double* parameters,
-                           double& value) {
+bool makesCustomCalls(std::span<const Operation> program) {
+  return std::any_of(program.begin(), program.end(),
+                     [](const Operation& o) { return o.code == Code::custom || o.code == Code::solve; });
+}
+
+bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, bool customCalls,
+                           const double* parameters, double& value) {
+  // Without custom calls the plain loop serves, which costs less per
+  // operation than the one that carries calls out in place, and a failure
+  // leaves nothing to undo: only custom calls change what the workspace
+  // keeps, or read whether an evaluation is speculative.
+  if (!customCalls) return runWholeExpression<false>(ev, program, parameters, value);
   return speculate(ev, [&] { return runWholeExpression<true>(ev, program, parameters, value); });
 }
 

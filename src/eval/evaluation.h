@@ -174,12 +174,16 @@ bool makeDirectCall(Evaluation& ev, int16_t slot, const double* args, double& va
 // nothing remains of a failure.
 bool evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args, double& value);
 
+// Whether "program" makes custom calls or solves.
+bool makesCustomCalls(std::span<const Operation> program);
+
 // Evaluates "program", compiled from tokens that are one whole expression
-// (compilesWhole; a body's, with "parameters" for its parameters),
-// directly, as evaluateBodyDirectly does: true, with the value in "value",
-// which the workspace is left with; nothing remains of a failure.
-bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, const double* parameters,
-                           double& value);
+// (compilesWhole; a body's, with "parameters" for its parameters), which
+// makes custom calls or solves when "customCalls" says so, directly, as
+// evaluateBodyDirectly does: true, with the value in "value", which the
+// workspace is left with; nothing remains of a failure.
+bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, bool customCalls,
+                           const double* parameters, double& value);
 
 // Newton's iteration for custom function "slot": the value of argument
 // "marker" for which the function gives "target", starting from "start";
@@ -211,17 +215,18 @@ inline void storeValueOf(Token& target, const Token* source, int length, double 
 bool evaluateByParts(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
                      int16_t& count);
 
-// evaluateCompiled for a "program" compiled whole (compilesWhole), in an
+// evaluateCompiled for a "program" compiled whole (compilesWhole), which
+// makes custom calls or solves when "customCalls" says so, in an
 // evaluation that may try it directly (ev.direct, not speculative).  Most
 // formulas are evaluated wholly: the whole is tried first, which needs no
 // bookkeeping of its leading parts.  Where that fails, the leading parts are
 // tried all the same (a whole that meets an unknown variable gives up
 // before its custom calls, so few are made twice).  (Inline, for the common
 // case of a whole array evaluated directly.)
-inline bool evaluateWhole(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
-                          int16_t& count) {
+inline bool evaluateWhole(Evaluation& ev, std::span<const Operation> program, bool customCalls, const Token* source,
+                          Token* tokens, int16_t& count) {
   assert(ev.direct && !ev.speculative && compilesWhole(program, count));
-  if (double value; evaluateWholeDirectly(ev, program, nullptr, value)) {
+  if (double value; evaluateWholeDirectly(ev, program, customCalls, nullptr, value)) {
     storeValueOf(tokens[0], source, count, value);
     count = 1;
     return true;
@@ -237,7 +242,7 @@ inline bool evaluateWhole(Evaluation& ev, std::span<const Operation> program, co
 inline bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
                              int16_t& count) {
   if (ev.direct && !ev.speculative && compilesWhole(program, count))
-    return evaluateWhole(ev, program, source, tokens, count);
+    return evaluateWhole(ev, program, makesCustomCalls(program), source, tokens, count);
   return evaluateByParts(ev, program, source, tokens, count);
 }
 

@@ -161,7 +161,8 @@ bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui,
   if (!checkedSince(ws, formula.compiled, formula.tokens.data(), count, 0))
     return compileAndEvaluate(ev, index, count);
   // A kept form is a whole expression.
-  return evaluateWhole(ev, formula.compiled.operations, formula.tokens.data(), ws.tokenBuffer.data(), count);
+  return evaluateWhole(ev, formula.compiled.operations, formula.compiled.customCalls, formula.tokens.data(),
+                       ws.tokenBuffer.data(), count);
 }
 
 void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui) {

@@ -63,6 +63,7 @@ struct CompiledForm {
   std::vector<Token> source;  // the tokens it was compiled from
   int16_t parameterCount = 0;
   std::vector<Operation> operations;
+  bool customCalls = false;  // whether the operations make custom calls or solves
   // The workspace's tokenArrayChanges when the form was last found to be
   // compiled from the tokens it is kept with; it stays so until the count
   // moves on.

@@ -145,14 +145,16 @@ bool evaluateCopy(Plot& p, UserInterface& quiet, double x, double& y) {
 
 // Evaluates the function at "x" as on a fresh copy of its body with every
 // parameter token replaced by x, which is what "body" (the body compiled
-// with x for every parameter, when it is one whole expression; else empty)
-// computes directly; true with the value in "y" on success.  Where the
+// with x for every parameter, when it is one whole expression; else empty;
+// it makes custom calls or solves when "customCalls" says so) computes
+// directly; true with the value in "y" on success.  Where the
 // direct evaluation does not settle the point, the copy is evaluated.
-bool evaluatePoint(Plot& p, std::span<const Operation> body, UserInterface& quiet, double x, double& y) {
+bool evaluatePoint(Plot& p, std::span<const Operation> body, bool customCalls, UserInterface& quiet, double x,
+                   double& y) {
   std::array<double, kMaxParameters> parameters;
   parameters.fill(x);
   Evaluation ev{p.ws, p.settings, quiet};
-  if (!body.empty() && evaluateWholeDirectly(ev, body, parameters.data(), y)) return true;
+  if (!body.empty() && evaluateWholeDirectly(ev, body, customCalls, parameters.data(), y)) return true;
   return evaluateCopy(p, quiet, x, y);
 }
 
@@ -164,13 +166,14 @@ void computePoints(Plot& p) {
   compileTokens(p.ws, p.function.body.data(), bodyLength(p.function), kMaxParameters, Parts::wholeOnly, body);
   std::span<const Operation> direct;
   if (compilesWhole(body.view(), int(p.function.body.size()))) direct = body.view();
+  bool customCalls = makesCustomCalls(direct);
   p.failed = false;
   widenEmptyInterval(p.xmin, p.xmax);
   double dx = p.n > 1 ? (p.xmax - p.xmin) / (p.n - 1) : 0.0;
   double x = p.xmin;
   for (int i = 0; i < p.n; ++i, x += dx) {
     p.xs[i] = x;
-    if (!evaluatePoint(p, direct, quiet, x, p.ys[i])) {
+    if (!evaluatePoint(p, direct, customCalls, quiet, x, p.ys[i])) {
       p.ys[i] = 0.0;
       p.failed = true;
     }
