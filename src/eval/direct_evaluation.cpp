@@ -210,14 +210,6 @@ bool makeCall(Evaluation& ev, const Operation& operation, const double* in, doub
   ws.lastResult = value;
 }
 
-// Whether every variable that the operations from "from" up to "to" read
-// is known.
-bool variablesKnown(const Workspace& ws, const Operation* from, const Operation* to) {
-  for (; from != to; ++from)
-    if (from->operand == Operand::variable && !knownValue(ws.variables[from->index])) return false;
-  return true;
-}
-
 // A custom call whose body carryOut carries out in place, on the same stack
 // of values: where the caller goes on, with its parameters.
 struct Frame {
@@ -295,22 +287,9 @@ template <bool kLeadingParts, bool kCallsInPlace>
       }
     }
   };
-  // A formula tried as a whole (at depth 0, outside every body) gives up
-  // before its first custom call where a variable further on is unknown,
-  // which would make the calls in vain: its leading parts are tried next.
-  auto worthCalling = [&](const Operation& operation) {
-    if constexpr (!kLeadingParts) {
-      if (!customCalled && ev.depth == 0) {
-        if (!variablesKnown(ev.ws, &operation + 1, program.data() + program.size())) return false;
-        customCalled = true;
-      }
-    }
-    return true;
-  };
   // The call "operation" made by "make" with the arguments (and a
   // marker's two numbers) from the stack, its value pushed in their place.
   auto call = [&](const Operation& operation, auto make) {
-    if (operation.code != Code::internal && !worthCalling(operation)) return false;
     // All the values go below, where the arguments lie in a row on top.
     below[count] = top;
     count -= operation.arguments + (operation.code == Code::solve ? 1 : 0);
@@ -422,7 +401,7 @@ template <bool kLeadingParts, bool kCallsInPlace>
         break;
       case key(Code::custom, Operand::none):
         if constexpr (kCallsInPlace) {
-          if (!worthCalling(o) || !callFits(ev.ws, o) || !withinCallBounds(ev)) {
+          if (!callFits(ev.ws, o) || !withinCallBounds(ev)) {
             done = false;
             break;
           }

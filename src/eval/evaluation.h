@@ -220,9 +220,11 @@ bool evaluateByParts(Evaluation& ev, std::span<const Operation> program, const T
 // evaluation that may try it directly (ev.direct, not speculative).  Most
 // formulas are evaluated wholly: the whole is tried first, which needs no
 // bookkeeping of its leading parts.  Where that fails, the leading parts are
-// tried all the same (a whole that meets an unknown variable gives up
-// before its custom calls, so few are made twice).  (Inline, for the common
-// case of a whole array evaluated directly.)
+// tried all the same, and make their custom calls again; but the formulas
+// evaluated this way as they are entered, constants and assignments, read
+// no variables, and the recalculation goes by leading parts from the
+// start.  (Inline, for the common case of a whole array evaluated
+// directly.)
 inline bool evaluateWhole(Evaluation& ev, std::span<const Operation> program, bool customCalls, const Token* source,
                           Token* tokens, int16_t& count) {
   assert(ev.direct && !ev.speculative && compilesWhole(program, count));
