@@ -375,7 +375,7 @@ template <bool kLeadingParts, bool kCallsInPlace>
       case key(Code::multiply, Operand::variable): done = variable(o.index, v); top = top * v; break;
       case key(Code::multiply, Operand::parameter): top = top * parameters[o.index]; break;
       case key(Code::divide, Operand::stack): done = operate(Code::divide, top, pop()); break;
-      case key(Code::divide, Operand::number): done = operate(Code::divide, top, o.number); break;
+      case key(Code::divide, Operand::number): top = top / o.number; break;  // never 0: see Recorder
       case key(Code::divide, Operand::variable): done = variable(o.index, v) && operate(Code::divide, top, v); break;
       case key(Code::divide, Operand::parameter): done = operate(Code::divide, top, parameters[o.index]); break;
       case key(Code::power, Operand::stack): done = operate(Code::power, top, pop()); break;
@@ -462,7 +462,8 @@ Operation makeOperation(Code code, Operand operand, int16_t index = 0, double nu
 // Records the operations of an expression as its compiled form, with four
 // contractions that leave every result as it is:
 // - a binary operator whose right operand is a value pushed just before
-//   takes that operand itself ("x+2": push x, add 2);
+//   takes that operand itself ("x+2": push x, add 2), except a division by
+//   the number 0;
 // - a variable or parameter raised to a number is one operation ("x^2");
 // - so is a math library call of a variable or parameter ("sin(x)");
 // - "+" and "*" with a number as their left operand take it as the right
@@ -481,7 +482,7 @@ class Recorder {
   void operateOnStack(Code code) {
     int right = starts_[--values_];
     int left = starts_[values_ - 1];
-    if (isLonePush(right)) {
+    if (isLonePush(right) && !isDivisionByZero(code, program_.operations[right])) {
       program_.operations[right].code = code;
       if (code == Code::power && program_.operations[right].operand == Operand::number) raiseLeaf(left, right);
       return;
@@ -525,6 +526,11 @@ class Recorder {
     if (end < 0) end = program_.count;
     const Operation& first = program_.operations[start];
     return end == start + 1 && first.code == Code::push && first.leadingPart == 0;
+  }
+  // Whether "code" with the value of "push" divides by the number 0, which
+  // stays an operation of its own: a division by a number need not test it.
+  static bool isDivisionByZero(Code code, const Operation& push) {
+    return code == Code::divide && push.operand == Operand::number && push.number == 0.0;
   }
   // Makes the library call "operation" one operation with the push of a
   // variable or parameter that is its argument, if it is one; false when
