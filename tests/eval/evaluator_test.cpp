@@ -265,5 +265,18 @@ TEST(Evaluator, RemainingTokensAndLastResult) {
   EXPECT_EQ(e.ws.lastResult, 42.0);  // kept from the last success
 }
 
+// A formula tried whole first makes its custom calls before it meets the
+// unknown variable; what stays is what the reduction alone leaves.
+TEST(Evaluator, CustomCallsBeforeAnUnknownVariable) {
+  Engine e;
+  e.enter("f(t) = t*t+1");
+  e.reduce("6*7");
+  EXPECT_EQ(e.reduce("f(f(2))+y"), "26 + y");
+  EXPECT_EQ(e.ws.lastResult, 26.0);  // left by the last call
+  EXPECT_EQ(e.reduce("2*f(3)-y*f(1)"), "20 - y * 2");
+  EXPECT_EQ(e.ws.lastResult, 2.0);
+  EXPECT_TRUE(e.ui.messages.empty());
+}
+
 }  // namespace
 }  // namespace calcorra
