@@ -45,7 +45,9 @@
 #include "eval/evaluation.h"
 #include "eval/fast_powers.h"
 #include "eval/internal_functions.h"
+#include "eval/newton.h"
 #include "formula/workspace.h"
+#include "io/settings.h"
 
 namespace calcorra {
 
@@ -113,16 +115,6 @@ bool directInternalCall(int position, const double* args, double& value) {
   return !failed;
 }
 
-// Solves the custom call of "operation", whose values at "in" are its
-// arguments with the marker's target and start in the marker's place.
-std::optional<double> directSolve(Evaluation& ev, const Operation& operation, const double* in) {
-  std::array<double, kMaxParameters> args{};
-  int marker = operation.marker;
-  for (int a = 0; a < operation.arguments && a < kMaxParameters; ++a)
-    args[a] = a < marker ? in[a] : a > marker ? in[a + 1] : 0.0;
-  return solveCustomFunction(ev, operation.index, args.data(), marker, in[marker], in[marker + 1]);
-}
-
 // Whether the custom call of "operation" can still be made as compiled: its
 // function may have been erased or defined anew since.
 bool callFits(const Workspace& ws, const Operation& operation) {
@@ -181,6 +173,31 @@ bool withinCallBounds(Evaluation& ev) { return !ev.halted && countCall(ev) == Bo
 // the evaluation of bodies, further on).
 [[gnu::always_inline]] inline bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value);
 
+// The custom call of "slot" with "args": counted against the evaluation's
+// bounds, as the reduction counts its own, and its body run directly.
+[[gnu::always_inline]] inline bool makeBodyCall(Evaluation& ev, int16_t slot, const double* args, double& value) {
+  return withinCallBounds(ev) && runBody(ev, slot, args, value);
+}
+
+// Solves the custom call of "operation", whose values at "in" are its
+// arguments with the marker's target and start in the marker's place; none
+// when the solve fails (the reduction then meets the failure and reports
+// it).  (Kept out of makeCall, whose other calls it would slow.)
+[[gnu::noinline]] std::optional<double> directSolve(Evaluation& ev, const Operation& operation, const double* in) {
+  std::array<double, kMaxParameters> args{};
+  int marker = operation.marker;
+  for (int a = 0; a < operation.arguments && a < kMaxParameters; ++a)
+    args[a] = a < marker ? in[a] : a > marker ? in[a + 1] : 0.0;
+  auto valueAt = [&](double x, double& y) {
+    args[marker] = x;
+    return makeBodyCall(ev, operation.index, args.data(), y);
+  };
+  NewtonResult result =
+      newtonIteration(in[marker], in[marker + 1], ev.settings.solvedif, ev.settings.iterations, valueAt);
+  if (result.end != NewtonEnd::root) return std::nullopt;
+  return result.x;
+}
+
 // The call of "operation" with the arguments (and a marker's two numbers)
 // at "in", its value in "value"; false to give up.  (Values come back
 // beside a flag rather than in an optional: the processor cannot forward
@@ -194,7 +211,7 @@ bool makeCall(Evaluation& ev, const Operation& operation, const double* in, doub
     value = solved.value_or(0.0);
     return solved.has_value();
   }
-  return withinCallBounds(ev) && runBody(ev, operation.index, in, value);
+  return makeBodyCall(ev, operation.index, in, value);
 }
 
 // Whether the kept compiled form of "function"'s body is known to be up to
@@ -918,10 +935,6 @@ bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const double* 
 }
 
 }  // namespace
-
-bool makeDirectCall(Evaluation& ev, int16_t slot, const double* args, double& value) {
-  return withinCallBounds(ev) && runBody(ev, slot, args, value);
-}
 
 bool evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args, double& value) {
   return speculate(ev, [&] { return runBody(ev, slot, args, value); });

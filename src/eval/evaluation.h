@@ -160,14 +160,6 @@ bool evaluateTokens(Evaluation& ev, Token* tokens, int16_t& count);
 // copy of the body.
 std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work);
 
-// A call of custom function "slot" with "args" that the direct evaluation
-// under way makes: counted against the evaluation's bounds, as the
-// reduction counts its own, and the body evaluated directly.  True, with
-// the value in "value", unless it fails (the reduction then meets the
-// failure, a bound passed included, and reports it); on success the
-// workspace is left as the body's own evaluation would leave it.
-bool makeDirectCall(Evaluation& ev, int16_t slot, const double* args, double& value);
-
 // The body of custom function "slot" evaluated directly with "args"
 // outside a direct evaluation, which it starts and ends, for a call
 // counted already: true, with the value in "value", unless it fails;
@@ -185,9 +177,9 @@ bool makesCustomCalls(std::span<const Operation> program);
 bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, bool customCalls,
                            const double* parameters, double& value);
 
-// Newton's iteration for custom function "slot": the value of argument
-// "marker" for which the function gives "target", starting from "start";
-// none (an error value) when it fails, after its message.
+// The reduction's solve of custom function "slot" (newton.h): the value of
+// argument "marker" for which the function gives "target", starting from
+// "start"; none (an error value) when it fails, after its message.
 std::optional<double> solveCustomFunction(Evaluation& ev, int16_t slot, double* args, int marker,
                                           double target, double start);
 

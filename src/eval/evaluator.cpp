@@ -379,7 +379,7 @@ bool evaluateTokens(Evaluation& ev, Token* tokens, int16_t& count) {
 }
 
 std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work) {
-  assert(!ev.speculative && "a direct evaluation makes its calls with makeDirectCall");
+  assert(!ev.speculative && "a direct evaluation makes its calls itself");
   const CustomFunction& function = ev.ws.functions[slot];
   if (ev.halted || !withinBounds(ev, function)) return std::nullopt;
   // A failed direct attempt that made calls leaves "direct" off for this
