@@ -220,13 +220,6 @@ bool makeCall(Evaluation& ev, const Operation& operation, const double* in, doub
   return checkedSince(ws, function.compiled, function.body.data(), bodyLength(function), function.parameterCount);
 }
 
-// Leaves the workspace as the reduction of a whole expression of value
-// "value" leaves it.
-[[gnu::always_inline]] inline void leaveAsWhole(Workspace& ws, double value) {
-  ws.remainingTokens = 1;
-  ws.lastResult = value;
-}
-
 // A custom call whose body carryOut carries out in place, on the same stack
 // of values: where the caller goes on, with its parameters.
 struct Frame {
@@ -945,13 +938,13 @@ bool makesCustomCalls(std::span<const Operation> program) {
                      [](const Operation& o) { return o.code == Code::custom || o.code == Code::solve; });
 }
 
-bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, bool customCalls,
-                           const double* parameters, double& value) {
-  // Without custom calls the plain loop serves, which costs less per
-  // operation than the one that carries calls out in place, and a failure
-  // leaves nothing to undo: only custom calls change what the workspace
-  // keeps, or read whether an evaluation is speculative.
-  if (!customCalls) return runWholeExpression<false>(ev, program, parameters, value);
+bool carryOutWithoutCalls(Evaluation& ev, std::span<const Operation> program, const double* parameters,
+                          double& value) {
+  return runWhole<false>(ev, program, parameters, value);
+}
+
+bool evaluateCallingDirectly(Evaluation& ev, std::span<const Operation> program, const double* parameters,
+                             double& value) {
   return speculate(ev, [&] { return runWholeExpression<true>(ev, program, parameters, value); });
 }
 

@@ -169,13 +169,40 @@ bool evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args, doub
 // Whether "program" makes custom calls or solves.
 bool makesCustomCalls(std::span<const Operation> program);
 
+// Leaves the workspace as the reduction of a whole expression of value
+// "value" leaves it.
+inline void leaveAsWhole(Workspace& ws, double value) {
+  ws.remainingTokens = 1;
+  ws.lastResult = value;
+}
+
+// Carries out "program", compiled from tokens that are one whole expression
+// (compilesWhole) and making no custom calls or solves (a body's, with
+// "parameters" for its parameters): true, with the value in "value",
+// unless it fails.  It changes nothing that stays.
+bool carryOutWithoutCalls(Evaluation& ev, std::span<const Operation> program, const double* parameters,
+                          double& value);
+
+// evaluateWholeDirectly for a "program" that makes custom calls or solves.
+bool evaluateCallingDirectly(Evaluation& ev, std::span<const Operation> program, const double* parameters,
+                             double& value);
+
 // Evaluates "program", compiled from tokens that are one whole expression
 // (compilesWhole; a body's, with "parameters" for its parameters), which
 // makes custom calls or solves when "customCalls" says so, directly, as
 // evaluateBodyDirectly does: true, with the value in "value", which the
-// workspace is left with; nothing remains of a failure.
-bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, bool customCalls,
-                           const double* parameters, double& value);
+// workspace is left with; nothing remains of a failure.  Without custom
+// calls the plain loop serves, which costs less per operation than the one
+// that carries calls out in place, and a failure leaves nothing to undo:
+// only custom calls change what the workspace keeps, or read whether an
+// evaluation is speculative.  (Inline, to spare that common case a layer.)
+inline bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, bool customCalls,
+                                  const double* parameters, double& value) {
+  if (customCalls) return evaluateCallingDirectly(ev, program, parameters, value);
+  if (!carryOutWithoutCalls(ev, program, parameters, value)) return false;
+  leaveAsWhole(ev.ws, value);
+  return true;
+}
 
 // The reduction's solve of custom function "slot" (newton.h): the value of
 // argument "marker" for which the function gives "target", starting from
