@@ -151,22 +151,14 @@ constexpr uint8_t dispatchKey(Code code, Operand source) { return uint8_t(int(co
   }
 }
 
-// The function a power by the number "exponent" carries: its shortcut, or
-// where it has none one that gives none, so that the power needs no test
-// for it.
-double noShortcut(double) { return std::numeric_limits<double>::quiet_NaN(); }
-WholePower shortcutFor(double exponent) {
-  WholePower shortcut = powerShortcut(exponent);
-  return shortcut ? shortcut : noShortcut;
-}
-
 // a ^ the number of "operation" (a raise, or a power by a number), by the
 // operation's shortcut where it has one; false for a doubtful power.
 [[gnu::always_inline]] inline bool raiseByNumber(const Operation& operation, double& a) {
-  if (double shortcut = operation.function(a); !std::isnan(shortcut)) {
-    a = shortcut;
-    return true;
-  }
+  if (operation.function)
+    if (double shortcut = operation.function(a); !std::isnan(shortcut)) {
+      a = shortcut;
+      return true;
+    }
   bool doubtful = false;
   a = power(a, operation.number, [&](auto call) { return resultCall(doubtful, call); });
   return !doubtful;
@@ -880,7 +872,7 @@ void compileTokens(const Workspace& ws, const Token* tokens, int count, int para
     operation.dispatch = dispatchKey(operation.code, operation.operand);
     bool byNumber =
         operation.code == Code::raise || (operation.code == Code::power && operation.operand == Operand::number);
-    if (byNumber) operation.function = shortcutFor(operation.number);
+    if (byNumber) operation.function = powerShortcut(operation.number);
   }
 }
 

@@ -51,8 +51,8 @@ struct Operation {
   double number;
   // The one-argument function that gives the result of a library call
   // (which the evaluator judges), or of a raise or a power by a number
-  // where it has a shortcut, NaN where it has none and the evaluator must
-  // call pow (null for other operations).
+  // where it has a shortcut, NaN where the evaluator must give up (null
+  // for none).
   double (*function)(double);
 };
 
