@@ -22,15 +22,17 @@ constexpr double kLargest = 0x1p900;
 }
 
 // "rounded" when it is the double that pow returns for an exact value of
-// rounded + "rest": "rest" is within the certain band of "rounded", whose
-// neighbours are both one ulp away (it is no power of two), and it is in
-// range.
+// rounded + "rest", in range: "rest" is within the certain band of
+// "rounded", whose neighbours are both one ulp away, or, at a power of two
+// (where the spacing beneath halves), "rest" is 0.  pow returns an exact
+// power of two as it is (1 ^ n, 2 ^ 3, 0.5 ^ -2): its error before the
+// final rounding stays far below half the spacing beneath.
 [[gnu::always_inline]] inline double certainRounding(double rounded, double rest) {
   double magnitude = std::fabs(rounded);
   if (!(magnitude >= kSmallest && magnitude <= kLargest)) return kNone;
   uint64_t bits = std::bit_cast<uint64_t>(magnitude);
   constexpr uint64_t kFraction = (uint64_t(1) << 52) - 1;
-  if ((bits & kFraction) == 0) return kNone;
+  if ((bits & kFraction) == 0) return rest == 0.0 ? rounded : kNone;
   double ulp = magnitude - std::bit_cast<double>(bits - 1);
   if (!(std::fabs(rest) <= certainBand(magnitude) * ulp)) return kNone;
   return rounded;

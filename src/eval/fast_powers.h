@@ -12,9 +12,9 @@
 // reciprocal for a negative exponent), rounds it, and keeps that double
 // only where pow cannot return another: when the exact power lies within
 // 0.45 ulp of it (0.485 between 2^-14 and 2^14), every other double is at
-// least 0.55 ulp (0.515) away.  Elsewhere, and near a power of two (where
-// the spacing of doubles halves), the shortcut gives none and pow must be
-// called.
+// least 0.55 ulp (0.515) away.  Near a power of two, where the spacing of
+// doubles halves, it keeps only the power of two that the exact power is.
+// Elsewhere the shortcut gives none and pow must be called.
 #pragma once
 
 namespace calcorra {

@@ -82,11 +82,32 @@ TEST(FastPowers, LeavesEveryOtherCaseToPow) {
       {1.5, 1.0},   {1.5, 9.0},     {1.5, 2.5},      {1.5, -9.0},   {1.5, -0.5},     {1.5, kNaN},
       {0.0, 2.0},   {-0.0, 3.0},    {0.0, -2.0},     {-0.0, -1.0},  {1e-310, 2.0},   {kInfinity, 2.0},
       {kNaN, 2.0},  {1e200, 5.0},   {1e-200, 5.0},   {1e-200, -5.0}, {kInfinity, -1.0},
-      {2.0, 3.0},   {-0.5, 3.0},    {4.0, -2.0},     // 8, -1/8 and 1/16: powers of two
+      {0x1p500, 2.0}, {0x1p-300, -4.0},  // powers of two out of range
+      {1.2599210498948732, 3.0},  // 2 + 1.2e-16, rounded to 2: near a power of two, not one
   };
   for (const Case& c : powers) EXPECT_TRUE(std::isnan(powerByProducts(c.a, c.b))) << c.a << " ^ " << c.b;
-  for (double x : {0.0, -4.0, 1e-300, 1e300, kInfinity, kNaN, 4.0, 0.25})
+  for (double x : {0.0, -4.0, 1e-300, 1e300, kInfinity, kNaN, 4 + 0x1p-50})  // the last: a root near 2
     EXPECT_TRUE(std::isnan(squareRootAsPower(x))) << x;
+}
+
+// An exact power of two (1 ^ n, 2 ^ 3, 0.5 ^ -2, the root of 4) is pow's
+// result and taken, for every base of either sign that is a power of two.
+TEST(FastPowers, ExactPowersOfTwoAreTaken) {
+  int taken = 0;
+  for (int m = -100; m <= 100; ++m)
+    for (int b = -8; b <= 8; ++b)
+      for (double sign : {1.0, -1.0}) {
+        double a = std::ldexp(sign, m);
+        if (b == 0 || b == 1) continue;
+        double shortcut = powerByProducts(a, b);
+        EXPECT_FALSE(std::isnan(shortcut)) << a << " ^ " << b;
+        expectPowResult(shortcut, a, b, taken);
+      }
+  for (int m = -100; m <= 100; m += 2) {
+    double x = std::ldexp(1.0, m);
+    expectPowResult(squareRootAsPower(x), x, 0.5, taken);
+  }
+  EXPECT_EQ(taken, 201 * 15 * 2 + 101);
 }
 
 TEST(FastPowers, NegativeBasesTakeTheSignOfTheExponentsParity) {
