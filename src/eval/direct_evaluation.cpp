@@ -39,6 +39,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "eval/arithmetic.h"
@@ -125,7 +126,7 @@ bool callFits(const Workspace& ws, const Operation& operation) {
 // ---- carrying the operations out ----
 
 // The number an operation is chosen by: its code and its operand's source.
-constexpr uint8_t dispatchKey(Code code, Operand source) { return uint8_t(int(code) * 5 + int(source)); }
+constexpr uint8_t dispatchKey(Code code, Operand source) { return uint8_t(int(code) * kOperandKinds + int(source)); }
 
 // The result of the binary operator "code": a op b; false for a division by
 // 0 and a doubtful power.  Powers take a shortcut where it gives pow's
@@ -151,7 +152,7 @@ constexpr uint8_t dispatchKey(Code code, Operand source) { return uint8_t(int(co
   }
 }
 
-// a ^ the number of "operation" (a raise, or a power by a number), by the
+// a ^ the number of "operation" (a power by a number), by the
 // operation's shortcut where it has one; false for a doubtful power.
 [[gnu::always_inline]] inline bool raiseByNumber(const Operation& operation, double& a) {
   if (operation.function)
@@ -162,6 +163,17 @@ constexpr uint8_t dispatchKey(Code code, Operand source) { return uint8_t(int(co
   bool doubtful = false;
   a = power(a, operation.number, [&](auto call) { return resultCall(doubtful, call); });
   return !doubtful;
+}
+
+// a op the number of "operation", a binary operator other than a power
+// (see carryOut).
+[[gnu::noinline]] double byNumberApart(const Operation& operation, double a) {
+  switch (operation.code) {
+    case Code::add: return a + operation.number;
+    case Code::subtract: return a - operation.number;
+    case Code::multiply: return a * operation.number;
+    default: return a / operation.number;  // never 0: see Recorder
+  }
 }
 
 // Counts a custom call of the direct evaluation against the evaluation's
@@ -278,6 +290,17 @@ template <bool kLeadingParts, bool kCallsInPlace>
     value = known.value_or(0.0);
     return known.has_value();
   };
+  // Pushes "a" "op" the number of the operation, a binary operator other
+  // than a power: inline in the plain loop, apart in the one that carries
+  // calls out in place, which so keeps its code as it was and its registers
+  // for the rest (formulas with custom calls ran some 7 % slower with these
+  // cases inline there).
+  auto pushByNumber = [&](double a, auto op) {
+    if constexpr (kCallsInPlace)
+      push(byNumberApart(*next, a));
+    else
+      push(op(a, next->number));
+  };
   // What a custom call or a solve made at the outer level leaves for the
   // leading parts.
   auto customCallMade = [&] {
@@ -392,10 +415,29 @@ template <bool kLeadingParts, bool kCallsInPlace>
       case key(Code::power, Operand::number): done = raiseByNumber(o, top); break;
       case key(Code::power, Operand::variable): done = variable(o.index, v) && operate(Code::power, top, v); break;
       case key(Code::power, Operand::parameter): done = operate(Code::power, top, parameters[o.index]); break;
-      case key(Code::raise, Operand::variable):
+      case key(Code::add, Operand::variableAndNumber): done = variable(o.index, v); pushByNumber(v, std::plus()); break;
+      case key(Code::add, Operand::parameterAndNumber): pushByNumber(parameters[o.index], std::plus()); break;
+      case key(Code::subtract, Operand::variableAndNumber):
+        done = variable(o.index, v);
+        pushByNumber(v, std::minus());
+        break;
+      case key(Code::subtract, Operand::parameterAndNumber): pushByNumber(parameters[o.index], std::minus()); break;
+      case key(Code::multiply, Operand::variableAndNumber):
+        done = variable(o.index, v);
+        pushByNumber(v, std::multiplies());
+        break;
+      case key(Code::multiply, Operand::parameterAndNumber):
+        pushByNumber(parameters[o.index], std::multiplies());
+        break;
+      case key(Code::divide, Operand::variableAndNumber):
+        done = variable(o.index, v);
+        pushByNumber(v, std::divides());
+        break;
+      case key(Code::divide, Operand::parameterAndNumber): pushByNumber(parameters[o.index], std::divides()); break;
+      case key(Code::power, Operand::variableAndNumber):
         done = variable(o.index, v) && (push(v), raiseByNumber(o, top));
         break;
-      case key(Code::raise, Operand::parameter):
+      case key(Code::power, Operand::parameterAndNumber):
         push(parameters[o.index]);
         done = raiseByNumber(o, top);
         break;
@@ -429,7 +471,7 @@ template <bool kLeadingParts, bool kCallsInPlace>
         assert(false && "every operation that compileTokens makes has its case");
         __builtin_unreachable();
     }
-    if (!done) {
+    if (!done) [[unlikely]] {
       ev.depth -= frameCount;  // the bodies carried out in place end with it
       return false;
     }
@@ -469,18 +511,19 @@ Operation makeOperation(Code code, Operand operand, int16_t index = 0, double nu
   return {code, operand, index, 0, -1, 0, 0, number, nullptr};
 }
 
-// Records the operations of an expression as its compiled form, with four
+// Records the operations of an expression as its compiled form, with three
 // contractions that leave every result as it is:
 // - a binary operator whose right operand is a value pushed just before
-//   takes that operand itself ("x+2": push x, add 2), except a division by
-//   the number 0;
-// - a variable or parameter raised to a number is one operation ("x^2");
-// - so is a math library call of a variable or parameter ("sin(x)");
+//   takes that operand itself ("y+2": push y, add 2), except a division by
+//   the number 0; where it is a number and the left operand a variable or
+//   parameter, the operator takes both, one operation ("x^2", "x*3");
+// - a math library call of a variable or parameter is one operation
+//   ("sin(x)");
 // - "+" and "*" with a number as their left operand take it as the right
-//   one ("2*x^2": x^2, multiply by 2): IEEE 754 addition and multiplication
-//   are commutative (which of two NaNs comes out is left open, and the
-//   compiler swaps operands freely anyway), and a number needs no
-//   evaluation whose order could matter.
+//   one ("2*x^2": x^2, multiply by 2; "2*x": x*2): IEEE 754 addition and
+//   multiplication are commutative (which of two NaNs comes out is left
+//   open, and the compiler swaps operands freely anyway), and a number
+//   needs no evaluation whose order could matter.
 // An operation that ends a leading part is never contracted away.
 class Recorder {
  public:
@@ -492,17 +535,19 @@ class Recorder {
   void operateOnStack(Code code) {
     int right = starts_[--values_];
     int left = starts_[values_ - 1];
-    if (isLonePush(right) && !isDivisionByZero(code, program_.operations[right])) {
-      program_.operations[right].code = code;
-      if (code == Code::power && program_.operations[right].operand == Operand::number) raiseLeaf(left, right);
-      return;
-    }
+    Operation* operations = program_.operations;
     if ((code == Code::add || code == Code::multiply) && isLonePush(left, right) &&
-        program_.operations[left].operand == Operand::number) {
-      double number = program_.operations[left].number;
-      std::copy(program_.operations + right, program_.operations + program_.count, program_.operations + left);
+        operations[left].operand == Operand::number) {
+      double number = operations[left].number;
+      std::copy(operations + right, operations + program_.count, operations + left);
       --program_.count;
       add(makeOperation(code, Operand::number, 0, number));
+      takeIntoLeaf(left, program_.count - 1);  // "2*x"
+      return;
+    }
+    if (isLonePush(right) && !isDivisionByZero(code, operations[right])) {
+      operations[right].code = code;
+      if (operations[right].operand == Operand::number) takeIntoLeaf(left, right);
       return;
     }
     add(makeOperation(code, Operand::stack));
@@ -519,9 +564,13 @@ class Recorder {
     add(operation);
   }
   // The tokens before "length" form a leading part; "whole" when they are
-  // all the tokens.
+  // all the tokens.  A part that is one number token is marked only as the
+  // whole: the reduction leaves such a token as it is, so the part would
+  // spare it nothing, and its push stays free to be contracted ("2*x").
   void leadingPart(int length, bool whole) {
-    if (whole || parts_ == Parts::every) program_.operations[program_.count - 1].leadingPart = int16_t(length);
+    bool loneNumber = length == 1 && program_.operations[0].operand == Operand::number;
+    if (whole || (parts_ == Parts::every && !loneNumber))
+      program_.operations[program_.count - 1].leadingPart = int16_t(length);
   }
 
  private:
@@ -553,14 +602,16 @@ class Recorder {
     argument.function = operation.function;
     return true;
   }
-  // Makes the push of a variable or parameter at "left", raised by the
-  // number of the power at "right", one operation.
-  void raiseLeaf(int left, int right) {
-    Operation& base = program_.operations[left];
-    if (!isLonePush(left, right) || base.operand == Operand::number) return;
-    base.code = Code::raise;
-    base.number = program_.operations[right].number;
-    base.leadingPart = program_.operations[right].leadingPart;
+  // Makes the push of a variable or parameter at "left" and the operation
+  // by a number at "right" that follows it one operation.
+  void takeIntoLeaf(int left, int right) {
+    Operation& leaf = program_.operations[left];
+    if (!isLonePush(left, right) || leaf.operand == Operand::number) return;
+    const Operation& byNumber = program_.operations[right];
+    leaf.code = byNumber.code;
+    leaf.operand = leaf.operand == Operand::variable ? Operand::variableAndNumber : Operand::parameterAndNumber;
+    leaf.number = byNumber.number;
+    leaf.leadingPart = byNumber.leadingPart;
     program_.count = right;
   }
 
@@ -870,9 +921,9 @@ void compileTokens(const Workspace& ws, const Token* tokens, int count, int para
   parseTokens(ws, tokens, count, parameterCount, recorder);
   for (Operation& operation : std::span(program.operations, size_t(program.count))) {
     operation.dispatch = dispatchKey(operation.code, operation.operand);
-    bool byNumber =
-        operation.code == Code::raise || (operation.code == Code::power && operation.operand == Operand::number);
-    if (byNumber) operation.function = powerShortcut(operation.number);
+    bool byNumber = operation.operand == Operand::number || operation.operand == Operand::variableAndNumber ||
+                    operation.operand == Operand::parameterAndNumber;
+    if (operation.code == Code::power && byNumber) operation.function = powerShortcut(operation.number);
   }
 }
 

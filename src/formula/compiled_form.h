@@ -19,7 +19,6 @@ enum class Code : int8_t {
   multiply,
   divide,
   power,
-  raise,     // push the operand (a variable or parameter) raised to "number"
   sign,      // the top value times -1
   absolute,  // the top value's magnitude (internal function abs)
   library,   // one math library call, "function", of the operand: the
@@ -38,7 +37,13 @@ enum class Operand : int8_t {
   number,     // "number"
   variable,   // the value of variable "index", when it is known
   parameter,  // parameter "index"
+  // For a binary operator, both its operands: variable (or parameter)
+  // "index" on the left and "number" on the right; the result is pushed
+  // ("x^2", "x*3", "x/4").
+  variableAndNumber,
+  parameterAndNumber,
 };
+inline constexpr int kOperandKinds = 7;
 
 struct Operation {
   Code code;
@@ -50,9 +55,8 @@ struct Operation {
   uint8_t dispatch;     // code and operand in one number, which the evaluator goes by (set once compiled)
   double number;
   // The one-argument function that gives the result of a library call
-  // (which the evaluator judges), or of a raise or a power by a number
-  // where it has a shortcut, NaN where the evaluator must give up (null
-  // for none).
+  // (which the evaluator judges), or of a power by a number where it has a
+  // shortcut, NaN where the evaluator must give up (null for none).
   double (*function)(double);
 };
 
