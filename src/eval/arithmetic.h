@@ -88,7 +88,7 @@ double power(double a, double b, CallMath call) {
 // over a[2] periods; "failed" is set for no periods.  "pow" gives the math
 // library's pow(x, y), its call checked or not, as in power.
 template <class Pow>
-double loanPayment(const double* a, bool& failed, Pow pow) {
+[[gnu::always_inline]] inline double loanPayment(const double* a, bool& failed, Pow pow) {
   double amount = a[0], rate = a[1], periods = a[2];
   if (periods == 0.0) {
     failed = true;

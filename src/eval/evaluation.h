@@ -176,12 +176,17 @@ inline void leaveAsWhole(Workspace& ws, double value) {
   ws.lastResult = value;
 }
 
+// What carrying out an expression gave: its value, when it was done (it
+// comes back in registers).
+struct Carried {
+  double value = 0.0;
+  bool done = false;
+};
+
 // Carries out "program", compiled from tokens that are one whole expression
 // (compilesWhole) and making no custom calls or solves (a body's, with
-// "parameters" for its parameters): true, with the value in "value",
-// unless it fails.  It changes nothing that stays.
-bool carryOutWithoutCalls(Evaluation& ev, std::span<const Operation> program, const double* parameters,
-                          double& value);
+// "parameters" for its parameters).  It changes nothing that stays.
+Carried carryOutWithoutCalls(Evaluation& ev, std::span<const Operation> program, const double* parameters);
 
 // evaluateWholeDirectly for a "program" that makes custom calls or solves.
 bool evaluateCallingDirectly(Evaluation& ev, std::span<const Operation> program, const double* parameters,
@@ -199,7 +204,9 @@ bool evaluateCallingDirectly(Evaluation& ev, std::span<const Operation> program,
 inline bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, bool customCalls,
                                   const double* parameters, double& value) {
   if (customCalls) return evaluateCallingDirectly(ev, program, parameters, value);
-  if (!carryOutWithoutCalls(ev, program, parameters, value)) return false;
+  Carried carried = carryOutWithoutCalls(ev, program, parameters);
+  if (!carried.done) return false;
+  value = carried.value;
   leaveAsWhole(ev.ws, value);
   return true;
 }
