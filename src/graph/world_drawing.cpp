@@ -37,17 +37,39 @@ bool insideView(const GraphicsState& g, int32_t x, int32_t y) {
 
 bool textModeInEffect(const GraphicsState& g) { return g.modeClass == 0; }
 
+// An ink made ready to write pixels of the frame buffer: what setPixel
+// checks for every pixel that does not depend on the pixel, found once for
+// a whole line or glyph.  (Kept apart from the state, so that the writes
+// of pixels cannot change it.)
+struct Pen {
+  GraphicsState& g;
+  bool drawable;  // a graphics mode is set and in effect
+  uint8_t* pixels;
+  int32_t width, height;
+  uint8_t value;  // the ink's value within the layout's mask
+  uint8_t mask;
+  bool exclusiveOr;
+};
+
+Pen penFor(GraphicsState& g, Ink ink) {
+  uint8_t mask = pixelMask(g.layout);
+  return {g,           g.layout != PixelLayout::none && !textModeInEffect(g),
+          g.pixels.data(), g.width, g.height, uint8_t(ink.value & mask), mask, ink.exclusiveOr};
+}
+
 // Writes one pixel of the view.  Before the first graphics mode there is no
 // frame buffer to write: the graph is refused.
-void setPixel(GraphicsState& g, int32_t x, int32_t y, Ink ink) {
-  if (g.layout == PixelLayout::none) {
-    g.refusal = GraphicsRefusal::noGraphicsMode;
+inline void setPixel(const Pen& pen, int32_t x, int32_t y) {
+  if (!pen.drawable) {
+    if (pen.g.layout == PixelLayout::none) pen.g.refusal = GraphicsRefusal::noGraphicsMode;
     return;
   }
-  if (textModeInEffect(g) || x < 0 || y < 0 || x >= g.width || y >= g.height) return;
-  uint8_t& pixel = g.pixels[size_t(y) * size_t(g.width) + size_t(x)];
-  pixel = static_cast<uint8_t>((ink.exclusiveOr ? pixel ^ ink.value : ink.value) & pixelMask(g.layout));
+  if (x < 0 || y < 0 || x >= pen.width || y >= pen.height) return;
+  uint8_t& pixel = pen.pixels[size_t(y) * size_t(pen.width) + size_t(x)];
+  pixel = pen.exclusiveOr ? uint8_t((pixel ^ pen.value) & pen.mask) : pen.value;
 }
+
+void setPixel(GraphicsState& g, int32_t x, int32_t y, Ink ink) { setPixel(penFor(g, ink), x, y); }
 
 int16_t pixelX(const GraphicsState& g, double x) {
   return g.worldMode ? saturate16(int32_t(g.ox) + roundToPixel(x * g.sx)) : roundToPixel(x);
@@ -118,8 +140,9 @@ void stepLine(GraphicsState& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
   int32_t minor = std::abs(y2 - y1);
   int32_t minorStep = y2 > y1 ? 1 : -1;
   int32_t decision = 2 * minor - major;
+  const Pen pen = penFor(g, ink);
   for (int32_t x = x1, y = y1; x <= x2; ++x) {
-    if (nextPatternBit(pattern)) steep ? setPixel(g, y, x, ink) : setPixel(g, x, y, ink);
+    if (nextPatternBit(pattern)) steep ? setPixel(pen, y, x) : setPixel(pen, x, y);
     if (decision < 0) {
       decision += 2 * minor;
     } else {
@@ -201,11 +224,15 @@ void drawBox(GraphicsState& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, I
 
 // Draws the set pixels of one glyph with its cell's top-left corner at (x0, y0).
 void drawGlyph(GraphicsState& g, int32_t x0, int32_t y0, uint8_t character, Ink ink) {
+  const Pen pen = penFor(g, ink);
+  const PixelRect view = g.view;
   for (int row = 0; row < g.fontHeight; ++row) {
     uint8_t bits = glyphRow(g.font, character, row);
     for (int column = 0; column < kCellWidth; ++column) {
-      if (!(bits & (0x80 >> column)) || !insideView(g, x0 + column, y0 + row)) continue;
-      setPixel(g, x0 + column, y0 + row, ink);
+      int32_t x = x0 + column, y = y0 + row;
+      if (!(bits & (0x80 >> column)) || x < view.left || x > view.right || y < view.top || y > view.bottom)
+        continue;
+      setPixel(pen, x, y);
     }
   }
 }
@@ -262,7 +289,15 @@ void CLEAR_SCREEN(GraphicsState& g) {
   }
   if (textModeInEffect(g)) return;  // no text screen is emulated
   Ink fill{static_cast<uint8_t>(g.clearValue), false, false};
-  for (int32_t y = g.view.top; y <= g.view.bottom; ++y) fillRun(g, g.view.left, g.view.right, y, fill);
+  const PixelRect& v = g.view;
+  if (v.left <= 0 && v.right >= g.width - 1) {  // whole rows, which lie in one piece
+    int32_t top = std::max<int32_t>(v.top, 0), bottom = std::min<int32_t>(v.bottom, g.height - 1);
+    if (top <= bottom)
+      std::fill(g.pixels.begin() + ptrdiff_t(top) * g.width, g.pixels.begin() + ptrdiff_t(bottom + 1) * g.width,
+                static_cast<uint8_t>(fill.value & pixelMask(g.layout)));
+    return;
+  }
+  for (int32_t y = v.top; y <= v.bottom; ++y) fillRun(g, v.left, v.right, y, fill);
 }
 
 void PRINT_TEXT(GraphicsState& g, Point point, int16_t colour, std::string_view text) {

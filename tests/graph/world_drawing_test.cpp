@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -201,6 +202,28 @@ TEST(Drawing, DefaultColoursAndClearValue) {
   SET_COLOR(cga, 11, 7, DEFAULT_ARG);
   CLEAR_SCREEN(cga);
   EXPECT_EQ(countPixels(cga, 3), 320 * 200);
+}
+
+// Only the view is cleared: whole rows of a view as wide as the screen, and
+// the part of each row inside a narrower one.
+TEST(Drawing, ClearScreenFillsTheViewOnly) {
+  struct Case {
+    const char* name;
+    PixelRect view;
+  };
+  for (const Case& c : {Case{"whole rows", {0, 10, 639, 19}}, Case{"part of each row", {5, 10, 14, 19}},
+                        Case{"rows beyond the frame", {0, -5, 639, 479}}}) {
+    GraphicsState g = vgaPixelWorld();
+    std::fill(g.pixels.begin(), g.pixels.end(), uint8_t{9});
+    g.view = c.view;
+    CLEAR_SCREEN(g);
+    int top = std::max<int>(c.view.top, 0);
+    int cleared = (c.view.right - c.view.left + 1) * (c.view.bottom - top + 1);
+    EXPECT_EQ(countPixels(g, 0), cleared) << c.name;
+    EXPECT_EQ(countPixels(g, 9), 640 * 480 - cleared) << c.name;
+    EXPECT_EQ(pixelAt(g, c.view.left, top), 0) << c.name;
+    EXPECT_EQ(pixelAt(g, c.view.right, c.view.bottom), 0) << c.name;
+  }
 }
 
 // The pixels of "character" in "font" at cell (x0, y0), as '#' and '.'.
