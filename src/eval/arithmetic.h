@@ -86,11 +86,9 @@ double power(double a, double b, CallMath call) {
 
 // pmt(a[0], a[1], a[2]): the payment per period of loan a[0] at rate a[1]
 // over a[2] periods; "failed" is set for no periods.  "pow" gives the math
-// library's pow(x, y), its call checked or not, as in power.  (Inline: the
-// direct evaluation makes the call from two loops, and a call apart costs
-// formulas with pmt a layer.)
+// library's pow(x, y), its call checked or not, as in power.
 template <class Pow>
-[[gnu::always_inline]] inline double loanPayment(const double* a, bool& failed, Pow pow) {
+double loanPayment(const double* a, bool& failed, Pow pow) {
   double amount = a[0], rate = a[1], periods = a[2];
   if (periods == 0.0) {
     failed = true;

@@ -103,8 +103,8 @@ static_assert(kSquareRootPosition == 9);
 // "value"; false to give up.  pmt is computed as computeInternalFunction
 // computes it, its power given by a shortcut or judged by withoutReport;
 // the others there, which read the reports themselves where they call the
-// library.  (Inline where it is made.)
-[[gnu::always_inline]] inline bool directInternalCall(int position, const double* args, double& value) {
+// library.
+bool directInternalCall(int position, const double* args, double& value) {
   bool failed = false;
   if (position == kPaymentPosition)
     value = loanPayment(args, failed, [&](double x, double y) {
@@ -245,27 +245,18 @@ struct Frame {
 // of the custom calls it carries out in place.
 inline constexpr int kStackValues = 2 * kMaxTokens;
 
-// How carryOut makes the custom calls (and solves) of a program.
-enum class Calls : int8_t {
-  none,     // it makes none: past the start, the loop needs no evaluation,
-            // which leaves a register to the variable table
-  apart,    // each with a call of its own
-  inPlace,  // on the same stack of values where the body's form allows
-};
-
 // Carries out "program" (a body's, with "parameters" for its parameters) on
 // a stack of values, up to the first operation that fails; true when every
 // operation was done, the value left then in "result".  With
 // "kLeadingParts", "part" follows the last leading part reached; a body,
 // which only counts as a whole, has no use for them.  The stack stays in
 // this function, so that its top can stay in a register.  With
-// Calls::inPlace, a custom call whose body has an up-to-date kept form is
+// "kCallsInPlace", a custom call whose body has an up-to-date kept form is
 // carried out on it too, without a call of its own (at the price of a
 // little more bookkeeping for every operation).
-template <bool kLeadingParts, Calls kCalls>
+template <bool kLeadingParts, bool kCallsInPlace>
 [[gnu::always_inline]] inline bool carryOut(Evaluation& ev, std::span<const Operation> program,
                                             const double* parameters, double& result, LeadingPart& part) {
-  constexpr bool kCallsInPlace = kCalls == Calls::inPlace;
   // The values under the top one from below[1] up (uninitialized beyond
   // the count); below[0] takes the top of the empty stack, which spares
   // every push a test.
@@ -461,7 +452,6 @@ template <bool kLeadingParts, Calls kCalls>
         done = withoutReport(top);
         break;
       case key(Code::custom, Operand::none):
-        if constexpr (kCalls == Calls::none) __builtin_unreachable();
         if constexpr (kCallsInPlace) {
           if (!callFits(ev.ws, o) || !withinCallBounds(ev)) {
             done = false;
@@ -474,13 +464,7 @@ template <bool kLeadingParts, Calls kCalls>
         }
         [[fallthrough]];  // a body run apart makes its calls apart too
       case key(Code::internal, Operand::none):
-        if constexpr (kCalls == Calls::none) {  // needs no evaluation
-          done = call(o, [&](const double* in, double& value) { return directInternalCall(o.index, in, value); });
-          break;
-        }
-        [[fallthrough]];
       case key(Code::solve, Operand::none):
-        if constexpr (kCalls == Calls::none) __builtin_unreachable();
         done = call(o, [&](const double* in, double& value) { return makeCall(ev, o, in, value); });
         break;
       default:  // the dispatch needs no test of its range
@@ -504,19 +488,19 @@ template <bool kLeadingParts, Calls kCalls>
 LeadingPart run(Evaluation& ev, std::span<const Operation> program) {
   LeadingPart part;
   double result;
-  carryOut<true, Calls::inPlace>(ev, program, nullptr, result, part);
+  carryOut<true, true>(ev, program, nullptr, result, part);
   return part;
 }
 
 // Carries out "program" (a body's, with "args" for its parameters) as a
 // whole: true, with the value in "value", when every operation was done.
-// With Calls::inPlace, as an evaluation starts, the custom calls are
+// With "kCallsInPlace", as an evaluation starts, the custom calls are
 // carried out in place where they can be; a body whose call was made apart
 // makes its own calls apart too.
-template <Calls kCalls>
+template <bool kCallsInPlace>
 bool runWhole(Evaluation& ev, std::span<const Operation> program, const double* args, double& value) {
   LeadingPart unused;
-  return carryOut<false, kCalls>(ev, program, args, value, unused);
+  return carryOut<false, kCallsInPlace>(ev, program, args, value, unused);
 }
 
 // ---- compiling ----
@@ -901,9 +885,9 @@ bool speculate(Evaluation& ev, Attempt attempt) {
 // expression (compilesWhole), with "args" for its parameters: true, with
 // the value in "value", when its evaluation settles, which the workspace
 // is then left with as after the reduction of the tokens.
-template <Calls kCalls>
+template <bool kCallsInPlace>
 bool runWholeExpression(Evaluation& ev, std::span<const Operation> program, const double* args, double& value) {
-  if (!runWhole<kCalls>(ev, program, args, value)) return false;
+  if (!runWhole<kCallsInPlace>(ev, program, args, value)) return false;
   leaveAsWhole(ev.ws, value);
   return true;
 }
@@ -968,7 +952,7 @@ namespace {
 // expression, with "args", one call deeper.
 bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const double* args, double& value) {
   ++ev.depth;
-  bool done = runWholeExpression<Calls::apart>(ev, body, args, value);
+  bool done = runWholeExpression<false>(ev, body, args, value);
   --ev.depth;
   return done;
 }
@@ -1009,13 +993,13 @@ Carried carryOutWithoutCalls(Evaluation& ev, std::span<const Operation> program,
   assert(!makesCustomCalls(program));
   LeadingPart unused;
   Carried carried;
-  carried.done = carryOut<false, Calls::none>(ev, program, parameters, carried.value, unused);
+  carried.done = carryOut<false, false>(ev, program, parameters, carried.value, unused);
   return carried;
 }
 
 bool evaluateCallingDirectly(Evaluation& ev, std::span<const Operation> program, const double* parameters,
                              double& value) {
-  return speculate(ev, [&] { return runWholeExpression<Calls::inPlace>(ev, program, parameters, value); });
+  return speculate(ev, [&] { return runWholeExpression<true>(ev, program, parameters, value); });
 }
 
 }  // namespace calcorra

@@ -185,7 +185,8 @@ struct Carried {
 
 // Carries out "program", compiled from tokens that are one whole expression
 // (compilesWhole) and making no custom calls or solves (a body's, with
-// "parameters" for its parameters).  It changes nothing that stays.
+// "parameters" for its parameters).  It changes nothing that stays.  (A
+// loop of its own, which returns the value in registers.)
 Carried carryOutWithoutCalls(Evaluation& ev, std::span<const Operation> program, const double* parameters);
 
 // evaluateWholeDirectly for a "program" that makes custom calls or solves.
