@@ -301,6 +301,15 @@ template <bool kLeadingParts, bool kCallsInPlace>
     else
       push(op(a, next->number));
   };
+  // The same for the operation's variable (false when it is unknown) or
+  // parameter.
+  auto pushVariableByNumber = [&](auto op) {
+    double a;
+    bool known = variable(next->index, a);
+    pushByNumber(a, op);
+    return known;
+  };
+  auto pushParameterByNumber = [&](auto op) { pushByNumber(parameters[next->index], op); };
   // What a custom call or a solve made at the outer level leaves for the
   // leading parts.
   auto customCallMade = [&] {
@@ -415,25 +424,14 @@ template <bool kLeadingParts, bool kCallsInPlace>
       case key(Code::power, Operand::number): done = raiseByNumber(o, top); break;
       case key(Code::power, Operand::variable): done = variable(o.index, v) && operate(Code::power, top, v); break;
       case key(Code::power, Operand::parameter): done = operate(Code::power, top, parameters[o.index]); break;
-      case key(Code::add, Operand::variableAndNumber): done = variable(o.index, v); pushByNumber(v, std::plus()); break;
-      case key(Code::add, Operand::parameterAndNumber): pushByNumber(parameters[o.index], std::plus()); break;
-      case key(Code::subtract, Operand::variableAndNumber):
-        done = variable(o.index, v);
-        pushByNumber(v, std::minus());
-        break;
-      case key(Code::subtract, Operand::parameterAndNumber): pushByNumber(parameters[o.index], std::minus()); break;
-      case key(Code::multiply, Operand::variableAndNumber):
-        done = variable(o.index, v);
-        pushByNumber(v, std::multiplies());
-        break;
-      case key(Code::multiply, Operand::parameterAndNumber):
-        pushByNumber(parameters[o.index], std::multiplies());
-        break;
-      case key(Code::divide, Operand::variableAndNumber):
-        done = variable(o.index, v);
-        pushByNumber(v, std::divides());
-        break;
-      case key(Code::divide, Operand::parameterAndNumber): pushByNumber(parameters[o.index], std::divides()); break;
+      case key(Code::add, Operand::variableAndNumber): done = pushVariableByNumber(std::plus()); break;
+      case key(Code::add, Operand::parameterAndNumber): pushParameterByNumber(std::plus()); break;
+      case key(Code::subtract, Operand::variableAndNumber): done = pushVariableByNumber(std::minus()); break;
+      case key(Code::subtract, Operand::parameterAndNumber): pushParameterByNumber(std::minus()); break;
+      case key(Code::multiply, Operand::variableAndNumber): done = pushVariableByNumber(std::multiplies()); break;
+      case key(Code::multiply, Operand::parameterAndNumber): pushParameterByNumber(std::multiplies()); break;
+      case key(Code::divide, Operand::variableAndNumber): done = pushVariableByNumber(std::divides()); break;
+      case key(Code::divide, Operand::parameterAndNumber): pushParameterByNumber(std::divides()); break;
       case key(Code::power, Operand::variableAndNumber):
         done = variable(o.index, v) && (push(v), raiseByNumber(o, top));
         break;

@@ -31,9 +31,11 @@ int16_t saturate16(int64_t v) {
   return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
 }
 
-bool insideView(const GraphicsState& g, int32_t x, int32_t y) {
-  return x >= g.view.left && x <= g.view.right && y >= g.view.top && y <= g.view.bottom;
+bool insideView(const PixelRect& view, int32_t x, int32_t y) {
+  return x >= view.left && x <= view.right && y >= view.top && y <= view.bottom;
 }
+
+bool insideView(const GraphicsState& g, int32_t x, int32_t y) { return insideView(g.view, x, y); }
 
 bool textModeInEffect(const GraphicsState& g) { return g.modeClass == 0; }
 
@@ -155,7 +157,8 @@ void stepLine(GraphicsState& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
 // Sets pixels x1..x2 of row y in "ink".
 void fillRun(GraphicsState& g, int32_t x1, int32_t x2, int32_t y, Ink ink) {
   if (ink.exclusiveOr || g.layout == PixelLayout::none || textModeInEffect(g)) {
-    for (int32_t x = x1; x <= x2; ++x) setPixel(g, x, y, ink);
+    const Pen pen = penFor(g, ink);
+    for (int32_t x = x1; x <= x2; ++x) setPixel(pen, x, y);
     return;
   }
   // Plain ink replaces the run's pixels: one fill of the part inside the frame.
@@ -167,16 +170,8 @@ void fillRun(GraphicsState& g, int32_t x1, int32_t x2, int32_t y, Ink ink) {
 
 // Sets pixels y1..y2 of column x in "ink", each as setPixel sets it.
 void fillColumn(GraphicsState& g, int32_t x, int32_t y1, int32_t y2, Ink ink) {
-  if (g.layout == PixelLayout::none || textModeInEffect(g)) {
-    for (int32_t y = y1; y <= y2; ++y) setPixel(g, x, y, ink);
-    return;
-  }
-  int32_t from = std::max<int32_t>(y1, 0), to = std::min<int32_t>(y2, g.height - 1);
-  if (x < 0 || x >= g.width) return;
-  uint8_t mask = pixelMask(g.layout);
-  uint8_t* pixel = g.pixels.data() + ptrdiff_t(from) * g.width + x;
-  for (int32_t y = from; y <= to; ++y, pixel += g.width)
-    *pixel = static_cast<uint8_t>((ink.exclusiveOr ? *pixel ^ ink.value : ink.value) & mask);
+  const Pen pen = penFor(g, ink);
+  for (int32_t y = y1; y <= y2; ++y) setPixel(pen, x, y);
 }
 
 // Style 0.  Solid horizontal and vertical lines are runs clipped to the
@@ -225,15 +220,11 @@ void drawBox(GraphicsState& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, I
 // Draws the set pixels of one glyph with its cell's top-left corner at (x0, y0).
 void drawGlyph(GraphicsState& g, int32_t x0, int32_t y0, uint8_t character, Ink ink) {
   const Pen pen = penFor(g, ink);
-  const PixelRect view = g.view;
+  const PixelRect view = g.view;  // a copy, which the pixels' writes leave alone
   for (int row = 0; row < g.fontHeight; ++row) {
     uint8_t bits = glyphRow(g.font, character, row);
-    for (int column = 0; column < kCellWidth; ++column) {
-      int32_t x = x0 + column, y = y0 + row;
-      if (!(bits & (0x80 >> column)) || x < view.left || x > view.right || y < view.top || y > view.bottom)
-        continue;
-      setPixel(pen, x, y);
-    }
+    for (int column = 0; column < kCellWidth; ++column)
+      if ((bits & (0x80 >> column)) && insideView(view, x0 + column, y0 + row)) setPixel(pen, x0 + column, y0 + row);
   }
 }
 
