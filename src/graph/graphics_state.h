@@ -94,8 +94,8 @@ struct GraphicsState {
   bool worldMode = false;
   double sx = 0.0;  // pixels per world unit, signed
   double sy = 0.0;
-  int16_t ox = 0;  // pixel position of world (0, 0)
-  int16_t oy = 0;
+  double ox = 0.0;  // pixel position of world (0, 0), whole, not bound to 16 bits
+  double oy = 0.0;  // (NaN or infinite for a window of zero or infinite size)
 
   int16_t currentX = 0;  // current point: pixel position and world position
   int16_t currentY = 0;

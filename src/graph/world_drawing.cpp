@@ -73,12 +73,32 @@ inline void setPixel(const Pen& pen, int32_t x, int32_t y) {
 
 void setPixel(GraphicsState& g, int32_t x, int32_t y, Ink ink) { setPixel(penFor(g, ink), x, y); }
 
+// The layer's rounding without a bound: v + 0.5 for a positive v, v - 0.5
+// otherwise, fraction cut off.  From 2^52 on every double is whole already
+// (and adding the half could round it to the next even one).  NaN and the
+// infinities stay as they are.
+double roundWhole(double v) {
+  constexpr double kAllWhole = 4503599627370496.0;  // 2^52
+  if (!(std::fabs(v) < kAllWhole)) return v;
+  return std::trunc(v > 0 ? v + 0.5 : v - 0.5);
+}
+
+// A whole pixel position brought into 16 bits: saturated, NaN to -32768,
+// far off every screen.
+int16_t toPixel(double whole) {
+  if (std::isnan(whole)) return INT16_MIN;
+  return static_cast<int16_t>(std::clamp(whole, double(INT16_MIN), double(INT16_MAX)));
+}
+
+// World position to pixel: the origin's pixel and the rounded term are
+// added unbounded, so that every point whose pixel fits 16 bits is exact
+// however far off the screen world (0, 0) lies.
 int16_t pixelX(const GraphicsState& g, double x) {
-  return g.worldMode ? saturate16(int32_t(g.ox) + roundToPixel(x * g.sx)) : roundToPixel(x);
+  return g.worldMode ? toPixel(g.ox + roundWhole(x * g.sx)) : roundToPixel(x);
 }
 
 int16_t pixelY(const GraphicsState& g, double y) {
-  return g.worldMode ? saturate16(int32_t(g.oy) + roundToPixel(y * g.sy)) : roundToPixel(y);
+  return g.worldMode ? toPixel(g.oy + roundWhole(y * g.sy)) : roundToPixel(y);
 }
 
 // Makes "point" the current point unless it is CURRENT_POINT.
@@ -230,22 +250,14 @@ void drawGlyph(GraphicsState& g, int32_t x0, int32_t y0, uint8_t character, Ink 
 
 }  // namespace
 
-int16_t roundToPixel(double v) {
-  if (std::isnan(v)) return INT16_MIN;
-  // Halves away from zero; the conversion truncates, as trunc would, and
-  // the whole bounds are passed exactly when their truncations pass them.
-  double shifted = v > 0 ? v + 0.5 : v - 0.5;
-  if (shifted >= INT16_MAX) return INT16_MAX;
-  if (shifted <= INT16_MIN) return INT16_MIN;
-  return static_cast<int16_t>(static_cast<int32_t>(shifted));
-}
+int16_t roundToPixel(double v) { return toPixel(roundWhole(v)); }
 
 void SET_WINDOW(GraphicsState& g, double w, double h, double xoff, double yoff, int16_t xdir,
                 int16_t ydir) {
   g.sx = g.width / w;
   g.sy = g.height / h;
-  int16_t ox = g.view.left;
-  int16_t oy = g.view.top;
+  double ox = g.view.left;
+  double oy = g.view.top;
   if (xdir < 0) {
     ox = g.view.right;
     g.sx = -g.sx;
@@ -254,8 +266,8 @@ void SET_WINDOW(GraphicsState& g, double w, double h, double xoff, double yoff, 
     oy = g.view.bottom;
     g.sy = -g.sy;
   }
-  g.ox = saturate16(int32_t(ox) + roundToPixel(xoff * g.sx));
-  g.oy = saturate16(int32_t(oy) + roundToPixel(yoff * g.sy));
+  g.ox = ox + roundWhole(xoff * g.sx);
+  g.oy = oy + roundWhole(yoff * g.sy);
   g.worldMode = true;
 }
 

@@ -218,6 +218,40 @@ TEST(Plotter, ReversedAndEmptyIntervals) {
   EXPECT_EQ(topLeftLabel(equal.last(), 7), "(-10,6)");
 }
 
+TEST(Plotter, GraphsFarFromTheOrigin) {
+  // World (0, 0) lies tens of thousands of pixels off the screen; the curve
+  // still crosses every column (but the last few: the largest value lies one
+  // pixel above the top edge, where sin flattens out).
+  struct Case {
+    const char* function;
+    double xmin, xmax, low, high;
+    std::deque<int16_t> keys;
+  };
+  const Case cases[] = {
+      {"f(x)=x-100.5", 100, 101, -1, 1, {}},           // ox = -64000
+      {"f(x)=x+100", 0, 1, autoBound, autoBound, {}},   // oy = 479 + 48000
+      // Zoomed in three times to 1.4375 .. 1.5625: y from sin(1.4375) to
+      // about 1, some 0.0088 high, oy = 479 + 0.9912 * 54700.
+      {"f(x)=sin(x)", 1, 2, autoBound, autoBound, {'z', 'z', 'z'}},
+  };
+  for (const Case& c : cases) {
+    Graph graph(c.function, c.keys);
+    graph.plot(c.xmin, c.xmax, c.low, c.high);
+    int columns = 0;
+    for (int x = 0; x < 600; ++x) {
+      bool drawn = false;
+      for (int y = 0; y < 480 && !drawn; ++y) drawn = pixelAt(graph.last(), x, y) == 11;
+      columns += drawn;
+    }
+    EXPECT_EQ(columns, 600) << c.function;
+  }
+  // The x axis on row 239 and the bottom-right label at the right edge.
+  Graph graph("f(x)=x-100.5");
+  graph.plot(100, 101, -1, 1);
+  EXPECT_EQ(pixelAt(graph.last(), 0, 239), 15);
+  EXPECT_EQ(bottomRightLabel(graph.last(), 8), "(101,-1)");
+}
+
 TEST(Plotter, EveryPassEndsForExtremeIntervals) {
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {

@@ -66,14 +66,47 @@ TEST(WorldMapping, RoundingHalvesAwayFromZeroAndSaturation) {
     EXPECT_EQ(roundToPixel(c.v), c.pixel) << c.v;
 }
 
+TEST(WorldMapping, OriginFarOffTheScreen) {
+  // Only the sum of the origin's pixel and the rounded term is brought into
+  // 16 bits: a point whose pixel fits lies where the mapping puts it, however
+  // far off the screen world (0, 0) is.
+  struct Case {
+    double w, h, xoff, yoff;
+    Point point;
+    int16_t x, y;
+  };
+  const Case cases[] = {
+      // sx = 32, sy = -32: ox = 320, oy = 479 - 240 = 239.
+      {20, 15, 10, 7.5, {0, 0}, 320, 239},
+      // x from 100 to 101: sx = 640, ox = round(-64000); sy = -240, oy = 239.
+      // 100.5 -> -64000 + 64320 = 320; 0.5 -> 239 - 120 = 119.
+      {1, 2, -100, 1, {100.5, 0.5}, 320, 119},
+      // y from 100 to 101: sy = -480, oy = 479 + 48000; 100.5 -> 48479 - 48240.
+      {1, 1, 0, -100, {0.5, 100.5}, 320, 239},
+      // Pixels that do not fit still saturate: 200 -> 64000, 0 -> -64000.
+      {1, 2, -100, 1, {200, 0}, 32767, 239},
+      {1, 2, -100, 1, {0, 0}, -32768, 239},
+      // Beyond 32 bits: sx = 640 * 1024, ox = -655360000000; 1e6 + 2^-11 -> + 320.
+      {1.0 / 1024, 2, -1e6, 1, {1e6 + 1.0 / 2048, 0}, 320, 239},
+  };
+  for (const Case& c : cases) {
+    GraphicsState g = screenIn(AdapterKind::vga, 4);
+    SET_WINDOW(g, c.w, c.h, c.xoff, c.yoff, 1, -1);
+    PLOT_POINT(g, c.point, 15);
+    EXPECT_EQ(g.currentX, c.x) << c.xoff << " " << c.point.x;
+    EXPECT_EQ(g.currentY, c.y) << c.yoff << " " << c.point.y;
+  }
+}
+
 TEST(WorldMapping, DegenerateWindowsStayInSixteenBits) {
   GraphicsState g = screenIn(AdapterKind::vga, 4);
   SET_WINDOW(g, 0, 0, 0, 5, 1, -1);  // infinite scales; ox = round(0 * inf) = round(NaN)
-  EXPECT_EQ(g.ox, -32768);
-  PLOT_POINT(g, {0, 0}, 15);  // -32768 + round(NaN), saturated
+  EXPECT_TRUE(std::isnan(g.ox));
+  PLOT_POINT(g, {0, 0}, 15);  // NaN + round(NaN): far off, at -32768
   EXPECT_EQ(g.currentX, -32768);
   LINE(g, {-1, -1}, {1, 1}, 15, 0);
-  EXPECT_EQ(g.currentX, -1);  // -32768 + round(inf) = -32768 + 32767
+  EXPECT_EQ(g.currentX, -32768);  // NaN + round(inf)
+  EXPECT_EQ(g.currentY, -32768);  // oy = 479 - inf; -inf + round(-inf)
   EXPECT_EQ(g.refusal, GraphicsRefusal::none);
 }
 
