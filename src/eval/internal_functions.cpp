@@ -25,13 +25,23 @@ static int16_t truncateTo16Bits(double x) {
   return static_cast<int16_t>(x);
 }
 
+// "value", computed before the math library's reports are next cleared and
+// read: the compiler may otherwise move plain arithmetic past the clearing,
+// and its own underflow (x * x for |x| below about 1.5e-154) would pass for
+// a report of the library.
+static double settled(double value) {
+  volatile double kept = value;
+  return kept;
+}
+
 // The error function by Abramowitz and Stegun 7.1.26, extended to negative
 // "x" as an odd function.  The order of the operations is part of the
-// result: erf(0) comes out as about 1e-9.
+// result: erf(0) comes out as about 1e-9.  Only the library calls are
+// checked; the arguments they get are settled first.
 static double approximateErf(double x, bool& failed) {
   double absolute = checkedMathCall(failed, [&] { return std::fabs(x); });
-  double t = 1.0 / (1.0 + 0.3275911 * absolute);
-  double exponent = -x * x;  // plain arithmetic: only the library call is checked
+  double t = settled(1.0 / (1.0 + 0.3275911 * absolute));
+  double exponent = settled(-x * x);
   double e = checkedMathCall(failed, [&] { return std::exp(exponent); }) * t;
   double s = 0.254829592 - 0.284496736 * t;
   s = s + 1.421413741 * t * t;
@@ -43,7 +53,7 @@ static double approximateErf(double x, bool& failed) {
 
 // The standard normal distribution function at "z", built on approximateErf.
 static double standardNormal(double z, bool& failed) {
-  return (approximateErf(z / 1.414213562, failed) + 1.0) * 0.5;
+  return (approximateErf(settled(z / 1.414213562), failed) + 1.0) * 0.5;
 }
 
 // The lower-tail point for probability "q" (0 < q <= 0.5) by Abramowitz and

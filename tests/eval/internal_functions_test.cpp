@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/engine.h"
+
 namespace calcorra {
 namespace {
 
@@ -115,6 +117,29 @@ TEST(InternalFunctions, UnderflowIsARangeError) {
   // 26.517 (squared 703.1), 37.7 / 1.414213562 = 26.658 (squared 710.6).
   expectValues({{"norm", {37.5, 0.0, 1.0}, 1.0, 0.0}, {"norm", {-37.5, 0.0, 1.0}, 0.0, 0.0}});
   expectErrors({{"norm", {37.7, 0.0, 1.0}, 0, 0}, {"norm", {2.0, 77.4, 2.0}, 0, 0}});
+}
+
+// Plain arithmetic that underflows is no report of the library: x * x
+// inside erf is 0 for |x| below about 1.5e-154, and exp(0) = 1, so the
+// result is erf(0) = 1e-9 (with the sign of x), and norm's is (1 +- 1e-9) / 2.
+TEST(InternalFunctions, TinyArgumentsAreNoUnderflow) {
+  struct Case {
+    const char* formula;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"erf(1e-300)", "0.000000001000000"},
+      {"erf(-1e-160)", "-0.000000001000000"},
+      {"erf(5e-324)", "0.000000001000000"},                // subnormal: 0.3275911 * x underflows too
+      {"norm(1e-300,0,32767)", "0.50000000050000"},
+      {"norm(0,1e-300,1)", "0.49999999950000"},
+      {"norm(1e-300,0,1e10)", "0.50000000050000"},         // z = 1e-310 / 1.414213562, subnormal
+  };
+  for (const Case& c : cases) {
+    testing::Engine e;
+    e.enter(c.formula);
+    EXPECT_EQ(e.ws.formulas[e.ws.lastFormula].resultText, c.result) << c.formula;
+  }
 }
 
 TEST(InternalFunctions, FactorialCountsIn16Bits) {
