@@ -191,12 +191,16 @@ void defineFunction(Workspace& ws, UserInterface& ui, Line& line, const std::str
     ws.stepStatus = 1;
     return;
   }
-  ParameterList list = readParameters(line);
-  bool listEnds = isKind(line, list.end, ')') || isKind(line, list.end + 1, '=');
   // A name that is also an internal function's was resolved as that call:
   // such a definition would have no consistent meaning, so it is refused.
-  bool internalName = !line.replaceSlot && lookupInternalFunction(name).has_value();
-  if (list.count > kMaxParameters || !listEnds || internalName) {
+  if (!line.replaceSlot && lookupInternalFunction(name)) {
+    showMessage(ui, ws, 235, "Input error: '%s' is an internal function.", name.c_str());
+    ws.stepStatus = 1;
+    return;
+  }
+  ParameterList list = readParameters(line);
+  bool listEnds = isKind(line, list.end, ')') || isKind(line, list.end + 1, '=');
+  if (list.count > kMaxParameters || !listEnds) {
     showMessage(ui, ws, 230, "Input error: function format error.");
     ws.stepStatus = 1;
     return;

@@ -102,7 +102,9 @@ TEST(Definitions, Refusals) {
       {"x + 1 = 3", 1, 260, "Input error: equal sign placement."},
       {"= 3", 1, 260, "Input error: equal sign placement."},
       {"a = b = c", 1, 260, "Input error: equal sign placement."},
-      {"sin(x) = x^2", 1, 230, "Input error: function format error."},
+      // The name of an internal function cannot be defined, whatever the list.
+      {"sin(x) = x^2", 1, 235, "Input error: 'sin' is an internal function."},
+      {"inorm(x+1) = 2", 1, 235, "Input error: 'inorm' is an internal function."},
       {"2+", 0, -1, ""},  // a formula that will not reduce is still a formula
   };
   for (const Refusal& c : cases) {
