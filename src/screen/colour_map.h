@@ -12,7 +12,8 @@ namespace calcorra {
 // How many colours the terminal can show, and so how attributes map.
 enum class ColourMode {
   none,     // no colours: bright as bold, a coloured background as reverse
-  eight,    // 8 colours, 64 pairs: bright foregrounds as bold
+  eight,    // 8 colours, 64 pairs: bright foregrounds as bold (on their
+            // own base colour in a colour that stands out)
   sixteen,  // 16 colours or more, at least 129 pairs
 };
 
@@ -36,7 +37,9 @@ struct CellStyle {
 // The style of "attribute" in "mode".  In sixteen-colour mode the pair is
 // 1 + background * 16 + foreground; in eight-colour mode it is
 // (background * 8 + foreground) ^ 7, so light grey on black is the fixed
-// pair 0.
+// pair 0, for the foreground as drawn: a bright foreground on its own base
+// colour (white on light grey, light blue on blue) is drawn bold in the
+// colour that stands out on that background, light grey or black.
 CellStyle cellStyle(uint8_t attribute, ColourMode mode);
 
 }  // namespace calcorra

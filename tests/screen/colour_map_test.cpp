@@ -68,6 +68,29 @@ TEST(ColourMap, EightColoursShowBrightAsBoldAndGreyOnBlackAsPairZero) {
   EXPECT_EQ(pairs.size(), 64u);
 }
 
+TEST(ColourMap, EightColoursKeepBrightOnItsOwnBaseColourReadable) {
+  // A bright foreground on its own base colour would be bold light grey on
+  // light grey (the pane titles' white on light grey): it takes the colour
+  // that stands out, black on the light backgrounds, light grey on the dark.
+  const int16_t standsOut[8] = {COLOR_WHITE, COLOR_WHITE, COLOR_BLACK, COLOR_BLACK,
+                                COLOR_WHITE, COLOR_WHITE, COLOR_BLACK, COLOR_BLACK};
+  for (int background = 0; background < 8; ++background) {
+    CellStyle style = cellStyle(uint8_t(background * 16 + background + 8), ColourMode::eight);
+    EXPECT_EQ(style.foreground, standsOut[background]) << "background " << background;
+    EXPECT_EQ(style.background, cursesColour(background)) << "background " << background;
+    EXPECT_TRUE(style.bold);
+  }
+  // White on light grey uses the pair of black on light grey: (7 * 8 + 0) ^ 7.
+  EXPECT_EQ(cellStyle(0x7F, ColourMode::eight).pair, cellStyle(0x70, ColourMode::eight).pair);
+  // Every other foreground keeps its colour, the dim one on its own colour too.
+  for (int attribute = 0; attribute < 128; ++attribute) {
+    int foreground = attribute & 15, background = attribute >> 4;
+    if (foreground == background + 8) continue;
+    EXPECT_EQ(cellStyle(uint8_t(attribute), ColourMode::eight).foreground, cursesColour(foreground))
+        << attribute;
+  }
+}
+
 TEST(ColourMap, BlinkBitAndMonochrome) {
   // 0x9F: blink, background 1 (blue), foreground 15 (white).
   CellStyle blinking = cellStyle(0x9F, ColourMode::sixteen);
