@@ -292,8 +292,10 @@ TEST(Symbols, ColoursAreThePcColoursInTerminalOrder) {
 
 // The bytes of a frame of 8 x 3 cells.  Dots of 40 x 40 pixels: a yellow
 // top row, a light red left column, and one cell of red over light red,
-// colours that fold onto one on 8-colour terminals.  The colour sequences
-// are the terminal's own; a colour is sent only where it changes.
+// colours that fold onto one on 8-colour terminals.  The sequences are the
+// terminal's own; a colour is sent only where it changes, and where the
+// terminal repeats characters (VTE does), a run of 3 or more symbols is one
+// symbol and a repeat count.
 TEST(Symbols, BytesOfASmallFrame) {
   GraphicsState g = vgaPixelWorld();
   SET_COLOR(g, 11, 1, DEFAULT_ARG);
@@ -302,12 +304,6 @@ TEST(Symbols, BytesOfASmallFrame) {
   for (int dy = 0; dy < 12; ++dy) dot(0, dy, 12);
   for (int dx : {10, 11}) dot(dx, 8, 4), dot(dx, 9, 4), dot(dx, 10, 12), dot(dx, 11, 12);
 
-  auto braille = [](int bits, int count) {
-    std::string cell = {'\xe2', char(0xa0 + (bits >> 6)), char(0x80 + (bits & 0x3f))};
-    std::string cells;
-    while (count-- > 0) cells += cell;
-    return cells;
-  };
   struct Colours {
     const char* leftRed;
     const char* yellow;
@@ -316,6 +312,7 @@ TEST(Symbols, BytesOfASmallFrame) {
   };
   struct Case {
     const char* term;
+    bool vte;
     bool sixteenColours;
     Colours colours;
     std::string (*both)(const char* foreground, const char* background);
@@ -326,22 +323,33 @@ TEST(Symbols, BytesOfASmallFrame) {
   auto fbterm = [](const char* f, const char* b) { return "\x1b[1;" + std::string(f) + "}\x1b[2;" + b + "}"; };
   auto fbtermForeground = [](const char* f) { return "\x1b[1;" + std::string(f) + "}"; };
   const Case cases[] = {
-      {"xterm-256color", true, {"91", "93", "31", "101"}, ecma, ecmaForeground},
-      {"xterm-256color", false, {"31", "33", "37", "41"}, ecma, ecmaForeground},  // red and light red: grey on red
-      {"fbterm", true, {"91", "93", "31", "101"}, fbterm, fbtermForeground},
+      {"xterm-256color", false, true, {"91", "93", "31", "101"}, ecma, ecmaForeground},
+      {"xterm-256color", false, false, {"31", "33", "37", "41"}, ecma, ecmaForeground},  // red, light red: grey on red
+      {"fbterm", false, true, {"91", "93", "31", "101"}, fbterm, fbtermForeground},
+      {"xterm-256color", true, true, {"91", "93", "31", "101"}, ecma, ecmaForeground},
   };
   for (const Case& c : cases) {
     ScopedEnvironment environment;
     environment.set("TERM", c.term);
     environment.remove("TMUX");
+    if (c.vte) environment.set("VTE_VERSION", "7000");
+    else environment.remove("VTE_VERSION");
+    auto run = [&](int bits, int count) {  // "count" cells of braille dots "bits"
+      std::string cell = {'\xe2', char(0xa0 + (bits >> 6)), char(0x80 + (bits & 0x3f))};
+      if (c.vte && count >= 3) return cell + "\x1b[" + std::to_string(count - 1) + "b";
+      std::string cells;
+      while (count-- > 0) cells += cell;
+      return cells;
+    };
     const std::string reset = "\x1b[0m";
-    const std::string left = c.both(c.colours.leftRed, "44") + braille(0x47, 1);
+    const std::string left = c.both(c.colours.leftRed, "44") + run(0x47, 1);
     const std::string blue = c.foreground("34");
-    std::string expected = reset + left + c.foreground(c.colours.yellow) + braille(0x09, 7) + reset + "\n" +
-                           left + blue + braille(0, 7) + reset + "\n" +
-                           left + blue + braille(0, 4) + c.both(c.colours.red, c.colours.lightRed) +
-                           braille(0x1b, 1) + c.both("34", "44") + braille(0, 2) + reset;
-    EXPECT_EQ(symbolImage(g, {8, 3, 0, 0}, c.sixteenColours), expected) << c.term << " " << c.sixteenColours;
+    std::string expected = reset + left + c.foreground(c.colours.yellow) + run(0x09, 7) + reset + "\n" +
+                           left + blue + run(0, 7) + reset + "\n" +
+                           left + blue + run(0, 4) + c.both(c.colours.red, c.colours.lightRed) +
+                           run(0x1b, 1) + c.both("34", "44") + run(0, 2) + reset;
+    EXPECT_EQ(symbolImage(g, {8, 3, 0, 0}, c.sixteenColours), expected) << c.term << (c.vte ? " VTE " : " ")
+                                                                          << c.sixteenColours;
   }
 }
 
