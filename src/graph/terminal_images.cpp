@@ -49,11 +49,10 @@ std::string printCanvas(ChafaCanvas* canvas) {
   return bytes;
 }
 
-ChafaCanvas* newCanvas(ChafaPixelMode pixelMode, ChafaCanvasMode canvasMode, int columns, int rows,
-                       int cellWidth, int cellHeight) {
+ChafaCanvas* newKittyCanvas(int columns, int rows, int cellWidth, int cellHeight) {
   ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_pixel_mode(config, pixelMode);
-  chafa_canvas_config_set_canvas_mode(config, canvasMode);
+  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY);
+  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
   chafa_canvas_config_set_geometry(config, columns, rows);
   chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
@@ -108,6 +107,71 @@ std::vector<uint8_t> rgbaImage(const GraphicsState& g, PixelScale scale, int wid
     }
   return rgba;
 }
+
+// Writes symbol cells with the terminal's sequences as libchafa prints a
+// canvas of symbols: attributes reset at the start and at the end of each
+// row, a colour sent only where it changes, and a run of one symbol sent
+// once with a repeat count where the terminal has one and that is shorter.
+class SymbolPrinter {
+ public:
+  explicit SymbolPrinter(ChafaTermInfo* terminal)
+      : info_(terminal), repeats_(chafa_term_info_have_seq(terminal, CHAFA_TERM_SEQ_REPEAT_CHAR)) {
+    reset();
+  }
+
+  void cell(char32_t symbol, int foreground, int background) {
+    if (foreground != foreground_ || background != background_) {
+      writeRun();
+      if (foreground != foreground_ && background != background_)
+        emit(chafa_term_info_emit_set_color_fgbg_16, foreground, background);
+      else if (foreground != foreground_)
+        emit(chafa_term_info_emit_set_color_fg_16, foreground);
+      else
+        emit(chafa_term_info_emit_set_color_bg_16, background);
+      foreground_ = foreground;
+      background_ = background;
+    }
+    if (symbol != symbol_) writeRun();
+    symbol_ = symbol;
+    ++count_;
+  }
+  void endRow() {
+    writeRun();
+    reset();
+  }
+  void newLine() { bytes_.push_back('\n'); }
+  std::string take() { return std::move(bytes_); }
+
+ private:
+  ChafaTermInfo* info_;
+  bool repeats_;
+  std::string bytes_;
+  int foreground_ = -1;  // -1: as the reset left it
+  int background_ = -1;
+  char32_t symbol_ = 0;  // the run not yet written
+  int count_ = 0;
+
+  template <typename Sequence, typename... Values>
+  void emit(Sequence sequence, Values... values) {
+    std::array<gchar, CHAFA_TERM_SEQ_LENGTH_MAX> buffer;
+    gchar* end = sequence(info_, buffer.data(), guint(values)...);
+    bytes_.append(buffer.data(), end);
+  }
+  void reset() {
+    emit(chafa_term_info_emit_reset_attributes);
+    foreground_ = background_ = -1;
+  }
+  void writeRun() {
+    if (count_ == 0) return;
+    std::array<gchar, 6> utf8;
+    size_t length = size_t(g_unichar_to_utf8(symbol_, utf8.data()));
+    // A repeat ("ESC [ n b") is at most 4 bytes more than the symbol.
+    bool repeat = repeats_ && count_ > 1 && count_ * length > length + 4;
+    for (int copy = 0; copy < (repeat ? 1 : count_); ++copy) bytes_.append(utf8.data(), length);
+    if (repeat) emit(chafa_term_info_emit_repeat_char, count_ - 1);
+    count_ = 0;
+  }
+};
 
 }  // namespace
 
@@ -201,8 +265,7 @@ std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal)
   // The image fills the cells exactly, so that libchafa sends it unscaled.
   int width = columns * cellWidth, height = rows * cellHeight;
   std::vector<uint8_t> rgba = rgbaImage(g, scale, width, height);
-  ChafaCanvas* canvas = newCanvas(CHAFA_PIXEL_MODE_KITTY, CHAFA_CANVAS_MODE_TRUECOLOR, columns, rows,
-                                  cellWidth, cellHeight);
+  ChafaCanvas* canvas = newKittyCanvas(columns, rows, cellWidth, cellHeight);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height, width * 4);
   std::string bytes = printCanvas(canvas);
   chafa_canvas_unref(canvas);
@@ -248,25 +311,22 @@ std::string symbolImage(const GraphicsState& g, const TerminalGeometry& terminal
   CellGrid grid = symbolGrid(terminal);
   uint8_t background = displayedColour(g, static_cast<uint8_t>(g.clearValue));
   std::vector<uint8_t> dots = shrinkFrame(g, grid.columns * 2, grid.rows * 4, background);
-  ChafaCanvas* canvas =
-      newCanvas(CHAFA_PIXEL_MODE_SYMBOLS, sixteenColours ? CHAFA_CANVAS_MODE_INDEXED_16 : CHAFA_CANVAS_MODE_INDEXED_8,
-                grid.columns, grid.rows, kDefaultCellWidth, kDefaultCellHeight);
-  // The cells are set below; libchafa prints them only after a first drawing.
-  const uint8_t blank[4] = {0, 0, 0, 255};
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, blank, 1, 1, 4);
-  for (int row = 0; row < grid.rows; ++row)
+  ChafaTermInfo* info = detectTerminal();
+  SymbolPrinter printer{info};
+  for (int row = 0; row < grid.rows; ++row) {
+    if (row > 0) printer.newLine();
     for (int column = 0; column < grid.columns; ++column) {
       BrailleCell cell = brailleCell(dots, grid.columns * 2, column, row, background);
       int foreground = terminalColour(cell.foreground, sixteenColours);
       int back = terminalColour(cell.background, sixteenColours);
       // Two PC colours that fold onto one terminal colour stay apart.
       if (foreground == back && cell.foreground != cell.background) foreground = back == 7 ? 0 : 7;
-      chafa_canvas_set_char_at(canvas, column, row, cell.symbol);
-      chafa_canvas_set_raw_colors_at(canvas, column, row, foreground, back);
+      printer.cell(cell.symbol, foreground, back);
     }
-  std::string bytes = printCanvas(canvas);
-  chafa_canvas_unref(canvas);
-  return bytes;
+    printer.endRow();
+  }
+  chafa_term_info_unref(info);
+  return printer.take();
 }
 
 }  // namespace calcorra

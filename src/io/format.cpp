@@ -1,6 +1,8 @@
 #include "io/format.h"
 
 #include <algorithm>
+#include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -11,26 +13,51 @@
 
 namespace calcorra {
 
-inline constexpr int kPaddedWidth = 22;
+inline constexpr size_t kPaddedWidth = 22;
 // Scientific notation shows at most this many decimals.  "fix" with a large
 // negative number asks for up to 32768, but no text that shows a number
 // holds more than 200 characters, so the rest could never be seen.
 inline constexpr int kMaxScientificDecimals = kMaxResultLength;
 
+// Characters of a conversion besides its decimals: a sign, at most 16
+// integer digits in fixed-point notation (under 10^15, and one more where
+// rounding carries), the point, or in scientific notation one digit, the
+// point and "E+308".
+inline constexpr size_t kConversionRoom = 18;
+
 enum class Notation { fixed, scientific };
 
-// Appends "value" with "decimals" decimals in "notation": "%.*lf" or "%.*E",
-// left-justified in 22 columns when "padded".
+// Appends "value" with "decimals" decimals in "notation" as printf's "%.*f"
+// or "%.*E" writes it.  std::to_chars writes the same digits in one pass,
+// but it rounds exact ties to even, as printf does only in the rounding
+// mode to nearest; under another mode printf itself writes them.
+static void appendDigits(std::string& text, Notation notation, int decimals, double value) {
+  bool scientific = notation == Notation::scientific;
+  size_t start = text.size();
+  size_t room = kConversionRoom + size_t(decimals);
+  text.resize(start + room + 1);  // and printf's terminator
+  char* first = text.data() + start;
+  char* end = first;
+  if (std::fegetround() == FE_TONEAREST) {
+    auto format = scientific ? std::chars_format::scientific : std::chars_format::fixed;
+    auto [last, error] = std::to_chars(first, first + room, value, format, decimals);
+    if (error == std::errc()) end = last;
+  } else {
+    int length = std::snprintf(first, room + 1, scientific ? "%.*e" : "%.*f", decimals, value);
+    if (length > 0 && size_t(length) <= room) end = first + length;
+  }
+  if (scientific) std::replace(first, end, 'e', 'E');
+  text.resize(size_t(end - text.data()));
+}
+
+// Appends "value" as appendDigits does, left-justified in 22 columns when
+// "padded".
 static void appendConverted(std::string& text, Notation notation, int decimals, double value,
                             bool padded) {
-  const char* format = notation == Notation::scientific ? (padded ? "%-22.*E" : "%.*E")
-                                                        : (padded ? "%-22.*lf" : "%.*lf");
-  int length = std::snprintf(nullptr, 0, format, decimals, value);
-  if (length <= 0) return;
   size_t start = text.size();
-  text.resize(start + size_t(length) + 1);
-  std::snprintf(text.data() + start, size_t(length) + 1, format, decimals, value);
-  text.resize(start + size_t(length));
+  appendDigits(text, notation, decimals, value);
+  size_t length = text.size() - start;
+  if (padded && length < kPaddedWidth) text.append(kPaddedWidth - length, ' ');
 }
 
 // Appends an infinity or NaN as "inf", "-inf" or "nan" (padded like a number),

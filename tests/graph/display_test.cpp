@@ -230,6 +230,10 @@ struct ScopedEnvironment {
     else unset.push_back(name);
     setenv(name, value.c_str(), 1);
   }
+  void remove(const char* name) {  // remembers the old value, as set does
+    set(name, "");
+    unsetenv(name);
+  }
   ~ScopedEnvironment() {
     for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
     for (auto& name : unset) unsetenv(name.c_str());
@@ -284,6 +288,69 @@ TEST(Symbols, ColoursAreThePcColoursInTerminalOrder) {
   std::string eight = symbolImage(g, {80, 24, 0, 0}, false);
   EXPECT_EQ(eight.find("96"), std::string::npos);
   EXPECT_NE(eight.find("36"), std::string::npos);  // folded onto cyan
+}
+
+// The bytes of a frame of 8 x 3 cells.  Dots of 40 x 40 pixels: a yellow
+// top row, a light red left column, and one cell of red over light red,
+// colours that fold onto one on 8-colour terminals.  The sequences are the
+// terminal's own; a colour is sent only where it changes, and where the
+// terminal repeats characters (VTE does), a run of 3 or more symbols is one
+// symbol and a repeat count.
+TEST(Symbols, BytesOfASmallFrame) {
+  GraphicsState g = vgaPixelWorld();
+  SET_COLOR(g, 11, 1, DEFAULT_ARG);
+  auto dot = [&](int dx, int dy, uint8_t colour) { PLOT_POINT(g, {40.0 * dx + 1, 40.0 * dy + 1}, colour); };
+  for (int dx = 0; dx < 16; ++dx) dot(dx, 0, 14);
+  for (int dy = 0; dy < 12; ++dy) dot(0, dy, 12);
+  for (int dx : {10, 11}) dot(dx, 8, 4), dot(dx, 9, 4), dot(dx, 10, 12), dot(dx, 11, 12);
+
+  struct Colours {
+    const char* leftRed;
+    const char* yellow;
+    const char* red;  // foreground over light red
+    const char* lightRed;
+  };
+  struct Case {
+    const char* term;
+    bool vte;
+    bool sixteenColours;
+    Colours colours;
+    std::string (*both)(const char* foreground, const char* background);
+    std::string (*foreground)(const char* colour);
+  };
+  auto ecma = [](const char* f, const char* b) { return "\x1b[" + std::string(f) + ";" + b + "m"; };
+  auto ecmaForeground = [](const char* f) { return "\x1b[" + std::string(f) + "m"; };
+  auto fbterm = [](const char* f, const char* b) { return "\x1b[1;" + std::string(f) + "}\x1b[2;" + b + "}"; };
+  auto fbtermForeground = [](const char* f) { return "\x1b[1;" + std::string(f) + "}"; };
+  const Case cases[] = {
+      {"xterm-256color", false, true, {"91", "93", "31", "101"}, ecma, ecmaForeground},
+      {"xterm-256color", false, false, {"31", "33", "37", "41"}, ecma, ecmaForeground},  // red, light red: grey on red
+      {"fbterm", false, true, {"91", "93", "31", "101"}, fbterm, fbtermForeground},
+      {"xterm-256color", true, true, {"91", "93", "31", "101"}, ecma, ecmaForeground},
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironment environment;
+    environment.set("TERM", c.term);
+    environment.remove("TMUX");
+    if (c.vte) environment.set("VTE_VERSION", "7000");
+    else environment.remove("VTE_VERSION");
+    auto run = [&](int bits, int count) {  // "count" cells of braille dots "bits"
+      std::string cell = {'\xe2', char(0xa0 + (bits >> 6)), char(0x80 + (bits & 0x3f))};
+      if (c.vte && count >= 3) return cell + "\x1b[" + std::to_string(count - 1) + "b";
+      std::string cells;
+      while (count-- > 0) cells += cell;
+      return cells;
+    };
+    const std::string reset = "\x1b[0m";
+    const std::string left = c.both(c.colours.leftRed, "44") + run(0x47, 1);
+    const std::string blue = c.foreground("34");
+    std::string expected = reset + left + c.foreground(c.colours.yellow) + run(0x09, 7) + reset + "\n" +
+                           left + blue + run(0, 7) + reset + "\n" +
+                           left + blue + run(0, 4) + c.both(c.colours.red, c.colours.lightRed) +
+                           run(0x1b, 1) + c.both("34", "44") + run(0, 2) + reset;
+    EXPECT_EQ(symbolImage(g, {8, 3, 0, 0}, c.sixteenColours), expected) << c.term << (c.vte ? " VTE " : " ")
+                                                                          << c.sixteenColours;
+  }
 }
 
 // A user seam for runGraph: records messages and answers keys from a script.

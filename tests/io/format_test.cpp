@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,6 +126,112 @@ TEST(FormatNumber, FormatsBeyondTheClampsStayBounded) {
       {-32768, 3.0, false, "3." + std::string(200, '0') + "E+00"},
       {-32768, -1.0, true, "-1." + std::string(200, '0') + "E+00"},
   });
+}
+
+// Exact ties round to even, carries add a digit, and negative zero keeps its
+// sign, as printf writes them.
+TEST(FormatNumber, DigitsAtTiesCarriesAndZeros) {
+  expectNumbers({
+      {2, 0.125, false, "0.12"},  // 0.125 and 0.375 are exact: ties
+      {2, 0.375, false, "0.38"},
+      {0, 0.5, false, "0"},
+      {0, 2.5, false, "2"},
+      {0, 3.5, false, "4"},
+      {0, 99999.5, false, "100000"},  // the tie carries into a sixth digit
+      {0, -99999.5, false, "-100000"},
+      {-1, 1.25, false, "1.2E+00"},
+      {-1, 1.75, false, "1.8E+00"},
+      {-1, 9.75, false, "9.8E+00"},
+      {-1, 9.95, false, "9.9E+00"},  // 9.949999... below the tie
+      {-1, 9.96, false, "1.0E+01"},  // the carry moves the exponent
+      {3, -0.0, false, "-0.000"},
+      {-2, -0.0, false, "-0.00E+00"},
+      {15, -0.0, true, "-0.000000000000000    "},
+      {15, -1e-20, false, "-0.000000000000000"},  // rounds to zero, keeps the sign
+      {-15, 4.9406564584124654e-324, false, "4.940656458412465E-324"},  // the smallest double
+      {-15, 1.7976931348623157e308, false, "1.797693134862316E+308"},   // the largest
+      {32767, 0.0, false, "0." + std::string(32767, '0')},  // zero takes every decimal asked for
+  });
+}
+
+// Sets the rounding mode for one test and restores the usual one after.
+struct ScopedRounding {
+  explicit ScopedRounding(int mode) { std::fesetround(mode); }
+  ~ScopedRounding() { std::fesetround(FE_TONEAREST); }
+};
+
+TEST(FormatNumber, TiesFollowTheRoundingModeAsInPrintf) {
+  struct Case {
+    int mode;
+    const char* name;
+    std::vector<NumberCase> numbers;
+  };
+  const std::vector<Case> cases = {
+      {FE_UPWARD, "upward", {{2, 0.125, false, "0.13"}, {2, -0.125, false, "-0.12"}, {-1, 1.25, false, "1.3E+00"}}},
+      {FE_DOWNWARD, "downward", {{2, 0.375, false, "0.37"}, {2, -0.125, false, "-0.13"}, {0, 2.5, false, "2"}}},
+      {FE_TOWARDZERO, "toward zero", {{0, 3.5, false, "3"}, {-1, -1.75, false, "-1.7E+00"}, {15, 0.5, false, "0.50000000000000"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedRounding rounding(c.mode);
+    expectNumbers(c.numbers);
+  }
+}
+
+// formatNumber's rule written with printf's format strings for every case.
+std::string printfNumber(double x, int16_t format, bool padded) {
+  auto convert = [x](const char* pattern, int decimals) {
+    std::string text(size_t(std::snprintf(nullptr, 0, pattern, decimals, x)), '\0');
+    std::snprintf(text.data(), text.size() + 1, pattern, decimals, x);
+    return text;
+  };
+  const char* scientific = padded ? "%-22.*E" : "%.*E";
+  const char* fixed = padded ? "%-22.*lf" : "%.*lf";
+  int b = 14 - (x == 0.0 ? 0 : static_cast<int>(std::log10(std::fabs(x))));
+  if (format < 0) return convert(scientific, -format);
+  if (x == 0.0 || format < b) return convert(fixed, format);
+  return b >= 0 ? convert(fixed, b) : convert(scientific, 14);
+}
+
+// Values of every exponent, decimal-looking values, and binary fractions
+// whose digits end in an exact tie, in every format up to the longest.
+TEST(FormatNumber, SameTextAsPrintfForRandomValues) {
+  std::mt19937_64 random(20240611);
+  const std::vector<int16_t> formats = {0,  1,  2,  3,  4,  5,  6,  7,   8,   9,   10,  11,  12,   13,
+                                        14, 15, 16, 17, 20, 30, 100, 340, -1,  -2,  -3,  -5,  -8,   -10,
+                                        -13, -14, -15, -16, -17, -30, -100, -200};
+  auto pick = [&](int count) { return int(random() % unsigned(count)); };
+  int mismatches = 0;
+  std::string first;
+  for (int trial = 0; trial < 300000; ++trial) {
+    double x;
+    int16_t format = formats[size_t(pick(int(formats.size())))];
+    switch (trial % 3) {
+      case 0:  // any finite bit pattern
+        do {
+          uint64_t bits = random();
+          std::memcpy(&x, &bits, sizeof x);
+        } while (!std::isfinite(x));
+        break;
+      case 1:  // a few decimal digits at a power of ten
+        x = double(int64_t(random() % 2000001) - 1000000) * std::pow(10.0, pick(40) - 20);
+        break;
+      default: {  // m / 2^k: an exact tie at k - 1 decimals
+        int k = 1 + pick(20);
+        x = std::ldexp(double(int64_t(random() % 4000001) - 2000000), -k);
+        if (pick(2) == 0) format = int16_t(k - 1);
+      }
+    }
+    bool padded = pick(4) == 0;
+    Settings settings;
+    settings.numericFormat = format;
+    std::string text;
+    formatNumber(text, x, padded, settings);
+    std::string expected = printfNumber(x, format, padded);
+    if (text != expected && mismatches++ == 0)
+      first = "format " + std::to_string(format) + ": " + text + " for " + expected;
+  }
+  EXPECT_EQ(mismatches, 0) << first;
 }
 
 // ---- formatResult ----
