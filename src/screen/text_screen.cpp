@@ -87,11 +87,11 @@ bool canPlaceCursor() {
   return move != nullptr && move != reinterpret_cast<char*>(-1);
 }
 
-// Copies the screen image to the terminal; nothing while it is too small.
-void present(TextScreen& screen) {
-  if (!terminalFits()) return;
-  pnoutrefresh(cursesOf(screen.shown), 0, 0, 0, 0, kScreenRows - 1, kScreenColumns - 1);
-  doupdate();
+// Puts the screen image's cursor at "row", "column", shown or hidden as
+// "window" wants it.
+void placeCursor(TextScreen& screen, const TextWindow& window, int row, int column) {
+  wmove(cursesOf(screen.shown), row, column);
+  screen.cursorShown = window.showsCursor;
 }
 
 // Greedy word wrap of "text" into lines of at most "width" columns.
@@ -131,7 +131,7 @@ void redrawEverything(TextScreen& screen) {
   werase(stdscr);
   wnoutrefresh(stdscr);
   clearok(curscr, TRUE);
-  present(screen);
+  updateScreen(screen);
 }
 
 // Tells curses the terminal's size when it changed while curses was away.
@@ -186,7 +186,8 @@ void waitForRoom(TextScreen& screen) {
 // ---- TextWindow ----
 
 TextWindow::TextWindow(TextWindow&& other) noexcept
-    : curses(other.curses), rows(other.rows), columns(other.columns), top(other.top), left(other.left) {
+    : curses(other.curses), rows(other.rows), columns(other.columns), top(other.top), left(other.left),
+      showsCursor(other.showsCursor) {
   other.curses = nullptr;
 }
 
@@ -198,6 +199,7 @@ TextWindow& TextWindow::operator=(TextWindow&& other) noexcept {
     columns = other.columns;
     top = other.top;
     left = other.left;
+    showsCursor = other.showsCursor;
     other.curses = nullptr;
   }
   return *this;
@@ -262,7 +264,7 @@ bool openTextScreen(TextScreen& screen) {
 void closeTextScreen(TextScreen& screen) {
   if (!screen.open) return;
   werase(cursesOf(screen.shown));
-  present(screen);
+  updateScreen(screen);
   endwin();
   disarmTerminalGuard();
   screen.open = false;
@@ -338,32 +340,51 @@ void printAt(TextWindow& window, int row, int column, const char* format, ...) {
 
 // ---- refreshing ----
 
-void refreshWindow(TextScreen& screen, TextWindow& window) {
+void stageWindow(TextScreen& screen, TextWindow& window) {
   WINDOW* pad = cursesOf(window);
   if (pad == nullptr || window.top >= kScreenRows || window.left >= kScreenColumns) return;
   int bottom = std::min(window.top + window.rows, kScreenRows) - 1;
   int right = std::min(window.left + window.columns, kScreenColumns) - 1;
-  WINDOW* shown = cursesOf(screen.shown);
-  copywin(pad, shown, 0, 0, window.top, window.left, bottom, right, FALSE);
-  wmove(shown, std::min(window.top + getcury(pad), bottom), std::min(window.left + getcurx(pad), right));
-  present(screen);
+  copywin(pad, cursesOf(screen.shown), 0, 0, window.top, window.left, bottom, right, FALSE);
+  placeCursor(screen, window, std::min(window.top + getcury(pad), bottom),
+              std::min(window.left + getcurx(pad), right));
 }
 
-bool refreshPad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, int top, int left,
-                int bottom, int right) {
+bool stagePad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, int top, int left,
+              int bottom, int right) {
   WINDOW* source = cursesOf(pad);
   int lastPadRow = padRow + bottom - top, lastPadColumn = padColumn + right - left;
   bool inside = source != nullptr && padRow >= 0 && padColumn >= 0 && top >= 0 && left >= 0 &&
                 top <= bottom && left <= right && bottom < kScreenRows && right < kScreenColumns &&
                 lastPadRow < pad.rows && lastPadColumn < pad.columns;
   if (!inside) return false;
-  WINDOW* shown = cursesOf(screen.shown);
-  copywin(source, shown, padRow, padColumn, top, left, bottom, right, FALSE);
+  copywin(source, cursesOf(screen.shown), padRow, padColumn, top, left, bottom, right, FALSE);
   int cursorRow = getcury(source), cursorColumn = getcurx(source);
   if (cursorRow >= padRow && cursorRow <= lastPadRow && cursorColumn >= padColumn &&
       cursorColumn <= lastPadColumn)
-    wmove(shown, top + cursorRow - padRow, left + cursorColumn - padColumn);
-  present(screen);
+    placeCursor(screen, pad, top + cursorRow - padRow, left + cursorColumn - padColumn);
+  return true;
+}
+
+// Nothing while the terminal is too small.  A cursor to hide goes before
+// the picture changes, one to show after, so that it never shows on its way.
+void updateScreen(TextScreen& screen) {
+  if (!terminalFits()) return;
+  pnoutrefresh(cursesOf(screen.shown), 0, 0, 0, 0, kScreenRows - 1, kScreenColumns - 1);
+  if (!screen.cursorShown) curs_set(0);
+  doupdate();
+  if (screen.cursorShown) curs_set(1);
+}
+
+void refreshWindow(TextScreen& screen, TextWindow& window) {
+  stageWindow(screen, window);
+  updateScreen(screen);
+}
+
+bool refreshPad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, int top, int left,
+                int bottom, int right) {
+  if (!stagePad(screen, pad, padRow, padColumn, top, left, bottom, right)) return false;
+  updateScreen(screen);
   return true;
 }
 
@@ -371,6 +392,7 @@ bool refreshPad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, 
 
 int16_t readKey(TextScreen& screen) {
   InputSource next = [&screen] { return readInput(screen, kSequenceWaitMs); };
+  updateScreen(screen);
   for (;;) {
     waitForRoom(screen);
     std::optional<CursesInput> input = readInput(screen, kBlocking);

@@ -30,6 +30,7 @@ struct TextWindow {
   int16_t columns = 0;
   int16_t top = 0;
   int16_t left = 0;
+  bool showsCursor = false;  // the terminal cursor shows where this window puts it
 
   TextWindow() = default;
   TextWindow(TextWindow&& other) noexcept;
@@ -45,6 +46,7 @@ struct TextScreen {
   TextWindow keyPad;  // keys are read through it; never drawn
   ColourMode colourMode = ColourMode::none;
   std::optional<CursesInput> unread;  // an input read ahead of its key
+  bool cursorShown = false;  // the window that placed the cursor last wants it shown
   bool open = false;
 };
 
@@ -88,22 +90,36 @@ void printAt(TextWindow& window, int row, int column, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
 // ---- refreshing ----
+//
+// A refresh first stages a window into the screen image and then updates
+// the terminal from it.  Staging several windows and updating once sends
+// only the final picture, and of that only what differs from what the
+// terminal shows.  The terminal cursor shows only while the window that
+// placed it last is one that shows it (TextWindow::showsCursor).
 
-// wrefresh: the whole window at its position; the terminal cursor goes to
-// the window's cursor.
+// wnoutrefresh: the whole window at its position into the screen image; the
+// cursor goes to the window's cursor.
+void stageWindow(TextScreen& screen, TextWindow& window);
+// pnoutrefresh: pad rows and columns from "padRow", "padColumn" at screen
+// rows "top" to "bottom" and columns "left" to "right".  Nothing is staged,
+// and false returned, unless the rectangle lies wholly inside pad and
+// screen.  The cursor follows the pad's cursor when that is inside.
+bool stagePad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, int top, int left,
+              int bottom, int right);
+// doupdate: sends the changes of the screen image to the terminal.
+void updateScreen(TextScreen& screen);
+
+// wrefresh: stageWindow, then updateScreen.
 void refreshWindow(TextScreen& screen, TextWindow& window);
-// prefresh: pad rows and columns from "padRow", "padColumn" at screen rows
-// "top" to "bottom" and columns "left" to "right".  Nothing is copied, and
-// false returned, unless the rectangle lies wholly inside pad and screen.
-// The terminal cursor follows the pad's cursor when that is inside.
+// prefresh: stagePad, then updateScreen; false when nothing was staged.
 bool refreshPad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, int top, int left,
                 int bottom, int right);
 
 // ---- keys ----
 
-// Waits for one key and returns its PC code (see key_translation.h).  A
-// resize redraws the screen; while the terminal is too small the notice is
-// shown and keys are dropped.
+// Sends what is staged, waits for one key and returns its PC code (see
+// key_translation.h).  A resize redraws the screen; while the terminal is
+// too small the notice is shown and keys are dropped.
 int16_t readKey(TextScreen& screen);
 
 }  // namespace calcorra

@@ -76,7 +76,7 @@ void drawVariablePane(ShellScreen& screen, const Workspace& ws, const Settings& 
 void showFunctionPad(ShellScreen& screen, const Workspace& ws, int16_t offset) {
   if (ws.functionCount <= 0) return;
   int bottom = ws.functionCount > 19 ? 21 : ws.functionCount + 1;
-  refreshPad(screen.text, screen.functionPad, 0, offset, 2, 1, bottom, layout::paneColumns);
+  stagePad(screen.text, screen.functionPad, 0, offset, 2, 1, bottom, layout::paneColumns);
 }
 
 }  // namespace
@@ -112,14 +112,14 @@ void drawPanes(ShellScreen& screen, Workspace& ws, const Settings& settings, She
 
 void showPanes(ShellScreen& screen, const Workspace& ws, const ShellState& shell, int16_t sidewaysOffset) {
   bool functionsFocused = shell.paneMode == 1;
-  refreshWindow(screen.text, screen.text.frame);
-  refreshPad(screen.text, screen.formulaPad, 0, functionsFocused ? 0 : sidewaysOffset, 1, 1, 22,
-             layout::paneColumns);
+  stageWindow(screen.text, screen.text.frame);
+  stagePad(screen.text, screen.formulaPad, 0, functionsFocused ? 0 : sidewaysOffset, 1, 1, 22,
+           layout::paneColumns);
   if (showsFunctions(shell)) {
-    refreshWindow(screen.text, screen.functionFrame);
+    stageWindow(screen.text, screen.functionFrame);
     showFunctionPad(screen, ws, functionsFocused ? sidewaysOffset : 0);
   }
-  if (showsVariables(shell)) refreshWindow(screen.text, screen.variableFrame);
+  if (showsVariables(shell)) stageWindow(screen.text, screen.variableFrame);
 }
 
 void scrollSideways(ShellScreen& screen, UserInterface& ui, const Workspace& ws, const ShellState& shell) {

@@ -21,8 +21,9 @@ void writeMemoryLine(ShellScreen& screen, const Workspace& ws, const Settings& s
 // panes where they are shown and marked changed; clears both change flags.
 void drawPanes(ShellScreen& screen, Workspace& ws, const Settings& settings, ShellState& shell);
 
-// showPanes: copies the frame and the shown panes to the screen, the pane
-// that has the sideways focus from column "sidewaysOffset".
+// showPanes: stages the frame and the shown panes in this order, the pane
+// that has the sideways focus from column "sidewaysOffset"; the next update
+// (the input line's, or the message line's) sends the picture at once.
 void showPanes(ShellScreen& screen, const Workspace& ws, const ShellState& shell,
                int16_t sidewaysOffset = 0);
 

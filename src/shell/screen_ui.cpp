@@ -8,13 +8,25 @@
 
 namespace calcorra {
 
+namespace {
+
+constexpr std::string_view kPressAnyKey = " <Press any key>";
+
+}  // namespace
+
+std::string shownMessageLine(int16_t number, int16_t formulaNumber, std::string_view text) {
+  std::string line = messageLine(number, formulaNumber, "");  // at most 16 characters
+  line += text.substr(0, layout::messageColumns - line.size() - kPressAnyKey.size());
+  line += kPressAnyKey;
+  return line;
+}
+
 int16_t ScreenUi::showMessage(int16_t number, int16_t formulaNumber, std::string_view text,
                               MessageKind /*kind*/) {
   TextWindow& window = screen_.messageWindow;
   setAttribute(screen_.text, window, colourAttribute(settings_.clrmessf, settings_.clrmessb));
   eraseWindow(window);
-  std::string line = messageLine(number, formulaNumber, text) + " <Press any key>";
-  writeTextAt(window, 0, 0, std::string_view(line).substr(0, layout::messageColumns));
+  writeTextAt(window, 0, 0, shownMessageLine(number, formulaNumber, text));
   refreshWindow(screen_.text, window);
   return readKey();
 }

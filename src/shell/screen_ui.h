@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "formula/user_interface.h"
 #include "graph/graph_session.h"
@@ -13,13 +15,17 @@ struct ShellScreen;
 struct Settings;
 struct Workspace;
 
+// The message line as shown: "[%03d:%02d] ", the text and " <Press any
+// key>" in 78 columns.  A text too long for them loses its end, so that the
+// suffix always shows.
+std::string shownMessageLine(int16_t number, int16_t formulaNumber, std::string_view text);
+
 class ScreenUi : public UserInterface {
  public:
   ScreenUi(ShellScreen& screen, Workspace& ws, const Settings& settings)
       : screen_(screen), ws_(ws), settings_(settings) {}
 
-  // The message line: "[%03d:%02d] ", the text and " <Press any key>", cut
-  // at 78 columns, then one key.
+  // The message line (shownMessageLine), then one key.
   int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text,
                       MessageKind kind) override;
   int16_t readKey() override;

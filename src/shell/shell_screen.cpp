@@ -7,6 +7,7 @@ bool openShellScreen(ShellScreen& screen) {
   screen.formulaPad = newPad(layout::formulaPadRows, layout::formulaPadColumns);
   screen.functionPad = newPad(layout::functionPadRows, layout::formulaPadColumns);
   screen.inputPad = newPad(1, layout::inputPadColumns);
+  screen.inputPad.showsCursor = true;  // the one place where the user types
   screen.messageWindow = newWindow(1, layout::messageColumns, layout::messageRow, 1);
   return true;
 }

@@ -24,7 +24,7 @@ struct ShellScreen {
   TextScreen text;               // its frame is the whole screen under the panes
   TextWindow formulaPad;         // 22 x 205, shown at rows 1-22, columns 1-78
   TextWindow functionPad;        // 20 x 205, shown from row 2, columns 1-78
-  TextWindow inputPad;           // 1 x 200, shown at row 23, columns 5-78
+  TextWindow inputPad;           // 1 x 200, shown at row 23, columns 5-78, with the cursor
   TextWindow messageWindow;      // 1 x 78 at row 24, column 1
   TextWindow functionFrame;      // made each time the functions pane is drawn
   TextWindow variableFrame;      // made each time the variables pane is drawn

@@ -23,7 +23,7 @@ void showInternalFunctionsScreen(TextScreen& screen, const Settings& settings) {
   refreshWindow(screen, window);
   readKey(screen);
   deleteWindow(window);
-  refreshWindow(screen, screen.frame);
+  stageWindow(screen, screen.frame);  // the next pass sends the main screen whole
   setAttribute(screen, screen.frame, formulaAttribute(settings));
 }
 

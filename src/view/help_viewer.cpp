@@ -98,7 +98,7 @@ void showHelpViewer(TextScreen& screen, const Settings& settings, UserInterface&
   eraseWindow(window);
   deleteWindow(window);
   file.reset();
-  refreshWindow(screen, screen.frame);
+  stageWindow(screen, screen.frame);  // the next pass sends the main screen whole
   setAttribute(screen, screen.frame, formulaAttribute(settings));
 }
 

@@ -177,13 +177,13 @@ TEST(ScreenPanes, FormulasFunctionsAndVariables) {
   EXPECT_TRUE(screen.shows(23, 1, "??: 1+#+2"));
   EXPECT_EQ(screen.cursor(), "8,23\n");
 
-  // A message longer than the line loses its end, " <Press any key>" first.
+  // A message longer than the line loses the end of its text, never
+  // " <Press any key>".
   screen.keys({"Escape"});
   screen.settle();
   screen.enter("erase " + std::string(70, 'q'));
   ASSERT_TRUE(screen.waitFor("[040:"));
-  EXPECT_TRUE(screen.shows(24, 1, "[040:02] No action: '" + std::string(57, 'q')));
-  EXPECT_TRUE(screen.shows(24, 79, "╝"));
+  EXPECT_TRUE(screen.shows(24, 1, "[040:02] No action: '" + std::string(41, 'q') + " <Press any key>╝"));
 }
 
 TEST(ScreenPanes, ManyEntriesAndScrolling) {
