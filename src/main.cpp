@@ -7,7 +7,10 @@
 #include <string_view>
 
 #include "shell/batch.h"
+#include "shell/environment.h"
 #include "shell/main_loop.h"
+
+extern char** environ;
 
 namespace {
 
@@ -45,12 +48,15 @@ constexpr const char* kHelpText =
     "  --version       show the version and exit\n"
     "\n"
     "Environment:\n"
-    "  CALCORRA_HEAP_KB    memory budget of the workspace in kilobytes (default 2048)\n"
+    "  CALCORRA_HEAP_KB    memory budget of the workspace in kilobytes, 1 to 2097152\n"
+    "                      (2 GiB; default 2048)\n"
     "  CALCORRA_PRINTER    file, or |command, that receives the printed report\n"
     "                      (default: the file prn in the current folder)\n"
     "  CALCORRA_GRAPH_PNG  write each shown graph to numbered PNG files at this path\n"
     "  CALCORRA_ADAPTER    display adapter to emulate: vga (default), vga-mono, ega,\n"
     "                      ega-mono, ega-200, cga, hercules, mda, none\n"
+    "A value that is not understood is named on standard error, and the default\n"
+    "is used instead.\n"
     "\n"
     "Files:\n"
     "  calcorra.dat    the workspace file that quit writes and a start loads\n"
@@ -113,6 +119,7 @@ int main(int argc, char** argv) {
     std::puts("calcorra " CALCORRA_VERSION);
     return 0;
   }
-  if (arguments.batch) return calcorra::runBatch(arguments.workspace, std::cin, std::cout, std::cerr);
-  return calcorra::runFullScreen(arguments.workspace);
+  calcorra::ProgramOptions options = calcorra::readProgramOptions(environ, std::cerr);
+  if (arguments.batch) return calcorra::runBatch(arguments.workspace, options, std::cin, std::cout, std::cerr);
+  return calcorra::runFullScreen(arguments.workspace, options);
 }

@@ -83,8 +83,11 @@ int16_t readLineKey(std::istream& input) {
 // line or at the end of the input).
 class BatchUi : public UserInterface {
  public:
-  BatchUi(std::istream& input, std::ostream& messages, Workspace& ws, const Settings& settings)
-      : input_(input), messages_(messages), ws_(ws), settings_(settings) {}
+  BatchUi(std::istream& input, std::ostream& messages, Workspace& ws, const Settings& settings,
+          const ProgramOptions& options)
+      : input_(input), messages_(messages), ws_(ws), settings_(settings) {
+    graphs_.options = options;
+  }
 
   int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text, MessageKind kind) override {
     messages_ << messageLine(number, formulaNumber, text) << '\n' << std::flush;
@@ -93,8 +96,8 @@ class BatchUi : public UserInterface {
 
   int16_t readKey() override { return readLineKey(input_); }
 
-  // A graph takes its keys from the input lines; its frames go to
-  // CALCORRA_GRAPH_PNG's files.
+  // A graph takes its keys from the input lines; its frames go to the
+  // files of options.graphPng.
   void plotGraph(int16_t slot, double xmin, double xmax, double yLow, double yHigh) override {
     runGraph(graphs_, ws_, settings_, *this, GraphKeys::userInterface, {}, slot, xmin, xmax, yLow, yHigh);
   }
@@ -121,11 +124,12 @@ void submitLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState
   if (ws.stepStatus == 0 && !shell.exitRequested) recalculate(ws, settings, ui);
 }
 
-int runBatch(const char* firstArgument, std::istream& input, std::ostream& output, std::ostream& messages) {
-  auto ws = std::make_unique<Workspace>();
+int runBatch(const char* firstArgument, const ProgramOptions& options, std::istream& input, std::ostream& output,
+             std::ostream& messages) {
+  auto ws = std::make_unique<Workspace>(options.heapBytes);
   Settings settings;
   ShellState shell;
-  BatchUi ui(input, messages, *ws, settings);
+  BatchUi ui(input, messages, *ws, settings, options);
   applyStartArgument(*ws, settings, ui, firstArgument);
   TypedLine line;
   while (!shell.exitRequested && readTypedLine(input, line)) {

@@ -15,8 +15,10 @@ struct Workspace;
 
 class ScreenUi : public UserInterface {
  public:
-  ScreenUi(ShellScreen& screen, Workspace& ws, const Settings& settings)
-      : screen_(screen), ws_(ws), settings_(settings) {}
+  ScreenUi(ShellScreen& screen, Workspace& ws, const Settings& settings, const ProgramOptions& options)
+      : screen_(screen), ws_(ws), settings_(settings) {
+    graphs_.options = options;
+  }
 
   // The message line: "[%03d:%02d] ", the text and " <Press any key>", cut
   // at 78 columns, then one key.

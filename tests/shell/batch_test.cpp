@@ -318,6 +318,16 @@ TEST_F(Batch, HelpVersionAndUsageErrors) {
   EXPECT_EQ(tooMany.err, "calcorra: too many arguments at 'b.dat'\nTry 'calcorra --help'.\n");
 }
 
+TEST_F(Batch, EnvironmentValuesNotUnderstoodAreNamedWithTheDefaultUsed) {
+  environment = "CALCORRA_HEAP_KB=64k CALCORRA_ADAPTER=svga";
+  Result r = run("");
+  EXPECT_EQ(r.err,
+            "calcorra: CALCORRA_HEAP_KB='64k' is not a number of kilobytes from 1 to 2097152; using 2048\n"
+            "calcorra: CALCORRA_ADAPTER='svga' is not an adapter (see calcorra --help); using vga\n");
+  EXPECT_EQ(r.out, kEmptyReport);
+  EXPECT_EQ(r.status, 0);
+}
+
 // ---- graphs ----
 
 TEST_F(Batch, GraphTakesItsKeysFromTheInputLinesAndWritesEachFrame) {
