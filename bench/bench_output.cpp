@@ -65,9 +65,9 @@ GraphicsState graphFrame() {
 }
 
 void symbolFrame(benchmark::State& state, bool sixteenColours) {
-  setenv("TERM", "xterm-256color", 1);
+  const TerminalEnvironment terminal{{"TERM=xterm-256color"}};
   const GraphicsState g = graphFrame();
-  for (auto _ : state) benchmark::DoNotOptimize(symbolImage(g, {80, 24, 0, 0}, sixteenColours));
+  for (auto _ : state) benchmark::DoNotOptimize(symbolImage(g, {80, 24, 0, 0}, sixteenColours, terminal));
 }
 
 BENCHMARK_CAPTURE(symbolFrame, colours16, true)->Unit(benchmark::kMillisecond);

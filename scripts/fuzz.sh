@@ -5,6 +5,9 @@
 # repeated exactly; set another to explore further.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Any sanitizer report ends the target with a failure, and so the run.
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export ASAN_OPTIONS=halt_on_error=1
 seconds=${1:-60}
 CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCALCORRA_FUZZ=ON -DCALCORRA_TESTS=OFF -DCALCORRA_BENCH=OFF
 for target in build-fuzz/fuzz/fuzz_*; do

@@ -7,7 +7,10 @@
 #include <string_view>
 
 #include "shell/batch.h"
+#include "shell/environment.h"
 #include "shell/main_loop.h"
+
+extern char** environ;
 
 namespace {
 
@@ -26,34 +29,43 @@ constexpr const char* kHelpText =
     "Options:\n"
     "  --batch         run without a screen: each line of standard input is\n"
     "                  handled as if typed on the input line and ended with Enter\n"
-    "                  (command words, formulas, definitions); at most 200\n"
-    "                  characters of a line are taken and a trailing carriage\n"
-    "                  return is dropped.  Lines are whole lines: the input line\n"
-    "                  that the full-screen program keeps after an error or a\n"
-    "                  copy does not carry over to the next line.  Messages go\n"
-    "                  to standard error, one line each; a question (and every\n"
-    "                  key a graph waits for) takes the first character of the\n"
-    "                  next input line as its key, an empty line or the end of\n"
-    "                  the input as Enter.  At the end of the input, or at quit\n"
-    "                  (which saves calcorra.dat) or nosave, the analysis report\n"
-    "                  is written to standard output.\n"
+    "                  (command words, formulas, definitions).  Its bytes are\n"
+    "                  the keys that type it: at most 200 characters are kept,\n"
+    "                  Backspace (8 or 127) removes one, NUL bytes are dropped,\n"
+    "                  and a carriage return or any other control character\n"
+    "                  ends the line as its key would (Esc drops the text before\n"
+    "                  it); the rest is typed as a new line.  A carriage return\n"
+    "                  and a line feed together end one line.  Lines are whole\n"
+    "                  lines: the input line that the full-screen program keeps\n"
+    "                  after an error or a copy does not carry over to the next\n"
+    "                  line.  Messages go to standard error, one line each; a\n"
+    "                  question (and every key a graph waits for) takes the\n"
+    "                  first character of the next input line as its key, an\n"
+    "                  empty line or the end of the input as Enter.  At the end\n"
+    "                  of the input, or at quit (which saves calcorra.dat) or\n"
+    "                  nosave, the analysis report is written to standard output.\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
     "\n"
     "Environment:\n"
-    "  CALCORRA_HEAP_KB    memory budget of the workspace in kilobytes (default 2048)\n"
+    "  CALCORRA_HEAP_KB    memory budget of the workspace in kilobytes, 1 to 2097152\n"
+    "                      (2 GiB; default 2048)\n"
     "  CALCORRA_PRINTER    file, or |command, that receives the printed report\n"
     "                      (default: the file prn in the current folder)\n"
     "  CALCORRA_GRAPH_PNG  write each shown graph to numbered PNG files at this path\n"
     "  CALCORRA_ADAPTER    display adapter to emulate: vga (default), vga-mono, ega,\n"
     "                      ega-mono, ega-200, cga, hercules, mda, none\n"
+    "A value that is not understood is named on standard error, and the default\n"
+    "is used instead.\n"
     "\n"
     "Files:\n"
     "  calcorra.dat    the workspace file that quit writes and a start loads\n"
     "  calcorra.hlp    the help file (F1); the installed copy when it is not here\n"
     "  prn             the printer, when CALCORRA_PRINTER is not set\n"
     "\n"
-    "Exit status: 0; 2 for a usage error.\n";
+    "Exit status: 0; 1 when the full-screen program has no usable terminal; 2 for\n"
+    "a usage error; 3 when batch mode cannot write the report to standard output\n"
+    "(said on standard error).\n";
 
 struct Arguments {
   bool batch = false;
@@ -107,6 +119,7 @@ int main(int argc, char** argv) {
     std::puts("calcorra " CALCORRA_VERSION);
     return 0;
   }
-  if (arguments.batch) return calcorra::runBatch(arguments.workspace, std::cin, std::cout, std::cerr);
-  return calcorra::runFullScreen(arguments.workspace);
+  calcorra::ProgramOptions options = calcorra::readProgramOptions(environ, std::cerr);
+  if (arguments.batch) return calcorra::runBatch(arguments.workspace, options, std::cin, std::cout, std::cerr);
+  return calcorra::runFullScreen(arguments.workspace, options);
 }

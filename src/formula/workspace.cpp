@@ -1,22 +1,25 @@
 #include "formula/workspace.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 namespace calcorra {
 
-Workspace::Workspace() : Workspace(heapBudgetFromEnvironment()) {}
+Workspace::Workspace() : Workspace(kDefaultHeapKilobytes * 1024) {}
 
-Workspace::Workspace(int64_t budgetBytes) { memory.limit = budgetBytes; }
+// The free amount and the baseline of the memory line both come from the
+// limit, so it must fit their 32 bits.
+Workspace::Workspace(int64_t budgetBytes) { memory.limit = std::min(budgetBytes, kMaxHeapBytes); }
 
-int64_t heapBudgetFromEnvironment() {
-  const char* setting = std::getenv("CALCORRA_HEAP_KB");
-  if (setting != nullptr) {
-    char* end = nullptr;
-    long long kilobytes = std::strtoll(setting, &end, 10);
-    if (end != setting && *end == '\0' && kilobytes > 0 && kilobytes < (1LL << 40))
-      return kilobytes * 1024;
+std::optional<int64_t> heapBudgetFromKilobytes(std::string_view setting) {
+  if (setting.empty()) return std::nullopt;
+  int64_t kilobytes = 0;
+  for (char digit : setting) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    kilobytes = kilobytes * 10 + (digit - '0');
+    if (kilobytes > kMaxHeapKilobytes) return std::nullopt;
   }
-  return kDefaultHeapKilobytes * 1024;
+  if (kilobytes < 1) return std::nullopt;
+  return std::min(kilobytes * 1024, kMaxHeapBytes);
 }
 
 // ---- owned storage ----

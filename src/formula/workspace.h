@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formula/compiled_form.h"
+#include "formula/program_options.h"
 #include "formula/token.h"
 
 namespace calcorra {
@@ -69,10 +70,6 @@ struct MemoryBudget {
   int64_t available() const { return limit > inUse ? limit - inUse : 0; }
 };
 
-// Default budget: comfortably more than 200 formulas and 200 functions at
-// their largest (about 1.1 MB); CALCORRA_HEAP_KB sets another.
-inline constexpr int64_t kDefaultHeapKilobytes = 2048;
-
 struct Workspace {
   std::array<Formula, kTableSlots> formulas;
   std::array<CustomFunction, kTableSlots> functions;
@@ -102,13 +99,16 @@ struct Workspace {
 
   MemoryBudget memory;
 
-  Workspace();  // budget from CALCORRA_HEAP_KB, else the default
+  // The default budget, comfortably more than 200 formulas and 200
+  // functions at their largest (about 1.1 MB).
+  Workspace();
+  // A budget of "budgetBytes", at most kMaxHeapBytes.
   explicit Workspace(int64_t budgetBytes);
 };
 
-// The budget in bytes that the environment asks for (CALCORRA_HEAP_KB), or
-// the default when it is unset or not a positive number.
-int64_t heapBudgetFromEnvironment();
+// The budget in bytes for a CALCORRA_HEAP_KB setting: a whole number of
+// kilobytes from 1 to 2 GiB (at most kMaxHeapBytes); none for anything else.
+std::optional<int64_t> heapBudgetFromKilobytes(std::string_view setting);
 
 // ---- owned storage, charged against the budget ----
 

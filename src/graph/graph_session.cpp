@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -31,8 +30,7 @@ class SessionDisplay : public GraphDisplay {
  public:
   SessionDisplay(GraphSession& session, UserInterface& ui, GraphKeys keys, const TextScreenHandover& screen)
       : session_(session), ui_(ui), keys_(keys), screen_(screen) {
-    const char* png = std::getenv("CALCORRA_GRAPH_PNG");
-    pngBase_ = png ? png : "";
+    pngBase_ = session.options.graphPng;
   }
 
   ~SessionDisplay() override {
@@ -71,8 +69,8 @@ class SessionDisplay : public GraphDisplay {
     textClosed_ = true;
     terminal_.emplace(keys_ == GraphKeys::terminal);
     if (!terminalFrames_) return;
-    protocol_ = chooseImageProtocol([this] { return terminal_->answersSixel(); });
-    sixteenColours_ = terminalHasSixteenColours();
+    protocol_ = chooseImageProtocol(session_.options.terminal, [this] { return terminal_->answersSixel(); });
+    sixteenColours_ = terminalHasSixteenColours(session_.options.terminal);
   }
 
   void writeFrameFile(const GraphicsState& g) {
@@ -86,11 +84,12 @@ class SessionDisplay : public GraphDisplay {
   void showOnTerminal(const GraphicsState& g) {
     shownSize_ = terminal_->geometry();
     std::string bytes = "\x1b[H\x1b[2J";
+    const TerminalEnvironment& environment = session_.options.terminal;
     switch (protocol_) {
-      case ImageProtocol::kitty: bytes = std::string(kKittyDeleteImages) + bytes + kittyImage(g, shownSize_); break;
+      case ImageProtocol::kitty: bytes = std::string(kKittyDeleteImages) + bytes + kittyImage(g, shownSize_, environment); break;
       case ImageProtocol::iterm2: bytes += iterm2Image(g, shownSize_); break;
       case ImageProtocol::sixel: bytes += sixelImage(g, shownSize_); break;
-      case ImageProtocol::symbols: bytes += symbolImage(g, shownSize_, sixteenColours_); break;
+      case ImageProtocol::symbols: bytes += symbolImage(g, shownSize_, sixteenColours_, environment); break;
     }
     terminal_->write(bytes);
   }
@@ -117,7 +116,7 @@ void runGraph(GraphSession& session, Workspace& ws, const Settings& settings, Us
               GraphKeys keys, const TextScreenHandover& screen, int16_t slot, double xmin,
               double xmax, double yLow, double yHigh) {
   GraphicsState& g = session.graphics;
-  if (g.adapterFlags == 0) g.adapterKind = adapterKindFromEnvironment();
+  if (g.adapterFlags == 0) g.adapterKind = session.options.adapter;
   std::string failedFile;
   {
     SessionDisplay display(session, ui, keys, screen);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "formula/program_options.h"
 #include "graph/graphics_state.h"
 
 namespace calcorra {
@@ -26,10 +27,12 @@ struct TextScreenHandover {
 };
 
 // What lasts from one graph to the next while the program runs: the
-// graphics layer, and the number of PNG frames written so far.
+// graphics layer, the number of PNG frames written so far, and the options
+// that graphs follow (the adapter, the PNG path, the terminal).
 struct GraphSession {
   GraphicsState graphics;
   int pngFramesWritten = 0;
+  ProgramOptions options;
 };
 
 // Messages of runGraph.
@@ -39,7 +42,7 @@ inline constexpr int16_t kMessageGraphFileFailed = 18;  // "Error: graph file '%
 
 // Graphs custom function "slot" (in use, one parameter) over xmin..xmax with
 // the y bounds yLow and yHigh (autoBound for automatic) until Enter.
-// Frames go to CALCORRA_GRAPH_PNG's numbered files when it is set, else to
+// Frames go to the numbered files of options.graphPng when it is set, else to
 // the terminal when keys come from it or standard output is one, else
 // nowhere.  The text screen is closed before the terminal is taken and
 // reopened after.  A display without graphics (CALCORRA_ADAPTER mda or

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 
 namespace calcorra {
 
@@ -204,11 +203,6 @@ std::optional<AdapterKind> adapterKindNamed(std::string_view name) {
   for (const AdapterEntry& entry : kAdapters)
     if (entry.name == name) return entry.kind;
   return std::nullopt;
-}
-
-AdapterKind adapterKindFromEnvironment() {
-  const char* name = std::getenv("CALCORRA_ADAPTER");
-  return adapterKindNamed(name ? name : "").value_or(AdapterKind::vga);
 }
 
 int16_t SCREEN(GraphicsState& g, int16_t mode) {

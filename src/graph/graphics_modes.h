@@ -14,8 +14,6 @@ namespace calcorra {
 uint16_t detectedAdapterFlags(AdapterKind kind);
 // The adapter kind called "name" ("vga", "ega-mono", ...), if any.
 std::optional<AdapterKind> adapterKindNamed(std::string_view name);
-// The adapter kind that CALCORRA_ADAPTER names; vga when it is unset or names none.
-AdapterKind adapterKindFromEnvironment();
 
 // Selects a video mode from the argument "mode" (a class, an explicit BIOS
 // mode, or DEFAULT_ARG for the current class).  Returns 1, or 0 with

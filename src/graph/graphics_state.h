@@ -12,12 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace calcorra {
+#include "formula/program_options.h"  // AdapterKind
 
-// The display adapter (and monitor) the layer runs on; CALCORRA_ADAPTER
-// names them "vga", "vga-mono", "ega", "ega-mono", "ega-200", "cga",
-// "hercules", "mda" and "none".
-enum class AdapterKind : uint8_t { vga, vgaMono, ega, egaMono, ega200, cga, hercules, mda, none };
+namespace calcorra {
 
 // Bits of adapterFlags.
 namespace adapter {

@@ -6,13 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 
 #include "graph/display_colours.h"
 #include "graph/graphics_modes.h"
 #include "graph/png_frames.h"
-
-extern char** environ;
 
 namespace calcorra {
 
@@ -24,24 +21,24 @@ constexpr int kDefaultCellHeight = 16;
 // Braille dot bits by dot column and dot row (U+2800 + bits).
 constexpr std::array<std::array<uint8_t, 4>, 2> kBrailleBits{{{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}}};
 
-std::string_view environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
+// Chafa's view of the terminal, from its environment.
+ChafaTermInfo* detectTerminal(const TerminalEnvironment& environment) {
+  std::vector<gchar*> variables;
+  for (const std::string& variable : environment.variables) variables.push_back(const_cast<gchar*>(variable.c_str()));
+  variables.push_back(nullptr);
+  return chafa_term_db_detect(chafa_term_db_get_default(), variables.data());
 }
 
-// Chafa's view of the terminal, from the environment.
-ChafaTermInfo* detectTerminal() { return chafa_term_db_detect(chafa_term_db_get_default(), environ); }
-
-bool chafaFindsSixel() {
-  ChafaTermInfo* info = detectTerminal();
+bool chafaFindsSixel(const TerminalEnvironment& environment) {
+  ChafaTermInfo* info = detectTerminal(environment);
   bool sixel = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
   chafa_term_info_unref(info);
   return sixel;
 }
 
 // Prints a canvas with the terminal's sequences.
-std::string printCanvas(ChafaCanvas* canvas) {
-  ChafaTermInfo* info = detectTerminal();
+std::string printCanvas(ChafaCanvas* canvas, const TerminalEnvironment& environment) {
+  ChafaTermInfo* info = detectTerminal(environment);
   GString* printed = chafa_canvas_print(canvas, info);
   std::string bytes(printed->str, printed->len);
   g_string_free(printed, TRUE);
@@ -175,12 +172,12 @@ class SymbolPrinter {
 
 }  // namespace
 
-ImageProtocol chooseImageProtocol(const std::function<bool()>& answersSixel) {
-  if (!environment("TMUX").empty()) return ImageProtocol::symbols;
-  if (environment("TERM") == "xterm-kitty") return ImageProtocol::kitty;
-  if (environment("TERM_PROGRAM") == "iTerm.app" || environment("LC_TERMINAL") == "iTerm2")
+ImageProtocol chooseImageProtocol(const TerminalEnvironment& terminal, const std::function<bool()>& answersSixel) {
+  if (!terminal.value("TMUX").empty()) return ImageProtocol::symbols;
+  if (terminal.value("TERM") == "xterm-kitty") return ImageProtocol::kitty;
+  if (terminal.value("TERM_PROGRAM") == "iTerm.app" || terminal.value("LC_TERMINAL") == "iTerm2")
     return ImageProtocol::iterm2;
-  if (chafaFindsSixel() || answersSixel()) return ImageProtocol::sixel;
+  if (chafaFindsSixel(terminal) || answersSixel()) return ImageProtocol::sixel;
   return ImageProtocol::symbols;
 }
 
@@ -203,9 +200,9 @@ bool deviceAttributesListSixel(std::string_view reply) {
   return false;
 }
 
-bool terminalHasSixteenColours() {
-  if (!environment("COLORTERM").empty()) return true;
-  std::string_view term = environment("TERM");
+bool terminalHasSixteenColours(const TerminalEnvironment& terminal) {
+  if (!terminal.value("COLORTERM").empty()) return true;
+  std::string_view term = terminal.value("TERM");
   for (std::string_view marker : {"256color", "16color", "direct", "kitty", "alacritty", "foot", "wezterm"})
     if (term.find(marker) != std::string_view::npos) return true;
   return false;
@@ -255,7 +252,8 @@ BrailleCell brailleCell(const std::vector<uint8_t>& dots, int dotColumns, int co
   return cell;
 }
 
-std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal) {
+std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal,
+                       const TerminalEnvironment& environment) {
   bool pixelsKnown = terminal.pixelWidth > 0 && terminal.pixelHeight > 0;
   int cellWidth = pixelsKnown ? std::max(1, terminal.pixelWidth / terminal.columns) : kDefaultCellWidth;
   int cellHeight = pixelsKnown ? std::max(1, terminal.pixelHeight / terminal.rows) : kDefaultCellHeight;
@@ -267,7 +265,7 @@ std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal)
   std::vector<uint8_t> rgba = rgbaImage(g, scale, width, height);
   ChafaCanvas* canvas = newKittyCanvas(columns, rows, cellWidth, cellHeight);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height, width * 4);
-  std::string bytes = printCanvas(canvas);
+  std::string bytes = printCanvas(canvas, environment);
   chafa_canvas_unref(canvas);
   return bytes;
 }
@@ -307,11 +305,12 @@ std::string sixelImage(const GraphicsState& g, const TerminalGeometry& terminal)
   return bytes;
 }
 
-std::string symbolImage(const GraphicsState& g, const TerminalGeometry& terminal, bool sixteenColours) {
+std::string symbolImage(const GraphicsState& g, const TerminalGeometry& terminal, bool sixteenColours,
+                        const TerminalEnvironment& environment) {
   CellGrid grid = symbolGrid(terminal);
   uint8_t background = displayedColour(g, static_cast<uint8_t>(g.clearValue));
   std::vector<uint8_t> dots = shrinkFrame(g, grid.columns * 2, grid.rows * 4, background);
-  ChafaTermInfo* info = detectTerminal();
+  ChafaTermInfo* info = detectTerminal(environment);
   SymbolPrinter printer{info};
   for (int row = 0; row < grid.rows; ++row) {
     if (row > 0) printer.newLine();

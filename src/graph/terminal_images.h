@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formula/program_options.h"
 #include "graph/graphics_state.h"
 
 namespace calcorra {
@@ -30,12 +31,12 @@ inline constexpr std::string_view kKittyDeleteImages = "\x1b_Ga=d\x1b\\";
 // LC_TERMINAL=iTerm2; sixel when the terminal's device attributes list it
 // ("answersSixel", asked only then) or libchafa's detection finds it;
 // symbols everywhere else.
-ImageProtocol chooseImageProtocol(const std::function<bool()>& answersSixel);
+ImageProtocol chooseImageProtocol(const TerminalEnvironment& terminal, const std::function<bool()>& answersSixel);
 // Whether a primary device attributes reply ("ESC [ ? 62 ; 4 ; 22 c") lists 4, sixel graphics.
 bool deviceAttributesListSixel(std::string_view reply);
 // Whether the terminal shows 16 colours rather than 8: COLORTERM is set or
 // TERM names a terminal of 16 or more colours.
-bool terminalHasSixteenColours();
+bool terminalHasSixteenColours(const TerminalEnvironment& terminal);
 
 // Integer pixel repetitions that fit the frame into the terminal's pixels,
 // rows repeated so that the picture keeps the 4:3 shape of a PC monitor.
@@ -64,10 +65,13 @@ struct BrailleCell {
 BrailleCell brailleCell(const std::vector<uint8_t>& dots, int dotColumns, int column, int row,
                         uint8_t background);
 
-// The bytes that draw the frame at the cursor.
-std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal);
+// The bytes that draw the frame at the cursor; libchafa's kitty and
+// symbol output take their sequences from the terminal's environment.
+std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal,
+                       const TerminalEnvironment& environment);
 std::string iterm2Image(const GraphicsState& g, const TerminalGeometry& terminal);
 std::string sixelImage(const GraphicsState& g, const TerminalGeometry& terminal);
-std::string symbolImage(const GraphicsState& g, const TerminalGeometry& terminal, bool sixteenColours);
+std::string symbolImage(const GraphicsState& g, const TerminalGeometry& terminal, bool sixteenColours,
+                        const TerminalEnvironment& environment);
 
 }  // namespace calcorra

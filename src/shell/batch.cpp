@@ -19,14 +19,63 @@ namespace calcorra {
 
 namespace {
 
-// Reads the next input line: false at the end of the input.  A trailing
-// carriage return (a CRLF line) is dropped, and the line is cut to the 200
-// characters that the input line holds.
-bool readInputLine(std::istream& input, std::string& line) {
-  if (!std::getline(input, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > size_t(kMaxLineLength)) line.resize(kMaxLineLength);
-  return true;
+constexpr int kEndOfInput = std::char_traits<char>::eof();
+
+// Whether "byte" ends an input line; a line feed right after a carriage
+// return belongs to it.
+bool endsLine(std::streambuf& bytes, int byte) {
+  if (byte == '\r' && bytes.sgetc() == '\n') bytes.sbumpc();
+  return byte == '\n' || byte == '\r';
+}
+
+// What typing the bytes of one input line gives: the text, and the key
+// that ended it.
+struct TypedLine {
+  std::string text;
+  int16_t endKey = key::enter;
+};
+
+// Reads the next line as the line editor would take its bytes as keys:
+// characters 32 to 255 are typed (once the line holds 200, ignored),
+// Backspace (8, or 127 as terminals send it) removes the last one, and
+// any other control character ends the line as its key would; what
+// follows it is typed into the next line.  A line feed is Enter, and so is
+// a carriage return, together with a line feed right after it.  NUL bytes,
+// which no key types, are dropped.  Holds no more than the line keeps, so
+// a line of any length costs no memory.  False at the end of the input.
+bool readTypedLine(std::istream& input, TypedLine& line) {
+  std::streambuf& bytes = *input.rdbuf();
+  line.text.clear();
+  bool keyRead = false;  // on an empty line, a first control key is handed back at once
+  for (;;) {
+    int next = bytes.sbumpc();
+    if (next == kEndOfInput || endsLine(bytes, next)) {
+      line.endKey = key::enter;
+      return next != kEndOfInput || keyRead;
+    }
+    if (next == 0) continue;
+    int16_t code = next == 127 ? key::backspace : int16_t(next);
+    bool firstKey = !keyRead;
+    keyRead = true;
+    if (code == key::backspace && !firstKey) {
+      if (!line.text.empty()) line.text.pop_back();
+    } else if (code < 32) {
+      line.endKey = code;
+      return true;
+    } else if (line.text.size() < size_t(kMaxLineLength)) {
+      line.text += char(code);
+    }
+  }
+}
+
+// The first byte of the next input line, the rest of which is skipped;
+// Enter for an empty line or at the end of the input.
+int16_t readLineKey(std::istream& input) {
+  std::streambuf& bytes = *input.rdbuf();
+  int first = bytes.sbumpc();
+  if (first == kEndOfInput || endsLine(bytes, first)) return key::enter;
+  for (int next = bytes.sbumpc(); next != kEndOfInput && !endsLine(bytes, next);) next = bytes.sbumpc();
+  return int16_t(first);
 }
 
 // Messages on a stream, one line each; the key of a prompt, and every key
@@ -34,22 +83,21 @@ bool readInputLine(std::istream& input, std::string& line) {
 // line or at the end of the input).
 class BatchUi : public UserInterface {
  public:
-  BatchUi(std::istream& input, std::ostream& messages, Workspace& ws, const Settings& settings)
-      : input_(input), messages_(messages), ws_(ws), settings_(settings) {}
+  BatchUi(std::istream& input, std::ostream& messages, Workspace& ws, const Settings& settings,
+          const ProgramOptions& options)
+      : input_(input), messages_(messages), ws_(ws), settings_(settings) {
+    graphs_.options = options;
+  }
 
   int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text, MessageKind kind) override {
     messages_ << messageLine(number, formulaNumber, text) << '\n' << std::flush;
     return kind == MessageKind::prompt ? readKey() : key::enter;
   }
 
-  int16_t readKey() override {
-    std::string line;
-    if (!readInputLine(input_, line) || line.empty()) return key::enter;
-    return static_cast<unsigned char>(line.front());
-  }
+  int16_t readKey() override { return readLineKey(input_); }
 
-  // A graph takes its keys from the input lines; its frames go to
-  // CALCORRA_GRAPH_PNG's files.
+  // A graph takes its keys from the input lines; its frames go to the
+  // files of options.graphPng.
   void plotGraph(int16_t slot, double xmin, double xmax, double yLow, double yHigh) override {
     runGraph(graphs_, ws_, settings_, *this, GraphKeys::userInterface, {}, slot, xmin, xmax, yLow, yHigh);
   }
@@ -76,17 +124,24 @@ void submitLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState
   if (ws.stepStatus == 0 && !shell.exitRequested) recalculate(ws, settings, ui);
 }
 
-int runBatch(const char* firstArgument, std::istream& input, std::ostream& output, std::ostream& messages) {
-  auto ws = std::make_unique<Workspace>();
+int runBatch(const char* firstArgument, const ProgramOptions& options, std::istream& input, std::ostream& output,
+             std::ostream& messages) {
+  auto ws = std::make_unique<Workspace>(options.heapBytes);
   Settings settings;
   ShellState shell;
-  BatchUi ui(input, messages, *ws, settings);
+  BatchUi ui(input, messages, *ws, settings, options);
   applyStartArgument(*ws, settings, ui, firstArgument);
-  std::string line;
-  while (!shell.exitRequested && readInputLine(input, line)) submitLine(*ws, settings, ui, shell, line);
+  TypedLine line;
+  while (!shell.exitRequested && readTypedLine(input, line)) {
+    // Esc shows other panes; the text typed before it is gone.
+    if (line.endKey == key::escape) line.text.clear();
+    submitLine(*ws, settings, ui, shell, line.text);
+  }
   printReport(*ws, settings, output);
   output.flush();
-  return 0;
+  if (output) return 0;
+  messages << "calcorra: the report could not be written to standard output\n";
+  return kReportNotWritten;
 }
 
 }  // namespace calcorra

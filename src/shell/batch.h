@@ -11,6 +11,7 @@ struct Workspace;
 struct Settings;
 class UserInterface;
 struct ShellState;
+struct ProgramOptions;
 
 // Handles one input line as if it had been typed and ended with Enter: a
 // command word, else (when not empty) the definitions step and the entry
@@ -18,11 +19,17 @@ struct ShellState;
 void submitLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell,
                 const std::string& line);
 
-// Runs batch mode: "firstArgument" means what the program's first argument
-// means (nullptr for none); each line of "input" is submitted in turn, at
-// most 200 characters of it, without a trailing carriage return; messages go
-// to "messages" one line each; at the end of the input, or at quit or
-// nosave, the report goes to "output".  Returns the exit status, 0.
-int runBatch(const char* firstArgument, std::istream& input, std::ostream& output, std::ostream& messages);
+// The exit status of a batch run whose report could not be written.
+inline constexpr int kReportNotWritten = 3;
+
+// Runs batch mode with "options": "firstArgument" means what the program's
+// first argument means (nullptr for none); each line of "input" is submitted in turn as
+// typing its bytes would give it (at most 200 characters; a control
+// character ends the line as its key would); messages go to "messages" one
+// line each; at the end of the input, or at quit or nosave, the report goes
+// to "output".  Returns the exit status: 0, or kReportNotWritten (said on
+// "messages") when "output" failed.
+int runBatch(const char* firstArgument, const ProgramOptions& options, std::istream& input, std::ostream& output,
+             std::ostream& messages);
 
 }  // namespace calcorra

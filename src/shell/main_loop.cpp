@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -36,6 +35,7 @@ struct Session {
   ShellState& shell;
   ShellScreen& screen;
   ScreenUi& ui;
+  const ProgramOptions& options;
 };
 
 // Scroll keys move the pane that has the focus: the functions pane in pane
@@ -84,7 +84,7 @@ void dispatchKey(Session& s, int16_t pressed) {
       break;
     case key::f10:
       s.ws.stepStatus = 1;
-      printToPrinter(s.ws, s.settings, s.ui);
+      printToPrinter(s.ws, s.settings, s.ui, s.options.printer);
       break;
     case key::up: scrollFocusedPane(s, -1); break;
     case key::down: scrollFocusedPane(s, 1); break;
@@ -129,12 +129,12 @@ void startUp(Session& s, const char* firstArgument) {
   drawFrame(s.screen, s.settings);
 }
 
-int runSession(ShellScreen& screen, const char* firstArgument) {
-  auto ws = std::make_unique<Workspace>();
+int runSession(ShellScreen& screen, const char* firstArgument, const ProgramOptions& options) {
+  auto ws = std::make_unique<Workspace>(options.heapBytes);
   Settings settings;
   ShellState shell;
-  ScreenUi ui(screen, *ws, settings);
-  Session session{*ws, settings, shell, screen, ui};
+  ScreenUi ui(screen, *ws, settings, options);
+  Session session{*ws, settings, shell, screen, ui, options};
   startUp(session, firstArgument);
   while (!shell.exitRequested) runPass(session);
   return 0;
@@ -142,7 +142,7 @@ int runSession(ShellScreen& screen, const char* firstArgument) {
 
 }  // namespace
 
-int runFullScreen(const char* firstArgument) {
+int runFullScreen(const char* firstArgument, const ProgramOptions& options) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("calcorra: the full-screen program needs a terminal; use --batch for input "
                "from a file or a pipe\n", stderr);
@@ -150,13 +150,13 @@ int runFullScreen(const char* firstArgument) {
   }
   ShellScreen screen;
   if (!openShellScreen(screen)) {
-    const char* terminal = std::getenv("TERM");
-    std::fprintf(stderr, "calcorra: cannot use the terminal '%s'\n", terminal ? terminal : "");
+    std::string_view terminal = options.terminal.value("TERM");
+    std::fprintf(stderr, "calcorra: cannot use the terminal '%.*s'\n", int(terminal.size()), terminal.data());
     return 1;
   }
   int status = 1;
   try {
-    status = runSession(screen, firstArgument);
+    status = runSession(screen, firstArgument, options);
   } catch (const std::exception& error) {
     closeShellScreen(screen);
     std::fprintf(stderr, "calcorra: %s\n", error.what());

@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 
 #include "formula/workspace.h"
@@ -56,10 +55,10 @@ PrintOutcome sendToPrinter(const PrinterDestination& destination, std::string_vi
                              : appendToFile(destination.name, text);
 }
 
-void printToPrinter(const Workspace& ws, const Settings& settings, ScreenUi& ui) {
+void printToPrinter(const Workspace& ws, const Settings& settings, ScreenUi& ui, const std::string& printer) {
   std::ostringstream report;
   printReport(ws, settings, report);
-  PrinterDestination destination = printerDestination(std::getenv("CALCORRA_PRINTER"));
+  PrinterDestination destination = printerDestination(printer.c_str());
   PrintOutcome outcome = PrintOutcome::printed;
   auto print = [&] { outcome = sendToPrinter(destination, report.str()); };
   if (destination.command)

@@ -26,10 +26,11 @@ enum class PrintOutcome { printed, cannotOpen, failed };
 // page after page, or piped into a command, which must exit with status 0.
 PrintOutcome sendToPrinter(const PrinterDestination& destination, std::string_view text);
 
-// F10: prints the analysis report; a printer that cannot be opened gets
+// F10: prints the analysis report to the destination that "printer" (the
+// CALCORRA_PRINTER setting) names; a printer that cannot be opened gets
 // message 570 and nothing is written, one that fails gets message 571.  A
 // command runs with the screen given back to the terminal, so that what it
 // says does not disturb the screen.
-void printToPrinter(const Workspace& ws, const Settings& settings, ScreenUi& ui);
+void printToPrinter(const Workspace& ws, const Settings& settings, ScreenUi& ui, const std::string& printer);
 
 }  // namespace calcorra

@@ -22,8 +22,10 @@ std::string shownMessageLine(int16_t number, int16_t formulaNumber, std::string_
 
 class ScreenUi : public UserInterface {
  public:
-  ScreenUi(ShellScreen& screen, Workspace& ws, const Settings& settings)
-      : screen_(screen), ws_(ws), settings_(settings) {}
+  ScreenUi(ShellScreen& screen, Workspace& ws, const Settings& settings, const ProgramOptions& options)
+      : screen_(screen), ws_(ws), settings_(settings) {
+    graphs_.options = options;
+  }
 
   // The message line (shownMessageLine), then one key.
   int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text,

@@ -220,44 +220,20 @@ TEST(Sixel, EncodesThePixelValuesWithTheModesColours) {
   std::free(palette);
 }
 
-// Sets environment variables for one test and restores them after.
-struct ScopedEnvironment {
-  std::vector<std::pair<std::string, std::string>> saved;
-  std::vector<std::string> unset;
-  void set(const char* name, const std::string& value) {
-    const char* old = std::getenv(name);
-    if (old) saved.push_back({name, old});
-    else unset.push_back(name);
-    setenv(name, value.c_str(), 1);
-  }
-  void remove(const char* name) {  // remembers the old value, as set does
-    set(name, "");
-    unsetenv(name);
-  }
-  ~ScopedEnvironment() {
-    for (auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
-    for (auto& name : unset) unsetenv(name.c_str());
-  }
-};
-
 TEST(Kitty, ImageFillsWholeCellsUnscaled) {
-  ScopedEnvironment environment;
-  environment.set("TERM", "xterm-kitty");
+  const TerminalEnvironment kitty{{"TERM=xterm-kitty"}};
   GraphicsState g = screenIn(AdapterKind::vga, 4);
   // Cells of 10 x 20 pixels: 640 x 480 is 64 x 24 cells exactly, sent as it is.
-  std::string bytes = kittyImage(g, {100, 30, 1000, 600});
+  std::string bytes = kittyImage(g, {100, 30, 1000, 600}, kitty);
   EXPECT_NE(bytes.find("s=640,v=480,c=64,r=24"), std::string::npos) << bytes.substr(0, 60);
   // 1600 x 1200 pixels in cells of 10 x 20: twice the size, 128 x 48 cells.
-  bytes = kittyImage(g, {160, 60, 1600, 1200});
+  bytes = kittyImage(g, {160, 60, 1600, 1200}, kitty);
   EXPECT_NE(bytes.find("s=1280,v=960,c=128,r=48"), std::string::npos) << bytes.substr(0, 60);
 }
 
 TEST(ITerm2, InlineImageCarriesThePngOfTheFrame) {
-  ScopedEnvironment environment;
-  environment.set("TERM", "xterm-256color");
-  environment.set("TERM_PROGRAM", "iTerm.app");
-  environment.set("TMUX", "");
-  EXPECT_EQ(chooseImageProtocol([] { return true; }), ImageProtocol::iterm2);
+  const TerminalEnvironment iterm2{{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app", "TMUX="}};
+  EXPECT_EQ(chooseImageProtocol(iterm2, [] { return true; }), ImageProtocol::iterm2);
 
   GraphicsState g = screenIn(AdapterKind::vga, 4);
   std::string bytes = iterm2Image(g, {100, 30, 1280, 960});
@@ -276,16 +252,15 @@ TEST(ITerm2, InlineImageCarriesThePngOfTheFrame) {
 }
 
 TEST(Symbols, ColoursAreThePcColoursInTerminalOrder) {
-  ScopedEnvironment environment;
-  environment.set("TERM", "xterm-256color");
+  const TerminalEnvironment terminal{{"TERM=xterm-256color"}};
   GraphicsState g = vgaPixelWorld();
   SET_COLOR(g, 11, 1, DEFAULT_ARG);
   LINE(g, {0, 240}, {639, 240}, 11, 0);
-  std::string sixteen = symbolImage(g, {80, 24, 0, 0}, true);
+  std::string sixteen = symbolImage(g, {80, 24, 0, 0}, true, terminal);
   EXPECT_NE(sixteen.find("96"), std::string::npos);  // light cyan, bright ANSI cyan
   EXPECT_NE(sixteen.find("44"), std::string::npos);  // blue background
   EXPECT_NE(sixteen.find("\xe2\xa0\x80"), std::string::npos);  // U+2800, a blank braille cell
-  std::string eight = symbolImage(g, {80, 24, 0, 0}, false);
+  std::string eight = symbolImage(g, {80, 24, 0, 0}, false, terminal);
   EXPECT_EQ(eight.find("96"), std::string::npos);
   EXPECT_NE(eight.find("36"), std::string::npos);  // folded onto cyan
 }
@@ -329,11 +304,8 @@ TEST(Symbols, BytesOfASmallFrame) {
       {"xterm-256color", true, true, {"91", "93", "31", "101"}, ecma, ecmaForeground},
   };
   for (const Case& c : cases) {
-    ScopedEnvironment environment;
-    environment.set("TERM", c.term);
-    environment.remove("TMUX");
-    if (c.vte) environment.set("VTE_VERSION", "7000");
-    else environment.remove("VTE_VERSION");
+    TerminalEnvironment environment{{std::string("TERM=") + c.term}};
+    if (c.vte) environment.variables.push_back("VTE_VERSION=7000");
     auto run = [&](int bits, int count) {  // "count" cells of braille dots "bits"
       std::string cell = {'\xe2', char(0xa0 + (bits >> 6)), char(0x80 + (bits & 0x3f))};
       if (c.vte && count >= 3) return cell + "\x1b[" + std::to_string(count - 1) + "b";
@@ -348,7 +320,7 @@ TEST(Symbols, BytesOfASmallFrame) {
                            left + blue + run(0, 7) + reset + "\n" +
                            left + blue + run(0, 4) + c.both(c.colours.red, c.colours.lightRed) +
                            run(0x1b, 1) + c.both("34", "44") + run(0, 2) + reset;
-    EXPECT_EQ(symbolImage(g, {8, 3, 0, 0}, c.sixteenColours), expected) << c.term << (c.vte ? " VTE " : " ")
+    EXPECT_EQ(symbolImage(g, {8, 3, 0, 0}, c.sixteenColours, environment), expected) << c.term << (c.vte ? " VTE " : " ")
                                                                           << c.sixteenColours;
   }
 }
@@ -372,10 +344,8 @@ TEST(RunGraph, BatchFramesToNumberedPngFiles) {
   std::string dir = temporaryDirectory() + "/batch";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  ScopedEnvironment environment;
-  environment.set("CALCORRA_GRAPH_PNG", dir + "/g.png");
-  environment.set("CALCORRA_ADAPTER", "vga");
   Batch batch;
+  batch.session.options.graphPng = dir + "/g.png";
   batch.graph({'Z'});  // start screen, graph, zoomed graph
   batch.graph();       // the next graph numbers on
   for (const char* name : {"g-001.png", "g-002.png", "g-003.png", "g-004.png", "g-005.png"})
@@ -393,24 +363,23 @@ TEST(RunGraph, BatchFramesToNumberedPngFiles) {
 
 TEST(RunGraph, RefusalsAndUnwritableFiles) {
   struct Case {
-    const char* adapter;
+    AdapterKind adapter;
     const char* png;
     int number;
     std::string text;
   };
   const Case cases[] = {
-      {"mda", "/tmp/never.png", 16, "Sorry, no graphics on a Monchrome Display Card"},
-      {"none", "/tmp/never.png", 17, "Sorry, you must set graphics mode with SCREEN()"},
-      {"ega", "/nonexistent-calcorra-dir/g.png", 18,
+      {AdapterKind::mda, "/tmp/never.png", 16, "Sorry, no graphics on a Monchrome Display Card"},
+      {AdapterKind::none, "/tmp/never.png", 17, "Sorry, you must set graphics mode with SCREEN()"},
+      {AdapterKind::ega, "/nonexistent-calcorra-dir/g.png", 18,
        "Error: graph file '/nonexistent-calcorra-dir/g-001.png' not written."},
   };
   for (const Case& c : cases) {
-    ScopedEnvironment environment;
-    environment.set("CALCORRA_ADAPTER", c.adapter);
-    environment.set("CALCORRA_GRAPH_PNG", c.png);
     Batch batch;
+    batch.session.options.adapter = c.adapter;
+    batch.session.options.graphPng = c.png;
     batch.graph();
-    ASSERT_EQ(batch.e.ui.messages.size(), 1u) << c.adapter;
+    ASSERT_EQ(batch.e.ui.messages.size(), 1u) << c.number;
     EXPECT_EQ(batch.e.ui.messages[0].number, c.number);
     EXPECT_EQ(batch.e.ui.messages[0].text, c.text);
     EXPECT_EQ(batch.e.ws.stepStatus, 0);

@@ -263,16 +263,10 @@ TEST(GetParam, OnlyReadsWidthAndHeight) {
   EXPECT_EQ(word, -1);
 }
 
-TEST(AdapterKinds, NamesAndEnvironment) {
+TEST(AdapterKinds, Names) {
   EXPECT_EQ(adapterKindNamed("ega-200"), AdapterKind::ega200);
   EXPECT_EQ(adapterKindNamed("hercules"), AdapterKind::hercules);
   EXPECT_EQ(adapterKindNamed("VGA"), std::nullopt);
-  setenv("CALCORRA_ADAPTER", "cga", 1);
-  EXPECT_EQ(adapterKindFromEnvironment(), AdapterKind::cga);
-  setenv("CALCORRA_ADAPTER", "svga", 1);
-  EXPECT_EQ(adapterKindFromEnvironment(), AdapterKind::vga);
-  unsetenv("CALCORRA_ADAPTER");
-  EXPECT_EQ(adapterKindFromEnvironment(), AdapterKind::vga);
 }
 
 }  // namespace

@@ -37,14 +37,17 @@ class Batch : public ::testing::Test {
   // standard input.
   Result run(const std::string& input, const std::vector<std::string>& arguments = {"--batch", "0"}) {
     std::ofstream(dir_ / "input.txt", std::ios::binary) << input;
-    std::string command = "cd '" + dir_.string() + "' && " + environment + " '" CALCORRA_BINARY "'";
+    std::string command = "cd '" + dir_.string() + "' && " + before + environment + " '" CALCORRA_BINARY "'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
-    command += " < input.txt > out.txt 2> err.txt";
+    command += " " + standardInput + " " + standardOutput + " 2> err.txt";
     int status = std::system(command.c_str());
     return {readFile(dir_ / "out.txt"), readFile(dir_ / "err.txt"), WEXITSTATUS(status)};
   }
   fs::path dir_;
   std::string environment;  // variable settings for the program, e.g. "A=1"
+  std::string before;       // shell words before the program, e.g. "ulimit -v 1000;"
+  std::string standardInput = "< input.txt";
+  std::string standardOutput = "> out.txt";
 };
 
 // The report around its three parts, each given as the report writes it:
@@ -118,6 +121,46 @@ TEST_F(Batch, CarriageReturnsAreDroppedAndLongLinesCut) {
                        " --> 100+"),
             std::string::npos)
       << r.out;
+}
+
+// The bytes of a line are taken as the keys they are when typed: a control
+// character ends the line (Esc drops what was typed before it), the rest is
+// typed into the next line; Backspace, also as 127, removes a character;
+// NUL bytes are dropped.  No control character is kept in a text.
+TEST_F(Batch, ControlCharactersActAsTheKeysTheyType) {
+  using namespace std::string_literals;
+  const struct {
+    std::string input;
+    std::string formulas;
+  } cases[] = {
+      {"1+1\t2*3\n", "\n 1: 1+1 --> 2\n 2: 2*3 --> 6"},
+      {"5\x1b" "6\n", "\n 1: 6 --> 6"},
+      {"7\x01" "8\x1f\n", "\n 1: 7 --> 7\n 2: 8 --> 8"},
+      {"2*3\r4\n", "\n 1: 2*3 --> 6\n 2: 4 --> 4"},
+      {"12\b3\x7f" "4\n", "\n 1: 14 --> 14"},
+      {"\b\x7f" "5\n", "\n 1: 5 --> 5"},
+      {"1\0" "2\n"s, "\n 1: 12 --> 12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formulas);
+    Result r = run("fix 0\n" + c.input);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, report(c.formulas, "", ""));
+  }
+}
+
+// A line of 100 MB, with the address space held to 60 MB: only the
+// characters kept are held, and the lines after it are read.
+TEST_F(Batch, LongLinesCostNoMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  before = "ulimit -v 60000 && (head -c 100000000 /dev/zero | tr '\\0' 1; printf '\\n2*3\\n') | ";
+  standardInput = "";
+  Result r = run("");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\n 1: " + std::string(75, '1') + "\n"), std::string::npos) << r.out.substr(0, 400);
+  EXPECT_NE(r.out.find("\n 2: 2*3 --> "), std::string::npos) << r.out.substr(0, 400);
 }
 
 TEST_F(Batch, LinesDoNotCarryOverAfterAnErrorOrACopy) {
@@ -242,6 +285,18 @@ TEST_F(Batch, NosaveEndsWithoutWriting) {
   EXPECT_FALSE(fs::exists(dir_ / "calcorra.dat"));
 }
 
+// ---- the report ----
+
+TEST_F(Batch, ReportThatCannotBeWrittenIsSaidAndHasAStatusOfItsOwn) {
+  for (const char* output : {"> /dev/full", ">&-"}) {
+    SCOPED_TRACE(output);
+    standardOutput = output;
+    Result r = run("x = 1\n");
+    EXPECT_EQ(r.err, "calcorra: the report could not be written to standard output\n");
+    EXPECT_EQ(r.status, 3);
+  }
+}
+
 // ---- the command line ----
 
 TEST_F(Batch, HelpVersionAndUsageErrors) {
@@ -261,6 +316,16 @@ TEST_F(Batch, HelpVersionAndUsageErrors) {
   Result tooMany = run("", {"--batch", "a.dat", "b.dat"});
   EXPECT_EQ(tooMany.status, 2);
   EXPECT_EQ(tooMany.err, "calcorra: too many arguments at 'b.dat'\nTry 'calcorra --help'.\n");
+}
+
+TEST_F(Batch, EnvironmentValuesNotUnderstoodAreNamedWithTheDefaultUsed) {
+  environment = "CALCORRA_HEAP_KB=64k CALCORRA_ADAPTER=svga";
+  Result r = run("");
+  EXPECT_EQ(r.err,
+            "calcorra: CALCORRA_HEAP_KB='64k' is not a number of kilobytes from 1 to 2097152; using 2048\n"
+            "calcorra: CALCORRA_ADAPTER='svga' is not an adapter (see calcorra --help); using vga\n");
+  EXPECT_EQ(r.out, kEmptyReport);
+  EXPECT_EQ(r.status, 0);
 }
 
 // ---- graphs ----
