@@ -78,6 +78,11 @@ bool mayWrite(const std::string& path) {
   return file.fd >= 0;
 }
 
+// Whether the user may make files in "folder" ("" for the current one).
+bool mayCreateIn(const std::string& folder) {
+  return faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 bool readAll(int fd, size_t limit, std::string& bytes) {
   bytes.clear();
   char chunk[1 << 16];
@@ -203,7 +208,8 @@ std::optional<WriteTarget> findWriteTarget(const std::string& path, Links links)
   }
   if (!S_ISREG(info.st_mode) || !mayWrite(target.path)) return std::nullopt;
   target.exists = true;
-  target.inPlace = links == Links::follow && (info.st_nlink > 1 || info.st_uid != geteuid());
+  target.inPlace = links == Links::follow && (info.st_nlink > 1 || info.st_uid != geteuid() ||
+                                              !mayCreateIn(folderOf(target.path)));
   target.mode = info.st_mode & 07777;
   return target;
 }

@@ -30,10 +30,11 @@ enum class Links {
 
 // Where a write of a path goes.
 struct WriteTarget {
-  std::string path;     // the file written: the path, or where its links lead
-  bool exists = false;  // a regular file is there, which the write replaces
-  bool inPlace = false; // written through the existing file (other hard links, another owner)
-  mode_t mode = 0;      // the permissions of the file written
+  std::string path;      // the file written: the path, or where its links lead
+  bool exists = false;   // a regular file is there, which the write replaces
+  bool inPlace = false;  // written through the existing file: it has other hard links or
+                         // another owner, or its folder takes no new files
+  mode_t mode = 0;       // the permissions of the file written
 };
 
 // The target of a write of "path", or nothing when opening it for writing

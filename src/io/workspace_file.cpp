@@ -438,13 +438,12 @@ void adoptWorkspace(Workspace& ws, Workspace& loaded) {
   ws.memory.baseline = static_cast<int32_t>(std::min<int64_t>(ws.memory.limit, INT32_MAX));
 }
 
-// Reads the file image "bytes" into "loaded" and "settings"; false, with
-// the first failure in "failure", when it is not a workspace file that fits.
-bool readImage(std::string_view bytes, Workspace& loaded, Settings& settings, Failure& failure) {
+// Reads the file image "bytes" into "loaded" and "settings": the first
+// failure, of number 0 when it is a workspace file that fits.
+Failure readImage(std::string_view bytes, Workspace& loaded, Settings& settings) {
   FileReader reader{bytes, 0, loaded, settings, {}};
-  bool read = readWorkspaceFile(reader);
-  failure = reader.failure;
-  return read;
+  readWorkspaceFile(reader);
+  return reader.failure;
 }
 
 // Whether the file at "path" is a workspace file that loads within "budget".
@@ -453,8 +452,7 @@ bool loadsAsWorkspace(const std::string& path, int64_t budget) {
   if (!readRegularFile(path, kLargestFileBytes, bytes)) return false;
   auto loaded = std::make_unique<Workspace>(budget);
   Settings settings;
-  Failure failure;
-  return readImage(bytes, *loaded, settings, failure);
+  return readImage(bytes, *loaded, settings).number == 0;
 }
 
 // Copies the file of "target" to "backup", with its permissions, replacing
@@ -516,8 +514,8 @@ bool loadWorkspaceBytes(Workspace& ws, Settings& settings, UserInterface& ui, st
                         std::string_view fileName) {
   auto loaded = std::make_unique<Workspace>(ws.memory.limit);
   Settings loadedSettings = settings;
-  Failure failure;
-  if (!readImage(bytes, *loaded, loadedSettings, failure)) {
+  Failure failure = readImage(bytes, *loaded, loadedSettings);
+  if (failure.number != 0) {
     ws.stepStatus = 1;
     showMessage(ui, ws, failure.number, failure.text, std::string(fileName).c_str());
     return false;

@@ -172,6 +172,18 @@ TEST_F(FileSafety, SaveRefusesAFileTheUserMayNotWrite) {
   }
 }
 
+TEST_F(FileSafety, SaveWritesThroughAFileInAFolderTheUserMayNotWrite) {
+  if (!isRoot()) GTEST_SKIP() << "needs root to act as another user";
+  // Opening the file for writing is allowed though no new file can be made beside it.
+  ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
+  ASSERT_EQ(run("mkdir r && cp five.dat r/mine.dat && chown 65534:65534 r/mine.dat"), 0);
+  EXPECT_EQ(run("cd r && setpriv --reuid=65534 --regid=65534 --clear-groups sh -c '. \"$D/fn.sh\"; calcorra --batch 0'",
+                "save mine.dat\n"),
+            0);
+  EXPECT_EQ(err(), "");
+  EXPECT_EQ(readFile(dir_ / "r/mine.dat").size(), 46u);
+}
+
 TEST_F(FileSafety, SaveRefusesAReadOnlyFileSystem) {
   if (!canMountPrivately()) GTEST_SKIP() << "needs root and mount namespaces";
   ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
