@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "graph/display_colours.h"
+#include "io/file_access.h"
 
 namespace calcorra {
 
@@ -47,11 +47,7 @@ std::string encodePngFrame(const GraphicsState& g) {
 
 bool writePngFrame(const GraphicsState& g, const std::string& path) {
   std::string bytes = encodePngFrame(g);
-  if (bytes.empty()) return false;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), std::streamsize(bytes.size()));
-  file.close();
-  return bool(file);
+  return !bytes.empty() && writeFileSafely(path, bytes, Links::replace);
 }
 
 }  // namespace calcorra

@@ -19,7 +19,10 @@ std::string pngFramePath(std::string_view base, int number);
 // for value i.  Empty when it cannot be encoded.
 std::string encodePngFrame(const GraphicsState& g);
 
-// Writes encodePngFrame(g) to "path"; false when the file cannot be written.
+// Writes encodePngFrame(g) to "path" as a new file renamed into place,
+// replacing a symbolic link there rather than writing through it; false
+// when it cannot be written or something other than a file or a link is
+// in the way.
 bool writePngFrame(const GraphicsState& g, const std::string& path);
 
 }  // namespace calcorra

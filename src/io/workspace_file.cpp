@@ -1,21 +1,17 @@
 #include "io/workspace_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "eval/internal_functions.h"
+#include "io/file_access.h"
 #include "io/settings.h"
 
 namespace calcorra {
@@ -132,68 +128,6 @@ void putVariableEntry(std::string& out, int16_t slot, const Variable& variable) 
   putDouble(out, variable.value);
 }
 
-// ====== FILES ======
-
-// The file that a save to "fileName" replaces: the target of a symbolic
-// link, so that saving through a link updates the file it points to.
-std::string saveTarget(const std::string& fileName) {
-  struct stat info;
-  if (lstat(fileName.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return fileName;
-  char* resolved = realpath(fileName.c_str(), nullptr);
-  if (resolved == nullptr) return fileName;
-  std::string target(resolved);
-  std::free(resolved);
-  return target;
-}
-
-// The permissions of the saved file: those of the file it replaces, else
-// those a newly created file gets under the umask.
-mode_t newFileMode(const std::string& target) {
-  struct stat info;
-  if (stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
-// Writes "bytes" into a new file in the target's folder, flushes it to disk
-// and renames it over "fileName"; false (and nothing changed) on any failure.
-bool writeFileAtomically(const std::string& fileName, std::string_view bytes) {
-  if (fileName.empty() || fileName.find('\0') != std::string::npos) return false;
-  std::string target = saveTarget(fileName);
-  std::string temporary = target.substr(0, target.rfind('/') + 1) + ".calcorra-XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool written = writeAll(fd, bytes) && fchmod(fd, newFileMode(target)) == 0 && fsync(fd) == 0;
-  written = close(fd) == 0 && written;
-  if (written && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
-  unlink(temporary.c_str());
-  return false;
-}
-
-// Reads at most the largest workspace file's worth of "fileName" into
-// "bytes"; false when it cannot be opened or read.
-bool readFileStart(const std::string& fileName, std::string& bytes) {
-  if (fileName.find('\0') != std::string::npos) return false;
-  std::FILE* file = std::fopen(fileName.c_str(), "rb");
-  if (file == nullptr) return false;
-  bytes.resize(kLargestFileBytes);
-  size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  bytes.resize(got);
-  return !failed;
-}
-
 // ====== READING ======
 
 struct Failure {
@@ -262,13 +196,23 @@ bool readInt16(FileReader& reader, int16_t& value) {
   return true;
 }
 
-// A text line of at most 200 characters without zero bytes, read without its line feed.
+// Whether "byte" may stand in a stored text.  Typing puts no control
+// character into a text (Delete included) but the white space that the
+// tokenizer skips; any other would reach the terminal when the text is
+// shown or reported.
+bool isTextByte(char byte) {
+  auto code = static_cast<unsigned char>(byte);
+  return (code >= 0x20 && code != 0x7F) || byte == '\t' || byte == '\v' || byte == '\f' || byte == '\r';
+}
+
+// A text line of at most 200 characters that may stand in a text, read
+// without its line feed.
 bool readTextLine(FileReader& reader, std::string& text) {
   size_t end = reader.bytes.find('\n', reader.at);
   if (end == std::string_view::npos)
     return fail(reader, file_message::incompleteFile, "Error: workspace file '%s' is incomplete.");
   std::string_view line = reader.bytes.substr(reader.at, end - reader.at);
-  if (line.size() > size_t(kMaxLineLength) || line.find('\0') != std::string_view::npos)
+  if (line.size() > size_t(kMaxLineLength) || !std::all_of(line.begin(), line.end(), isTextByte))
     return invalid(reader);
   reader.at = end + 1;
   text.assign(line);
@@ -494,11 +438,40 @@ void adoptWorkspace(Workspace& ws, Workspace& loaded) {
   ws.memory.baseline = static_cast<int32_t>(std::min<int64_t>(ws.memory.limit, INT32_MAX));
 }
 
+// Reads the file image "bytes" into "loaded" and "settings": the first
+// failure, of number 0 when it is a workspace file that fits.
+Failure readImage(std::string_view bytes, Workspace& loaded, Settings& settings) {
+  FileReader reader{bytes, 0, loaded, settings, {}};
+  readWorkspaceFile(reader);
+  return reader.failure;
+}
+
+// Whether the file at "path" is a workspace file that loads within "budget".
+bool loadsAsWorkspace(const std::string& path, int64_t budget) {
+  std::string bytes;
+  if (!readRegularFile(path, kLargestFileBytes, bytes)) return false;
+  auto loaded = std::make_unique<Workspace>(budget);
+  Settings settings;
+  return readImage(bytes, *loaded, settings).number == 0;
+}
+
+// Copies the file of "target" to "backup", with its permissions, replacing
+// an older backup; false when it cannot be read or the copy not written.
+bool keepOldFile(const WriteTarget& target, const std::string& backup) {
+  std::string old;
+  std::optional<WriteTarget> copy = findWriteTarget(backup, Links::replace);
+  if (!copy || !readRegularFile(target.path, SIZE_MAX, old)) return false;
+  copy->mode = target.mode;
+  return writeTarget(*copy, old);
+}
+
 bool refuseFile(Workspace& ws, UserInterface& ui, int16_t number, const char* text) {
   ws.stepStatus = 1;
   showMessage(ui, ws, number, "%s", text);
   return false;
 }
+
+constexpr std::string_view kBackupExtension = ".bak";
 
 }  // namespace
 
@@ -514,19 +487,37 @@ std::string workspaceFileBytes(const Workspace& ws, const Settings& settings) {
   return out;
 }
 
+bool writeWorkspaceFile(const Workspace& ws, const Settings& settings, const std::string& fileName,
+                        std::string* keptAs) {
+  std::optional<WriteTarget> target = findWriteTarget(fileName, Links::follow);
+  if (!target) return false;
+  if (target->exists && !loadsAsWorkspace(target->path, ws.memory.limit)) {
+    std::string backup = target->path + std::string(kBackupExtension);
+    if (!keepOldFile(*target, backup)) return false;
+    if (keptAs != nullptr) *keptAs = backup;
+  }
+  return writeTarget(*target, workspaceFileBytes(ws, settings));
+}
+
 bool saveWorkspace(Workspace& ws, const Settings& settings, UserInterface& ui, const std::string& fileName) {
-  if (writeFileAtomically(fileName, workspaceFileBytes(ws, settings))) return true;
-  return refuseFile(ws, ui, file_message::saveFailed, "Error: file not found");
+  std::string keptAs;
+  bool written = writeWorkspaceFile(ws, settings, fileName, &keptAs);
+  if (!keptAs.empty()) {
+    std::string old = keptAs.substr(0, keptAs.size() - kBackupExtension.size());
+    showMessage(ui, ws, file_message::oldFileKept, "Note: the old '%s' is kept as '%s'.", old.c_str(),
+                keptAs.c_str());
+  }
+  return written || refuseFile(ws, ui, file_message::saveFailed, "Error: file not found");
 }
 
 bool loadWorkspaceBytes(Workspace& ws, Settings& settings, UserInterface& ui, std::string_view bytes,
                         std::string_view fileName) {
   auto loaded = std::make_unique<Workspace>(ws.memory.limit);
   Settings loadedSettings = settings;
-  FileReader reader{bytes, 0, *loaded, loadedSettings, {}};
-  if (!readWorkspaceFile(reader)) {
+  Failure failure = readImage(bytes, *loaded, loadedSettings);
+  if (failure.number != 0) {
     ws.stepStatus = 1;
-    showMessage(ui, ws, reader.failure.number, reader.failure.text, std::string(fileName).c_str());
+    showMessage(ui, ws, failure.number, failure.text, std::string(fileName).c_str());
     return false;
   }
   adoptWorkspace(ws, *loaded);
@@ -536,7 +527,8 @@ bool loadWorkspaceBytes(Workspace& ws, Settings& settings, UserInterface& ui, st
 
 bool loadWorkspace(Workspace& ws, Settings& settings, UserInterface& ui, const std::string& fileName) {
   std::string bytes;
-  if (!readFileStart(fileName, bytes)) return refuseFile(ws, ui, file_message::loadFailed, "Error: file not found");
+  if (!readRegularFile(fileName, kLargestFileBytes, bytes))
+    return refuseFile(ws, ui, file_message::loadFailed, "Error: file not found");
   return loadWorkspaceBytes(ws, settings, ui, bytes, fileName);
 }
 

@@ -23,6 +23,7 @@ inline constexpr const char* kDefaultWorkspaceFile = "calcorra.dat";
 // Message numbers of the workspace file.
 namespace file_message {
 inline constexpr int16_t saveFailed = 510;        // "Error: file not found" (save)
+inline constexpr int16_t oldFileKept = 512;       // a file that did not load, kept before a save replaced it
 inline constexpr int16_t loadFailed = 515;        // "Error: file not found" (load)
 inline constexpr int16_t noMemoryInput = 520;     // source text of a formula or function
 inline constexpr int16_t noMemoryOutput = 521;    // result text of a formula
@@ -35,16 +36,24 @@ inline constexpr int16_t incompleteFile = 561;    // the file ends before its la
 // The bytes of the workspace file for "ws" and "settings".
 std::string workspaceFileBytes(const Workspace& ws, const Settings& settings);
 
-// Writes the workspace file "fileName" atomically: a new file beside it,
-// flushed to disk, then renamed over the old one, so a failed save leaves
-// the previous file whole.  On failure shows message 510, sets stepStatus
-// to 1 and returns false.
+// Writes the workspace file "fileName" without a word to the user: where
+// opening it for writing would allow (never over a device, a FIFO or a
+// read-only file), atomically, through a symbolic link to the file it leads
+// to, and keeping the identity of a file with other links or another owner
+// (see writeTarget).  A file there that is not a workspace file that loads
+// is first copied to "fileName.bak", whose name then goes to "keptAs".
+// False when nothing was written; the previous file is then whole.
+bool writeWorkspaceFile(const Workspace& ws, const Settings& settings, const std::string& fileName,
+                        std::string* keptAs = nullptr);
+
+// writeWorkspaceFile, telling the user of a kept file (512).  On failure
+// shows message 510, sets stepStatus to 1 and returns false.
 bool saveWorkspace(Workspace& ws, const Settings& settings, UserInterface& ui,
                    const std::string& fileName);
 
 // Replaces the workspace and the settings with those of the workspace file
 // "fileName".  The whole file is read and checked first: a file that cannot
-// be read (515), runs out of memory (520, 521, 530, 540), is damaged (560)
+// be read or is not a regular file (515), runs out of memory (520, 521, 530, 540), is damaged (560)
 // or ends too soon (561) is refused with its message, stepStatus 1 and a
 // false result, and leaves "ws" and "settings" exactly as they were.
 bool loadWorkspace(Workspace& ws, Settings& settings, UserInterface& ui, const std::string& fileName);

@@ -1,9 +1,12 @@
 #include "view/help_viewer.h"
 
+#include <unistd.h>
+
 #include <initializer_list>
 #include <memory>
 
 #include "formula/user_interface.h"
+#include "io/file_access.h"
 #include "io/settings.h"
 #include "screen/cp437.h"
 #include "screen/text_screen.h"
@@ -23,8 +26,12 @@ struct FileCloser {
 
 std::FILE* openHelpFile() {
   for (const char* path : {"calcorra.hlp", CALCORRA_DATA_DIR "/calcorra.hlp",
-                           CALCORRA_SOURCE_DATA_DIR "/calcorra.hlp"})
-    if (std::FILE* file = std::fopen(path, "r")) return file;
+                           CALCORRA_SOURCE_DATA_DIR "/calcorra.hlp"}) {
+    int fd = openRegularFile(path);
+    if (fd < 0) continue;
+    if (std::FILE* file = fdopen(fd, "r")) return file;
+    close(fd);
+  }
   return nullptr;
 }
 

@@ -18,8 +18,9 @@ inline constexpr int kHelpReadLength = 80;  // characters of one read, the line 
 inline constexpr int kHelpShownLength = 70;
 
 // The help file "calcorra.hlp" from the current directory, else the copy
-// installed with the program, else the one of the source tree; nullptr
-// when none can be opened.
+// installed with the program, else the one of the source tree; one that
+// is not a regular file (a FIFO would block the program) is passed over.
+// nullptr when none can be opened.
 std::FILE* openHelpFile();
 
 // One read: the next characters up to the end of the line or 80 in all,

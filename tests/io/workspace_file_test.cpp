@@ -330,6 +330,16 @@ TEST(WorkspaceFileLoad, RoundTripKeepsEverything) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST(WorkspaceFileLoad, TextsKeepTheWhiteSpaceThatTheTokenizerSkips) {
+  FileSpec contents = smallFile();
+  contents.formulas[0].source = "y\t=\v2\f*x\r";
+  Workspace ws(1 << 20);
+  Settings settings;
+  RecordingUi ui;
+  ASSERT_TRUE(loadWorkspaceBytes(ws, settings, ui, contents.build(), "w.dat"));
+  EXPECT_EQ(ws.formulas[0].sourceText, "y\t=\v2\f*x\r");
+}
+
 TEST(WorkspaceFileLoad, TrailingBytesAfterTheLastEntryAreIgnored) {
   Workspace ws(1 << 20);
   Settings settings;
@@ -395,6 +405,12 @@ const Refusal kRefusals[] = {
      [] { return withSpec([](FileSpec& s) { s.formulas[0].source = std::string(201, 'a'); }); }, 560},
     {"zero byte in a result text",
      [] { return withSpec([](FileSpec& s) { s.formulas[0].result = std::string("y=\0", 3); }); }, 560},
+    // Typing never puts a control character into a text; shown, it would reach the terminal.
+    {"terminal title sequence in a source text",
+     [] { return withSpec([](FileSpec& s) { s.formulas[0].source = "y = 2*x\x1b]0;owned\x07"; }); }, 560},
+    {"escape in a result text", [] { return withSpec([](FileSpec& s) { s.formulas[0].result = "\x1b[2J"; }); }, 560},
+    {"delete in a function text",
+     [] { return withSpec([](FileSpec& s) { s.functions[0].source = "f(a) = a\x7f"; }); }, 560},
     {"error token stored", [] { return withSpec([](FileSpec& s) { s.formulas[0].tokens[0] = operatorToken('e'); }); }, 560},
     {"equal sign stored", [] { return withSpec([](FileSpec& s) { s.formulas[0].tokens[1] = operatorToken('='); }); }, 560},
     {"unknown kind", [] { return withSpec([](FileSpec& s) { s.formulas[0].tokens[1] = operatorToken('#'); }); }, 560},
@@ -580,7 +596,8 @@ TEST(WorkspaceFileSave, FailedSavesReport510) {
 TEST(WorkspaceFileSave, WriteFailureKeepsThePreviousFile) {
   TempDir dir;
   const std::string name = dir.file("keep.dat");
-  writeFile(name, "previous contents");
+  const std::string previous = workspaceFileBytes(Workspace(1 << 20), Settings{});
+  writeFile(name, previous);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -597,14 +614,16 @@ TEST(WorkspaceFileSave, WriteFailureKeepsThePreviousFile) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(readFile(name), "previous contents");
+  EXPECT_EQ(readFile(name), previous);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(WorkspaceFileSave, ReplacesKeepingModeAndFollowingLinks) {
   TempDir dir;
   const std::string real = dir.file("real.dat");
-  writeFile(real, "old");
+  Workspace old(1 << 20);
+  addVariable(old, 0, "x", true, 1.0);
+  writeFile(real, workspaceFileBytes(old, Settings{}));
   chmod(real.c_str(), 0640);
   fs::create_symlink("real.dat", dir.path() / "link.dat");
   Workspace ws(1 << 20);

@@ -275,8 +275,9 @@ TEST_F(Batch, QuitWhoseSaveFailsKeepsTheProgramRunning) {
 TEST_F(Batch, QuitReplacesAnExistingCalcorraDat) {
   std::ofstream(dir_ / "calcorra.dat") << "an older file";
   Result r = run("quit\n");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "[512:01] Note: the old 'calcorra.dat' is kept as 'calcorra.dat.bak'.\n");
   EXPECT_EQ(readFile(dir_ / "calcorra.dat").size(), 46u);  // the empty workspace: the header alone
+  EXPECT_EQ(readFile(dir_ / "calcorra.dat.bak"), "an older file");
 }
 
 TEST_F(Batch, NosaveEndsWithoutWriting) {

@@ -3,8 +3,12 @@
 #include "view/help_viewer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -122,6 +126,27 @@ TEST(HelpPages, AReadErrorEndsTheViewer) {
   EXPECT_TRUE(readHelpPage(directory, ended).empty());
   EXPECT_TRUE(ended);
   std::fclose(directory);
+}
+
+TEST(HelpFile, AFifoInPlaceOfTheHelpFileIsPassedOver) {
+  // In a child, so that a wait on the FIFO fails the test instead of hanging it.
+  std::string pattern = (std::filesystem::temp_directory_path() / "calcorra-help-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string fifo = pattern + "/calcorra.hlp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(10);
+    struct stat info;
+    std::FILE* file = chdir(pattern.c_str()) == 0 ? openHelpFile() : nullptr;
+    // The installed or the source tree's copy, a regular file.
+    _exit(file != nullptr && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::filesystem::remove_all(pattern);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace

@@ -1,0 +1,265 @@
+// Files the program is given, end to end: what a save may replace and how,
+// files that are not regular files, and damaged workspace files.  Each case
+// runs the real program from a shell script in a folder of its own; cases
+// that need a file system of their own (full, read-only, device nodes) get
+// a tmpfs in a private mount namespace.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool isRoot() { return geteuid() == 0; }
+
+// Whether this process may make mount namespaces of its own.
+bool canMountPrivately() {
+  return isRoot() && std::system("unshare -m true >/dev/null 2>&1") == 0;
+}
+
+constexpr int kBlocked = 124;  // the exit status of "timeout" for a program that never ended
+
+class FileSafety : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "calcorra-files-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    chmod(dir_.c_str(), 0755);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs "script" with sh in the test's folder.  In it, "calcorra ARGS"
+  // runs the program (ending it after 10 seconds) with "input" on its
+  // standard input, its outputs going to out.txt and err.txt of the folder
+  // whatever the current directory; $? is its exit status.  A shell of the
+  // script's own gets the same by sourcing "$D/fn.sh".
+  int run(const std::string& script, const std::string& input = "") {
+    writeFile(dir_ / "input.txt", input);
+    for (const char* output : {"out.txt", "err.txt"}) {
+      writeFile(dir_ / output, "");
+      chmod((dir_ / output).c_str(), 0666);  // for a program run as another user
+    }
+    writeFile(dir_ / "fn.sh", "calcorra() { timeout 10 env " + environment + " '" CALCORRA_BINARY
+                                  "' \"$@\" < \"$D/input.txt\" > \"$D/out.txt\" 2> \"$D/err.txt\"; }\n");
+    writeFile(dir_ / "script.sh", "export D='" + dir_.string() + "'\ncd \"$D\"\n. \"$D/fn.sh\"\n" + script + "\n");
+    int status = std::system(("sh '" + (dir_ / "script.sh").string() + "'").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The same with a tmpfs of "size" mounted on the folder "m", seen only by
+  // the script.
+  int runInTmpfs(const std::string& size, const std::string& script, const std::string& input = "") {
+    fs::create_directory(dir_ / "m");
+    writeFile(dir_ / "inner.sh", ". \"$D/fn.sh\"\nmount -t tmpfs -o size=" + size + " calcorra-test m || exit 99\n" + script);
+    return run("unshare -m sh \"$D/inner.sh\"", input);
+  }
+  std::string err() { return readFile(dir_ / "err.txt"); }
+
+  fs::path dir_;
+  std::string environment;  // variable settings for the program, e.g. "A=1"
+};
+
+// A workspace of 40 long formulas, over 10 kB in its file.
+std::string longFormulas() {
+  std::string lines;
+  for (int line = 0; line < 40; ++line) lines += std::string(99, '1') + "+" + std::string(99, '2') + "\n";
+  return lines;
+}
+
+const std::string kFiveDat = "x = 5\nsave five.dat\n";  // makes five.dat, a workspace that loads
+
+// ---- damaged workspace files ----
+
+TEST_F(FileSafety, AFileThatDoesNotLoadIsKeptBeforeASaveReplacesIt) {
+  struct Case {
+    const char* what;
+    std::string damage;  // turns the loadable five.dat into calcorra.dat
+    std::string startError;
+  };
+  const Case cases[] = {
+      {"cut short by one byte", "head -c -1 five.dat > calcorra.dat",
+       "[561:01] Error: workspace file 'calcorra.dat' is incomplete.\n"},
+      {"larger than the memory budget", "cp big.dat calcorra.dat",
+       "[530:01] Error: out of memory for equation.\n"},
+      {"not a workspace file", "echo 'my notes' > calcorra.dat",
+       "[561:01] Error: workspace file 'calcorra.dat' is incomplete.\n"},
+  };
+  ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
+  ASSERT_EQ(run("calcorra --batch 0", longFormulas() + "save big.dat\n"), 0);
+  environment = "CALCORRA_HEAP_KB=1";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run(std::string(c.damage) + " && cp calcorra.dat damaged"), 0);
+    const std::string damaged = readFile(dir_ / "damaged");
+    EXPECT_EQ(run("calcorra --batch", "quit\n"), 0);
+    EXPECT_EQ(err(), c.startError +
+                         "[512:01] Note: the old 'calcorra.dat' is kept as 'calcorra.dat.bak'.\n");
+    EXPECT_EQ(readFile(dir_ / "calcorra.dat").size(), 46u);  // the empty workspace
+    EXPECT_TRUE(readFile(dir_ / "calcorra.dat.bak") == damaged);
+  }
+  // A file that loads is replaced without a copy.
+  ASSERT_EQ(run("rm -f calcorra.dat.bak && calcorra --batch 0", kFiveDat), 0);
+  EXPECT_EQ(run("calcorra --batch 0", "save five.dat\n"), 0);
+  EXPECT_EQ(err(), "");
+  EXPECT_FALSE(fs::exists(dir_ / "five.dat.bak"));
+}
+
+// ---- what a save may replace ----
+
+TEST_F(FileSafety, SaveRefusesWhatIsNotARegularFile) {
+  struct Case {
+    const char* what;
+    std::string make;
+    const char* type;  // as stat(1) names it
+  };
+  const Case cases[] = {
+      {"fifo", "mkfifo node", "fifo"},
+      {"socket", "python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind(\"node\")'", "socket"},
+      {"directory", "mkdir node", "directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run("rm -rf node && " + c.make + " && calcorra --batch 0 && stat -c %F node > type.txt",
+                  "save node\n"),
+              0);
+    EXPECT_EQ(err(), "[510:01] Error: file not found\n");
+    EXPECT_NE(readFile(dir_ / "type.txt").find(c.type), std::string::npos) << readFile(dir_ / "type.txt");
+  }
+}
+
+TEST_F(FileSafety, SaveNeverReplacesADeviceNode) {
+  if (!canMountPrivately()) GTEST_SKIP() << "needs root and mount namespaces";
+  EXPECT_EQ(runInTmpfs("64k",
+                       "mknod m/null c 1 3 && calcorra --batch 0 && stat -c %F%t,%T m/null > type.txt",
+                       "save m/null\n"),
+            0);
+  EXPECT_EQ(err(), "[510:01] Error: file not found\n");
+  EXPECT_EQ(readFile(dir_ / "type.txt"), "character special file1,3\n");
+}
+
+TEST_F(FileSafety, SaveRefusesAFileTheUserMayNotWrite) {
+  if (!isRoot()) GTEST_SKIP() << "needs root to act as another user";
+  // As nobody, in a folder of nobody's: a read-only file of nobody's own,
+  // and one of root's that nobody may only read.
+  fs::create_directory(dir_ / "n");
+  writeFile(dir_ / "n/ro.dat", "keep");
+  writeFile(dir_ / "n/root.dat", "keep");
+  ASSERT_EQ(run("chown 65534:65534 n n/ro.dat && chmod 444 n/ro.dat && chmod 644 n/root.dat"), 0);
+  for (const char* name : {"ro.dat", "root.dat"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(run("cd n && setpriv --reuid=65534 --regid=65534 --clear-groups sh -c '. \"$D/fn.sh\"; calcorra --batch 0'",
+                  std::string("save ") + name + "\n"),
+              0);
+    EXPECT_EQ(err(), "[510:01] Error: file not found\n");
+    EXPECT_EQ(readFile(dir_ / "n" / name), "keep");
+  }
+}
+
+TEST_F(FileSafety, SaveWritesThroughAFileInAFolderTheUserMayNotWrite) {
+  if (!isRoot()) GTEST_SKIP() << "needs root to act as another user";
+  // Opening the file for writing is allowed though no new file can be made beside it.
+  ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
+  ASSERT_EQ(run("mkdir r && cp five.dat r/mine.dat && chown 65534:65534 r/mine.dat"), 0);
+  EXPECT_EQ(run("cd r && setpriv --reuid=65534 --regid=65534 --clear-groups sh -c '. \"$D/fn.sh\"; calcorra --batch 0'",
+                "save mine.dat\n"),
+            0);
+  EXPECT_EQ(err(), "");
+  EXPECT_EQ(readFile(dir_ / "r/mine.dat").size(), 46u);
+}
+
+TEST_F(FileSafety, SaveRefusesAReadOnlyFileSystem) {
+  if (!canMountPrivately()) GTEST_SKIP() << "needs root and mount namespaces";
+  ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
+  EXPECT_EQ(runInTmpfs("64k", "cp five.dat m/ && mount -o remount,ro m && calcorra --batch 0 && cmp five.dat m/five.dat",
+                       "1+1\nsave m/five.dat\n"),
+            0);
+  EXPECT_EQ(err(), "[510:01] Error: file not found\n");
+}
+
+TEST_F(FileSafety, SaveKeepsTheIdentityOfAFileWithOtherLinksOrAnotherOwner) {
+  ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
+  ASSERT_EQ(run("cp five.dat a.dat && ln a.dat b.dat && calcorra --batch 0 && cmp a.dat b.dat", "save a.dat\n"), 0);
+  EXPECT_EQ(readFile(dir_ / "b.dat").size(), 46u);
+  if (!isRoot()) GTEST_SKIP() << "needs root to give a file to another user";
+  struct stat before, after;
+  ASSERT_EQ(run("cp five.dat owned.dat && chown 65534:65534 owned.dat"), 0);
+  ASSERT_EQ(stat((dir_ / "owned.dat").c_str(), &before), 0);
+  EXPECT_EQ(run("calcorra --batch 0", "save owned.dat\n"), 0);
+  ASSERT_EQ(stat((dir_ / "owned.dat").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, 65534u);
+  EXPECT_EQ(after.st_size, 46);
+}
+
+TEST_F(FileSafety, AFailedWriteThroughALinkedFileRestoresIt) {
+  if (!canMountPrivately()) GTEST_SKIP() << "needs root and mount namespaces";
+  ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
+  // Two pages of tmpfs: five.dat takes one, the long workspace needs more.
+  EXPECT_EQ(runInTmpfs("8k", "cp five.dat m/a.dat && ln m/a.dat m/b.dat && calcorra --batch 0; "
+                             "cmp five.dat m/b.dat && ls m > list.txt",
+                       longFormulas() + "save m/a.dat\n"),
+            0);
+  EXPECT_NE(err().find("[510:40] Error: file not found\n"), std::string::npos) << err();
+  EXPECT_EQ(readFile(dir_ / "list.txt"), "a.dat\nb.dat\n");
+}
+
+TEST_F(FileSafety, SymbolicLinks) {
+  // A dangling link creates its target; a loop of links is refused.
+  ASSERT_EQ(run("ln -s new.dat dangling && ln -s loop2 loop1 && ln -s loop1 loop2 && calcorra --batch 0",
+                "save dangling\nsave loop1\n"),
+            0);
+  EXPECT_EQ(err(), "[510:01] Error: file not found\n");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "dangling"));
+  EXPECT_EQ(readFile(dir_ / "new.dat").size(), 46u);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "loop1"));
+}
+
+TEST_F(FileSafety, AnInterruptedSaveLeavesNoTemporaryFile) {
+  // Past the file size limit the write ends the program with SIGXFSZ.
+  run("ulimit -f 1 && calcorra --batch 0", longFormulas() + "save w.dat\n");
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".calcorra")) << entry.path();
+  EXPECT_FALSE(fs::exists(dir_ / "w.dat"));
+}
+
+// ---- files that are not regular files ----
+
+TEST_F(FileSafety, AFifoNeverBlocks) {
+  EXPECT_EQ(run("mkfifo p && calcorra --batch 0", "get p\n"), 0);
+  EXPECT_EQ(err(), "[515:01] Error: file not found\n");
+  EXPECT_EQ(run("calcorra --batch p"), 0);
+  EXPECT_EQ(err(), "[515:01] Error: file not found\n");
+  environment = "CALCORRA_GRAPH_PNG=g.png";
+  EXPECT_EQ(run("mkfifo g-001.png && calcorra --batch 0 && stat -c %F g-001.png > type.txt",
+                "f(x)=x\ngraph 1 -1 1\n\n"),
+            0);
+  EXPECT_NE(err().find("[018:01] Error: graph file 'g-001.png' not written.\n"), std::string::npos) << err();
+  EXPECT_EQ(readFile(dir_ / "type.txt"), "fifo\n");
+}
+
+TEST_F(FileSafety, GraphFramesReplaceALinkInsteadOfWritingThroughIt) {
+  environment = "CALCORRA_GRAPH_PNG=g.png";
+  EXPECT_EQ(run("echo mine > victim && ln -s victim g-001.png && calcorra --batch 0", "f(x)=x\ngraph 1 -1 1\n\n"), 0);
+  EXPECT_EQ(readFile(dir_ / "victim"), "mine\n");
+  EXPECT_FALSE(fs::is_symlink(dir_ / "g-001.png"));
+  EXPECT_EQ(readFile(dir_ / "g-001.png").substr(1, 3), "PNG");
+}
+
+}  // namespace
