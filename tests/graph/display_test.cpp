@@ -324,6 +324,20 @@ TEST(RunGraph, BatchFramesToNumberedPngFiles) {
   EXPECT_TRUE(batch.e.ui.messages.empty());
 }
 
+TEST(RunGraph, BatchKeysLeaveStoppingToTheUserInterface) {
+  std::string dir = temporaryDirectory() + "/stopped";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ScopedEnvironment environment;
+  environment.set("CALCORRA_GRAPH_PNG", dir + "/g.png");
+  environment.set("CALCORRA_ADAPTER", "vga");
+  Batch batch;
+  batch.e.ui.stopAfter = 0;
+  batch.graph({'n'});  // the start screen, no graph of the stopped pass, the graph of 'n'
+  EXPECT_EQ(batch.session.pngFramesWritten, 2);
+  EXPECT_EQ(batch.e.ui.worksEnded, 2);
+}
+
 TEST(RunGraph, RefusalsAndUnwritableFiles) {
   struct Case {
     const char* adapter;
