@@ -5,6 +5,7 @@
 
 #include "eval/evaluation.h"
 #include "eval/evaluator.h"
+#include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "io/format.h"
 
@@ -134,6 +135,7 @@ bool deriveDependentVariables(Recalculation& r) {
     const Formula& formula = r.ws.formulas[index];
     Variable* variable = isDependent(formula) ? definedVariable(r.ws, formula) : nullptr;
     if (variable == nullptr || variable->known) continue;
+    if (!r.ui.workGoesOn(index, r.ws.lastFormula + 1)) break;
     bool succeeded = evaluateInRecalculation(r, index);
     if (succeeded) {
       assign(r.ws, *variable, r.ws.lastResult);
@@ -197,9 +199,11 @@ void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui) {
   formatPendingResults(r);
   for (int16_t index = 0; index <= ws.lastFormula; ++index) {
     if (ws.formulas[index].varRefs != kOpenFormula) continue;
+    if (!ui.workGoesOn(index, ws.lastFormula + 1)) break;
     evaluateInRecalculation(r, index);
     formatResult(ws, settings, ui, index);
   }
+  ui.workEnded();
 }
 
 }  // namespace calcorra

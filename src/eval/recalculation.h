@@ -15,6 +15,9 @@ class UserInterface;
 void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui);
 
 // Re-derives every dependent variable and re-evaluates every open formula.
+// It asks ui.workGoesOn before each evaluation and stops there when told
+// to: the formulas not reached keep their result texts, and the dependent
+// variables not yet derived stay unknown.
 void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui);
 
 // Evaluates formula "index" from a copy of its tokens in the TokenBuffer,

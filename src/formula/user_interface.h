@@ -61,6 +61,15 @@ class UserInterface {
   // with the given y bounds (autoBound for automatic) and re-creates it.
   virtual void plotGraph(int16_t /*slot*/, double /*xmin*/, double /*xmax*/, double /*yLow*/,
                          double /*yHigh*/) {}
+
+  // Long work (a recalculation) calls workGoesOn before each step with how
+  // far it has come, "done" of "total" steps, and stops where it is when the
+  // answer is false; once false, the answer stays false until workEnded,
+  // which the work calls when it is over, stopped or not.  The screen shows
+  // the progress of work that runs long and stops it on Esc or Ctrl-C;
+  // without a screen work always goes on.
+  virtual bool workGoesOn(int /*done*/, int /*total*/) { return true; }
+  virtual void workEnded() {}
 };
 
 // Formats "format" printf-style and shows it as message "number" of the

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formula/user_interface.h"
+#include "formula/work_pace.h"
 #include "graph/graphics_modes.h"
 #include "graph/plotter.h"
 #include "graph/png_frames.h"
@@ -49,9 +50,27 @@ class SessionDisplay : public GraphDisplay {
   int16_t readKey() override {
     if (keys_ == GraphKeys::userInterface) return ui_.readKey();
     start();
+    if (progressShown_) eraseProgress();
     for (;;) {
       if (std::optional<int16_t> key = terminal_->readKey(kResizeCheckMs)) return *key;
       if (terminalFrames_ && lastFrame_ && !sameSize(terminal_->geometry(), shownSize_)) showOnTerminal(*lastFrame_);
+    }
+  }
+
+  // Keys read from the terminal: Esc or Ctrl-C stops the pass, other keys
+  // typed during it are dropped, and after half a second the bottom row
+  // counts the points done.
+  bool workGoesOn(int done, int total) override {
+    if (keys_ == GraphKeys::userInterface) return ui_.workGoesOn(done, total);
+    start();
+    return paceWork(
+        pace_, [this] { return terminal_->readKey(0); }, [&] { showProgress(done, total); });
+  }
+
+  void workEnded() override {
+    if (keys_ == GraphKeys::userInterface) return ui_.workEnded();
+    if (!endWork(pace_)) return;
+    for (int keys = 0; keys < WorkPace::kKeysPerLook && terminal_->readKey(0); ++keys) {
     }
   }
 
@@ -81,7 +100,22 @@ class SessionDisplay : public GraphDisplay {
     if (terminal_) terminal_->write("\x1b[H\x1b[2JGraph frame " + std::string(written ? "written to " : "not written: ") + path);
   }
 
+  // The count on the bottom row, over the picture shown before the pass.
+  void showProgress(int done, int total) {
+    terminal_->write("\x1b[" + std::to_string(terminal_->geometry().rows) + ";1H\x1b[7m Calculating: " +
+                     std::to_string(done) + " of " + std::to_string(total) + " points. Press Esc to stop. \x1b[m");
+    progressShown_ = true;
+  }
+
+  // What the count covered: the picture shown again, or the row cleared.
+  void eraseProgress() {
+    progressShown_ = false;
+    if (terminalFrames_ && lastFrame_) showOnTerminal(*lastFrame_);
+    else terminal_->write("\x1b[" + std::to_string(terminal_->geometry().rows) + ";1H\x1b[2K");
+  }
+
   void showOnTerminal(const GraphicsState& g) {
+    progressShown_ = false;
     shownSize_ = terminal_->geometry();
     std::string bytes = "\x1b[H\x1b[2J";
     const TerminalEnvironment& environment = session_.options.terminal;
@@ -108,6 +142,8 @@ class SessionDisplay : public GraphDisplay {
   TerminalGeometry shownSize_;
   const GraphicsState* lastFrame_ = nullptr;
   std::string failedFile_;
+  WorkPace pace_;
+  bool progressShown_ = false;  // the count stands on the bottom row
 };
 
 }  // namespace

@@ -41,6 +41,7 @@ struct Plot {
   GraphDisplay& display;
   const CustomFunction& function;
   int n = 0;  // points: one per pixel column
+  int computed = 0;  // points of the last pass: n, or fewer when it was stopped
   double xmin = 0.0, xmax = 0.0;
   double low = 0.0, high = 0.0;  // the y bound arguments
   double ylo = 0.0, yhi = 0.0;   // the y range drawn
@@ -158,8 +159,9 @@ bool evaluatePoint(Plot& p, std::span<const Operation> body, bool customCalls, U
   return evaluateCopy(p, quiet, x, y);
 }
 
-// One value per pixel column; failed points are 0 and set the error flag.
-// ylo and yhi become the extremes (NaN values left out).
+// One value per pixel column, until the display stops the pass; failed
+// points are 0 and set the error flag.  ylo and yhi become the extremes of
+// the points computed (NaN values left out).
 void computePoints(Plot& p) {
   QuietUserInterface quiet;
   Program body;
@@ -171,15 +173,19 @@ void computePoints(Plot& p) {
   widenEmptyInterval(p.xmin, p.xmax);
   double dx = p.n > 1 ? (p.xmax - p.xmin) / (p.n - 1) : 0.0;
   double x = p.xmin;
-  for (int i = 0; i < p.n; ++i, x += dx) {
+  p.computed = 0;
+  for (int i = 0; i < p.n && p.display.workGoesOn(i, p.n); ++i, x += dx) {
     p.xs[i] = x;
     if (!evaluatePoint(p, direct, customCalls, quiet, x, p.ys[i])) {
       p.ys[i] = 0.0;
       p.failed = true;
     }
+    p.computed = i + 1;
   }
+  p.display.workEnded();
+  if (p.computed == 0) return;
   p.ylo = p.yhi = p.ys[0];
-  for (int i = 1; i < p.n; ++i) {
+  for (int i = 1; i < p.computed; ++i) {
     p.ylo = std::fmin(p.ylo, p.ys[i]);
     p.yhi = std::fmax(p.yhi, p.ys[i]);
   }
@@ -243,9 +249,12 @@ void drawAxis(GraphicsState& g, int16_t board, int direction, double a, double b
 void drawCurve(Plot& p) {
   int16_t curve = p.settings.clrformf;
   PLOT_POINT(p.g, {p.xs[0], p.ys[0]}, curve);
-  for (int i = 1; i < p.n - 1; ++i) LINE(p.g, CURRENT_POINT, {p.xs[i], p.ys[i]}, curve, 0);
-  // The last segment ends exactly at xmax, whatever the accumulated x[n-1].
-  LINE(p.g, CURRENT_POINT, {p.xmax, p.ys[p.n - 1]}, curve, 0);
+  for (int i = 1; i < p.computed - 1; ++i) LINE(p.g, CURRENT_POINT, {p.xs[i], p.ys[i]}, curve, 0);
+  // The last segment of a whole pass ends exactly at xmax, whatever the
+  // accumulated x[n-1]; that of a stopped pass at its last point.
+  int last = p.computed - 1;
+  if (p.computed == p.n) LINE(p.g, CURRENT_POINT, {p.xmax, p.ys[last]}, curve, 0);
+  else if (last > 0) LINE(p.g, CURRENT_POINT, {p.xs[last], p.ys[last]}, curve, 0);
 }
 
 // The corner labels: (xmin, yhi) about 4 pixels below the top-left corner,
@@ -301,10 +310,12 @@ void plotGraph(GraphicsState& g, Workspace& ws, const Settings& settings, GraphD
   while (p.lastKey != key::enter) {
     applyZoomKey(p);
     computePoints(p);
-    if (p.failed) showErrorNotice(p);
-    chooseYRange(p);
-    drawGraph(p);
-    display.show(g);
+    if (p.computed > 0) {
+      if (p.failed) showErrorNotice(p);
+      chooseYRange(p);
+      drawGraph(p);
+      display.show(g);
+    }
     p.lastKey = display.readKey();
   }
   ws.stepStatus = stepStatus;

@@ -23,11 +23,17 @@ class GraphDisplay {
   virtual void show(const GraphicsState& g) = 0;
   // Waits for one key and returns its character code (Enter as 13).
   virtual int16_t readKey() = 0;
+  // Asked before each point of a computation pass, and told when the pass
+  // is over, as UserInterface's workGoesOn and workEnded are.
+  virtual bool workGoesOn(int /*done*/, int /*total*/) { return true; }
+  virtual void workEnded() {}
 };
 
 // Graphs custom function "slot" (in use, one parameter) from "xmin" to
 // "xmax" with the y bounds "yLow" and "yHigh" (autoBound: from the computed
 // values; both 0: equal scale) until Enter, then selects the graphoff mode.
+// A pass that the display stops shows the points computed, or when there
+// are none the picture shown before it, and then waits for a key as usual.
 // Evaluator messages are swallowed and stepStatus is left as it was.  When
 // the adapter can show no graphics, g.refusal says why and nothing is shown.
 void plotGraph(GraphicsState& g, Workspace& ws, const Settings& settings, GraphDisplay& display,

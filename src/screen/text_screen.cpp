@@ -390,18 +390,30 @@ bool refreshPad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, 
 
 // ---- keys ----
 
-int16_t readKey(TextScreen& screen) {
+// The next key, waiting at most "timeoutMs" for input (kBlocking: until a
+// key comes); a resize redraws the screen.
+std::optional<int16_t> nextKey(TextScreen& screen, int timeoutMs) {
   InputSource next = [&screen] { return readInput(screen, kSequenceWaitMs); };
   updateScreen(screen);
   for (;;) {
-    waitForRoom(screen);
-    std::optional<CursesInput> input = readInput(screen, kBlocking);
+    if (timeoutMs == kBlocking) waitForRoom(screen);
+    std::optional<CursesInput> input = readInput(screen, timeoutMs);
+    if (!input) return std::nullopt;
     if (isResize(input)) {
       redrawEverything(screen);
       continue;
     }
     if (std::optional<int16_t> key = decodeKey(*input, next, screen.unread)) return *key;
   }
+}
+
+int16_t readKey(TextScreen& screen) { return *nextKey(screen, kBlocking); }
+
+std::optional<int16_t> pollKey(TextScreen& screen) { return nextKey(screen, 0); }
+
+void dropTypeahead(TextScreen& screen) {
+  flushinp();
+  screen.unread.reset();
 }
 
 }  // namespace calcorra

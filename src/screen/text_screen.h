@@ -121,5 +121,9 @@ bool refreshPad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, 
 // key_translation.h).  A resize redraws the screen; while the terminal is
 // too small the notice is shown and keys are dropped.
 int16_t readKey(TextScreen& screen);
+// The key typed, when there is one, without waiting for one.
+std::optional<int16_t> pollKey(TextScreen& screen);
+// flushinp: drops the keys typed and not yet read.
+void dropTypeahead(TextScreen& screen);
 
 }  // namespace calcorra

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "formula/workspace.h"
 #include "io/settings.h"
 #include "shell/panes.h"
 #include "shell/shell_screen.h"
@@ -21,17 +22,35 @@ std::string shownMessageLine(int16_t number, int16_t formulaNumber, std::string_
   return line;
 }
 
-int16_t ScreenUi::showMessage(int16_t number, int16_t formulaNumber, std::string_view text,
-                              MessageKind /*kind*/) {
+void ScreenUi::showOnMessageLine(const std::string& line) {
   TextWindow& window = screen_.messageWindow;
   setAttribute(screen_.text, window, colourAttribute(settings_.clrmessf, settings_.clrmessb));
   eraseWindow(window);
-  writeTextAt(window, 0, 0, shownMessageLine(number, formulaNumber, text));
+  writeTextAt(window, 0, 0, std::string_view(line).substr(0, layout::messageColumns));
   refreshWindow(screen_.text, window);
+}
+
+int16_t ScreenUi::showMessage(int16_t number, int16_t formulaNumber, std::string_view text,
+                              MessageKind /*kind*/) {
+  showOnMessageLine(shownMessageLine(number, formulaNumber, text));
   return readKey();
 }
 
 int16_t ScreenUi::readKey() { return calcorra::readKey(screen_.text); }
+
+bool ScreenUi::workGoesOn(int done, int total) {
+  return paceWork(
+      work_, [this] { return pollKey(screen_.text); },
+      [&] {
+        std::string text = "Working: " + std::to_string(done) + " of " + std::to_string(total) +
+                           " done. Press Esc to stop.";
+        showOnMessageLine(messageLine(kMessageWorking, int16_t(ws_.currentFormula + 1), text));
+      });
+}
+
+void ScreenUi::workEnded() {
+  if (endWork(work_)) dropTypeahead(screen_.text);
+}
 
 void ScreenUi::drawFrame() { calcorra::drawFrame(screen_, settings_); }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "formula/user_interface.h"
+#include "formula/work_pace.h"
 #include "graph/graph_session.h"
 
 namespace calcorra {
@@ -31,6 +32,10 @@ class ScreenUi : public UserInterface {
   int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text,
                       MessageKind kind) override;
   int16_t readKey() override;
+  // Esc or Ctrl-C stops the work, other keys typed during it are dropped;
+  // after half a second message 505 shows the progress, without a key.
+  bool workGoesOn(int done, int total) override;
+  void workEnded() override;
 
   void drawFrame() override;
   void deleteFunctionFrame() override;
@@ -48,10 +53,17 @@ class ScreenUi : public UserInterface {
   void runWithoutScreen(const std::function<void()>& work);
 
  private:
+  // Shows "line" on the message line, cut at its end.
+  void showOnMessageLine(const std::string& line);
+
   ShellScreen& screen_;
   Workspace& ws_;
   const Settings& settings_;
   GraphSession graphs_;
+  WorkPace work_;
 };
+
+// The message that shows the progress of long work.
+inline constexpr int16_t kMessageWorking = 505;
 
 }  // namespace calcorra

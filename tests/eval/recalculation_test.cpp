@@ -107,5 +107,36 @@ TEST(Recalculation, FirstSuccessfulDefinitionWins) {
   EXPECT_EQ(e.ws.formulas[1].resultText, "v=3.00000000000000");  // not formatted again
 }
 
+TEST(Recalculation, StopsWhereTheUserInterfaceSays) {
+  // With a = 2 the recalculation evaluates y, z (one pass settles both),
+  // then the two open formulas: four steps.  Those not reached keep the
+  // texts they had with a = 1, and y and z not derived stay unknown.
+  struct Case {
+    int stopAfter;
+    const char* texts[4];
+  };
+  const Case cases[] = {
+      {0, {"y=2.00000000000000", "z=3.00000000000000", "11.0000000000000", "21.0000000000000"}},
+      {1, {"y=3.00000000000000", "z=3.00000000000000", "11.0000000000000", "21.0000000000000"}},
+      {3, {"y=3.00000000000000", "z=4.00000000000000", "12.0000000000000", "21.0000000000000"}},
+      {-1, {"y=3.00000000000000", "z=4.00000000000000", "12.0000000000000", "22.0000000000000"}},
+  };
+  for (const Case& c : cases) {
+    Engine e;
+    for (const char* line : {"a = 1", "y = a + 1", "z = y + 1", "a + 10", "a + 20"}) e.enter(line);
+    e.ui.steps.clear();
+    e.ui.stopAfter = c.stopAfter;
+    int worksEnded = e.ui.worksEnded;
+    e.enter("a = 2");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(e.ws.formulas[i].resultText, c.texts[i]) << c.stopAfter << " " << i;
+    EXPECT_EQ(variable(e, "z").known, c.stopAfter < 0 || c.stopAfter >= 2) << c.stopAfter;
+    EXPECT_EQ(e.ui.worksEnded, worksEnded + 1) << c.stopAfter;
+    EXPECT_EQ(e.ws.stepStatus, 0) << c.stopAfter;
+    if (c.stopAfter < 0) {  // asked before each formula: its index of the formula count
+      EXPECT_EQ(e.ui.steps, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace calcorra

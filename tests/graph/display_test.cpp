@@ -361,6 +361,19 @@ TEST(RunGraph, BatchFramesToNumberedPngFiles) {
   EXPECT_TRUE(batch.e.ui.messages.empty());
 }
 
+TEST(RunGraph, BatchKeysLeaveStoppingToTheUserInterface) {
+  std::string dir = temporaryDirectory() + "/stopped";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Batch batch;
+  batch.session.options.graphPng = dir + "/g.png";
+  batch.session.options.adapter = AdapterKind::vga;
+  batch.e.ui.stopAfter = 0;
+  batch.graph({'n'});  // the start screen, no graph of the stopped pass, the graph of 'n'
+  EXPECT_EQ(batch.session.pngFramesWritten, 2);
+  EXPECT_EQ(batch.e.ui.worksEnded, 2);
+}
+
 TEST(RunGraph, RefusalsAndUnwritableFiles) {
   struct Case {
     AdapterKind adapter;

@@ -47,13 +47,15 @@ inline std::vector<std::pair<int, int>> setPixels(const GraphicsState& g) {
   return positions;
 }
 
-// A GraphDisplay that keeps a copy of every frame shown and returns scripted
-// keys, Enter once they run out.
+// A GraphDisplay that keeps a copy of every frame shown, returns scripted
+// keys, Enter once they run out, and stops a pass where the script says.
 class RecordingDisplay : public GraphDisplay {
  public:
   std::vector<GraphicsState> frames;
   std::deque<int16_t> keys;
   int keysRead = 0;
+  int stopAt = -1;  // the next pass is stopped before this point (-1: never)
+  int passesEnded = 0;
 
   explicit RecordingDisplay(std::deque<int16_t> script = {}) : keys(std::move(script)) {}
 
@@ -64,6 +66,11 @@ class RecordingDisplay : public GraphDisplay {
     int16_t next = keys.front();
     keys.pop_front();
     return next;
+  }
+  bool workGoesOn(int done, int /*total*/) override { return stopAt < 0 || done < stopAt; }
+  void workEnded() override {
+    stopAt = -1;
+    ++passesEnded;
   }
 };
 

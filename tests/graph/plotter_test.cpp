@@ -179,6 +179,38 @@ TEST(Plotter, ErrorNoticeOnlyForPassesWithFailures) {
   EXPECT_EQ(bottomRightLabel(graph.last(), 12), "(6.5,0.1761)");  // log is base 10: log(1.5) = 0.176091
 }
 
+TEST(Plotter, StoppedPassShowsThePointsComputed) {
+  Graph whole("f(x)=x");
+  whole.plot(-10, 10);
+  EXPECT_EQ(whole.display.passesEnded, 1);
+
+  // Stopped before point 320: x[319] = -10 + 319 * 20/639 = -0.015649 is
+  // one pixel above the top edge: the curve leaves the screen about column
+  // 319 of the unchanged x range.
+  Graph half("f(x)=x");
+  half.display.stopAt = 320;
+  half.plot(-10, 10);
+  ASSERT_EQ(half.display.frames.size(), 2u);
+  const GraphicsState& frame = half.last();
+  EXPECT_EQ(topLeftLabel(frame, 14), "(-10,-0.01565)");
+  EXPECT_EQ(bottomRightLabel(frame, 8), "(10,-10)");
+  EXPECT_EQ(pixelAt(frame, 0, 479), 11);
+  int rightmost = 0;
+  for (auto [x, y] : testing::setPixels(frame))
+    if (pixelAt(frame, x, y) == 11) rightmost = std::max(rightmost, x);
+  EXPECT_NEAR(rightmost, 319, 1);
+
+  // Stopped before the first point: the start screen stays and the next
+  // key starts a whole pass.
+  Graph none("f(x)=x", {'n'});
+  none.display.stopAt = 0;
+  none.plot(-10, 10);
+  ASSERT_EQ(none.display.frames.size(), 2u);  // start, then the graph of 'n'
+  EXPECT_EQ(none.display.keysRead, 2);
+  EXPECT_EQ(none.display.passesEnded, 2);
+  EXPECT_EQ(none.last().pixels, whole.last().pixels);
+}
+
 TEST(Plotter, StructuralFailuresLeaveTheStepStatus) {
   Graph graph("g(x)=x");
   graph.e.enter("f(x)=g(x,x)");  // message 90 at every point

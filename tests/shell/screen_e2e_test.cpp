@@ -16,19 +16,6 @@ namespace fs = std::filesystem;
 
 const std::string kLegend = "F1-5: Help  Int-Fns  Status  Scr-L  Scr-R   F10: Prt";
 
-// A prepare step that makes workspace file "name" in the test's directory
-// from "lines" run through batch mode, the last of them a save.
-std::function<void(const fs::path&)> workspaceFrom(const std::string& name, const std::vector<std::string>& lines) {
-  return [=](const fs::path& folder) {
-    std::string input;
-    for (const std::string& line : lines) input += line + "\n";
-    input += "save " + name + "\n";
-    writeFile(folder / "input.txt", input);
-    runCommand("cd " + shellQuoted(folder.string()) + " && " + shellQuoted(CALCORRA_BINARY) +
-               " --batch 0 < input.txt > /dev/null 2>&1");
-  };
-}
-
 // A row of the formula pane between the frame's borders.
 std::string paneRow(const std::string& text) {
   return "║" + text + std::string(78 - TmuxScreen::characterCount(text), ' ') + "║";

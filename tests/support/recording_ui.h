@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formula/user_interface.h"
@@ -20,6 +21,9 @@ class RecordingUi : public UserInterface {
  public:
   std::vector<RecordedMessage> messages;
   std::deque<int16_t> keys;  // answers, in order; Enter once they run out
+  int stopAfter = -1;        // the next long work is stopped after this many steps (-1: never)
+  std::vector<std::pair<int, int>> steps;  // "done" and "total" of every step that went on
+  int worksEnded = 0;
 
   int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text,
                       MessageKind kind) override {
@@ -31,6 +35,17 @@ class RecordingUi : public UserInterface {
     int16_t next = keys.front();
     keys.pop_front();
     return next;
+  }
+
+  bool workGoesOn(int done, int total) override {
+    if (stopAfter == 0) return false;
+    if (stopAfter > 0) --stopAfter;
+    steps.push_back({done, total});
+    return true;
+  }
+  void workEnded() override {
+    stopAfter = -1;
+    ++worksEnded;
   }
 
   // The numbers of the messages shown so far, in order.

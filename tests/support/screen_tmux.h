@@ -310,5 +310,18 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// A prepare step that makes workspace file "name" in the test's directory
+// from "lines" run through batch mode, the last of them a save.
+inline std::function<void(const std::filesystem::path&)> workspaceFrom(const std::string& name,
+                                                                       const std::vector<std::string>& lines) {
+  return [=](const std::filesystem::path& folder) {
+    std::string input;
+    for (const std::string& line : lines) input += line + "\n";
+    input += "save " + name + "\n";
+    writeFile(folder / "input.txt", input);
+    runCommand("cd " + shellQuoted(folder.string()) + " && " + shellQuoted(CALCORRA_BINARY) +
+               " --batch 0 < input.txt > /dev/null 2>&1");
+  };
+}
 
 }  // namespace calcorra::testing
