@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "io/termination.h"
 #include "shell/batch.h"
 #include "shell/main_loop.h"
 
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     std::puts("calcorra " CALCORRA_VERSION);
     return 0;
   }
+  calcorra::catchTerminationSignals();
   if (arguments.batch) return calcorra::runBatch(arguments.workspace, std::cin, std::cout, std::cerr);
   return calcorra::runFullScreen(arguments.workspace);
 }

@@ -11,6 +11,7 @@
 #include "graph/graph_session.h"
 #include "io/report.h"
 #include "io/settings.h"
+#include "io/termination.h"
 #include "io/workspace_file.h"
 #include "shell/commands.h"
 #include "shell/shell_state.h"
@@ -81,9 +82,15 @@ int runBatch(const char* firstArgument, std::istream& input, std::ostream& outpu
   Settings settings;
   ShellState shell;
   BatchUi ui(input, messages, *ws, settings);
+  setTerminationWork([&](int signal) { saveForTermination(*ws, settings, signal, messages); });
   applyStartArgument(*ws, settings, ui, firstArgument);
   std::string line;
-  while (!shell.exitRequested && readInputLine(input, line)) submitLine(*ws, settings, ui, shell, line);
+  while (!shell.exitRequested && readInputLine(input, line)) {
+    submitLine(*ws, settings, ui, shell, line);
+    endIfTerminationRequested();
+  }
+  endIfTerminationRequested();  // the signal ended the wait for a line
+  setTerminationWork({});
   printReport(*ws, settings, output);
   output.flush();
   return 0;

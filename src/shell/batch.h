@@ -22,7 +22,9 @@ void submitLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState
 // means (nullptr for none); each line of "input" is submitted in turn, at
 // most 200 characters of it, without a trailing carriage return; messages go
 // to "messages" one line each; at the end of the input, or at quit or
-// nosave, the report goes to "output".  Returns the exit status, 0.
+// nosave, the report goes to "output".  Returns the exit status, 0.  A
+// caught SIGHUP or SIGTERM (io/termination.h) saves the workspace to
+// calcorra.save instead, says so on "messages" and ends by the signal.
 int runBatch(const char* firstArgument, std::istream& input, std::ostream& output, std::ostream& messages);
 
 }  // namespace calcorra
