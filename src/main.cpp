@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "io/termination.h"
 #include "shell/batch.h"
 #include "shell/environment.h"
 #include "shell/main_loop.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   calcorra::ProgramOptions options = calcorra::readProgramOptions(environ, std::cerr);
+  calcorra::catchTerminationSignals();
   if (arguments.batch) return calcorra::runBatch(arguments.workspace, options, std::cin, std::cout, std::cerr);
   return calcorra::runFullScreen(arguments.workspace, options);
 }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <string>
 
+#include "io/termination.h"
+
 namespace calcorra {
 
 namespace {
@@ -102,6 +104,7 @@ bool TerminalScreen::answersSixel() const {
 }
 
 std::optional<int16_t> TerminalScreen::readKey(int timeoutMs) const {
+  endIfTerminationRequested();
   int byte = readByte(in_, timeoutMs);
   if (byte == kTimedOut) return std::nullopt;
   if (byte == kEndOfInput || byte == '\r' || byte == '\n') return int16_t{13};

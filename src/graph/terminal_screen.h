@@ -29,7 +29,8 @@ class TerminalScreen {
   bool answersSixel() const;
   // Waits up to "timeoutMs" for a key: characters as themselves, Enter
   // (CR, LF or keypad Enter) as 13, any escape sequence or multi-byte
-  // character as one key 0; Enter at the end of input.  None on time-out.
+  // character as one key 0; Enter at the end of input.  None on time-out
+  // (or a signal).  A caught SIGHUP or SIGTERM ends the program from here.
   std::optional<int16_t> readKey(int timeoutMs) const;
 
  private:

@@ -62,6 +62,32 @@ constexpr std::array<ExtraKeySequence, 45> kExtraKeySequences{{
 constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxyX";
 constexpr std::string_view kKeypadCharacters = "*+,-./0123456789=";
 
+// Alt and a key: the PC keyboard's scan codes, row by row from the code of
+// the row's first key.  Shifted letters have the scan code of their key.
+struct AltRow {
+  std::string_view keys;
+  int16_t firstScanCode;
+};
+constexpr std::array<AltRow, 4> kAltRows{{
+    {"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}, {"1234567890-=", 120},
+}};
+
+// The key of Alt and "character": its negated scan code, none for a
+// character whose key has none.
+std::optional<int16_t> altKey(int character) {
+  if (character >= 'A' && character <= 'Z') character += 'a' - 'A';
+  for (const AltRow& row : kAltRows) {
+    size_t at = character < 0x80 ? row.keys.find(char(character)) : std::string_view::npos;
+    if (at != std::string_view::npos) return int16_t(-(row.firstScanCode + int(at)));
+  }
+  return std::nullopt;
+}
+
+// What terminals send for Alt and a key: Esc and the key's character.
+bool isAltCharacter(const std::optional<CursesInput>& input) {
+  return input && !input->isKeyCode && input->code >= 0x20 && input->code != 0x7F;
+}
+
 bool isCharacter(const std::optional<CursesInput>& input, int character) {
   return input && !input->isKeyCode && input->code == character;
 }
@@ -92,26 +118,24 @@ void swallowControlSequence(const InputSource& next, std::optional<CursesInput>&
 }
 
 // What follows an Esc that curses did not decode: a control sequence to
-// swallow, an SS3 key (the keypad's characters), or nothing of the kind, so
-// that the Esc is a key of its own.
+// swallow, an SS3 key (the keypad's characters), a character that makes it
+// an Alt key, or nothing of the kind (nothing at all, a control character,
+// a curses key), so that the Esc is a key of its own.
 std::optional<int16_t> decodeAfterEscape(const InputSource& next, std::optional<CursesInput>& unread) {
   std::optional<CursesInput> following = next();
   if (isCharacter(following, '[')) {
     swallowControlSequence(next, unread);
     return std::nullopt;
   }
-  if (!isCharacter(following, 'O')) {
+  if (!isAltCharacter(following)) {
     unread = following;
     return int16_t{kEscape};
   }
+  if (!isCharacter(following, 'O')) return altKey(following->code);
   std::optional<CursesInput> final = next();
-  if (!final) {  // Esc and then the letter O
-    unread = following;
-    return int16_t{kEscape};
-  }
-  if (final->isKeyCode) {
+  if (!final || final->isKeyCode) {  // Alt+O
     unread = final;
-    return std::nullopt;
+    return altKey('o');
   }
   size_t keypad = final->code < 0x80 ? kKeypadFinals.find(char(final->code)) : std::string_view::npos;
   if (keypad == std::string_view::npos) return std::nullopt;

@@ -4,9 +4,10 @@
 // those added with define_key, see kExtraKeySequences); what arrives here is
 // one input at a time: a character, or a curses key code.  The decoder turns
 // them into the codes of the line editor's table: characters 1-255 as
-// themselves (code page 437 beyond ASCII), function and cursor keys as their
-// negated PC scan codes.  Escape sequences that nobody knows are swallowed
-// whole, so none of their bytes reaches the input line.
+// themselves (code page 437 beyond ASCII), function and cursor keys and
+// Alt combinations as their negated PC scan codes.  Escape sequences that
+// nobody knows are swallowed whole, so none of their bytes reaches the
+// input line.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +47,10 @@ using InputSource = std::function<std::optional<CursesInput>()>;
 
 // Decodes the key that begins with "first", reading the rest of an escape
 // sequence or mouse report from "next"; the numeric keypad's application
-// sequences give its characters.  A lone Esc (nothing follows, or
-// something that starts no sequence) gives 27, and the input read ahead is
+// sequences give its characters.  An Esc followed at once by a character
+// is Alt and that key: its negated PC scan code (Alt+A -30, Alt+1 -120),
+// none for a key without one.  A lone Esc (nothing follows, or a control
+// character or a curses key does) gives 27, and the input read ahead is
 // left in "unread" for the next key.  None when the input is to be ignored.
 std::optional<int16_t> decodeKey(CursesInput first, const InputSource& next,
                                  std::optional<CursesInput>& unread);

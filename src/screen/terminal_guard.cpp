@@ -12,6 +12,8 @@
 #include <exception>
 #include <initializer_list>
 
+#include "io/termination.h"
+
 namespace calcorra {
 
 namespace {
@@ -29,7 +31,9 @@ struct GuardState {
 };
 GuardState guard;
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// SIGHUP and SIGTERM are not among them: they end the program through its
+// emergency save (io/termination.h), which gives the terminal back itself.
+constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void appendCapability(const char* name) {
   char* value = tigetstr(name);
@@ -52,18 +56,21 @@ void restoreTerminal() {
 }
 
 void onSignal(int signalNumber) {
+  stopChildGroup();
   restoreTerminal();
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);
 }
 
 void onTerminate() {
+  stopChildGroup();
   restoreTerminal();
   std::abort();
 }
 
 // A program that ends through exit() with the screen still open.
 void onExit() {
+  stopChildGroup();
   if (!guard.armed) return;
   guard.armed = 0;
   endwin();
@@ -83,6 +90,11 @@ void armTerminalGuard() {
   for (int signalNumber : kSignals) sigaction(signalNumber, &action, nullptr);
   std::set_terminate(onTerminate);
   if (!guard.atExitRegistered) guard.atExitRegistered = std::atexit(onExit) == 0;
+}
+
+void giveTerminalBack() {
+  restoreTerminal();
+  disarmTerminalGuard();
 }
 
 void disarmTerminalGuard() {

@@ -1,6 +1,7 @@
 // Gives the terminal back however the program ends: normal exit, SIGINT,
-// SIGTERM, SIGHUP, SIGQUIT, a fatal signal or std::terminate.  No raw mode
-// and no alternate screen is left behind.
+// SIGQUIT, a fatal signal, std::terminate, or (through giveTerminalBack)
+// the emergency save of SIGHUP and SIGTERM.  No raw mode and no alternate
+// screen is left behind, and no printer command outlives the program.
 #pragma once
 
 namespace calcorra {
@@ -12,6 +13,11 @@ void saveTerminalModes();
 // Arms the guard once the text screen is open: the signal handlers and the
 // terminate handler restore the saved modes and leave the alternate screen.
 void armTerminalGuard();
+
+// Restores the saved modes and leaves the alternate screen now, whatever
+// holds the terminal (the text screen, a graph, a printer command), and
+// disarms the guard.
+void giveTerminalBack();
 
 // Disarms the guard after the text screen was closed in order.
 void disarmTerminalGuard();

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "io/termination.h"
 #include "screen/cp437.h"
 #include "screen/terminal_guard.h"
 
@@ -29,6 +30,7 @@ namespace {
 constexpr int kBlocking = -1;
 constexpr int kEscapeDelayMs = 25;   // Esc alone is known after this long
 constexpr int kSequenceWaitMs = 25;  // the rest of a sequence comes within this
+constexpr int16_t kSuspendKey = 26;  // Ctrl+Z
 
 WINDOW* cursesOf(const TextWindow& window) {
   return window.curses != nullptr ? window.curses->pad : nullptr;
@@ -145,8 +147,9 @@ void takeTerminalSize() {
 // ---- keys ----
 
 // The next input, waiting at most "timeoutMs" (kBlocking: until one comes).
-// A blocking read that fails for another reason than a signal means the
-// terminal is gone, which ends the program as a hang-up does.
+// A caught SIGHUP or SIGTERM ends the program from the wait.  A blocking
+// read that fails for another reason than a signal means the terminal is
+// gone, which ends the program as a hang-up does.
 std::optional<CursesInput> readInput(TextScreen& screen, int timeoutMs) {
   if (screen.unread) {
     std::optional<CursesInput> input = screen.unread;
@@ -156,6 +159,7 @@ std::optional<CursesInput> readInput(TextScreen& screen, int timeoutMs) {
   WINDOW* keyPad = cursesOf(screen.keyPad);
   wtimeout(keyPad, timeoutMs);
   for (;;) {
+    if (timeoutMs == kBlocking) endIfTerminationRequested();
     wint_t character = 0;
     errno = 0;
     int result = wget_wch(keyPad, &character);
@@ -163,6 +167,20 @@ std::optional<CursesInput> readInput(TextScreen& screen, int timeoutMs) {
     if (timeoutMs != kBlocking) return std::nullopt;
     if (errno != EINTR) std::raise(SIGHUP);
   }
+}
+
+// Ctrl+Z: the terminal goes back to the shell and the program stops, as
+// the shell's job control expects; when the job goes on, everything is
+// shown again.
+void stopForShell(TextScreen& screen) {
+  suspendTextScreen(screen);
+  struct sigaction stop {}, kept {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &kept);
+  std::raise(SIGTSTP);
+  sigaction(SIGTSTP, &kept, nullptr);
+  resumeTextScreen(screen);
 }
 
 bool isResize(const std::optional<CursesInput>& input) {
@@ -244,7 +262,7 @@ bool openTextScreen(TextScreen& screen) {
     return false;
   }
   armTerminalGuard();
-  cbreak();
+  raw();  // every control key is a key: Ctrl+C, Ctrl+\, Ctrl+S and Ctrl+Q too
   noecho();
   nonl();
   set_escdelay(kEscapeDelayMs);
@@ -403,7 +421,9 @@ std::optional<int16_t> nextKey(TextScreen& screen, int timeoutMs) {
       redrawEverything(screen);
       continue;
     }
-    if (std::optional<int16_t> key = decodeKey(*input, next, screen.unread)) return *key;
+    std::optional<int16_t> key = decodeKey(*input, next, screen.unread);
+    if (key == kSuspendKey) stopForShell(screen);
+    else if (key) return *key;
   }
 }
 

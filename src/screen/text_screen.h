@@ -119,7 +119,10 @@ bool refreshPad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, 
 
 // Sends what is staged, waits for one key and returns its PC code (see
 // key_translation.h).  A resize redraws the screen; while the terminal is
-// too small the notice is shown and keys are dropped.
+// too small the notice is shown and keys are dropped.  Ctrl+Z is no key:
+// the program stops for the shell and shows the screen again when it goes
+// on.  A caught SIGHUP or SIGTERM ends the program from here
+// (io/termination.h).
 int16_t readKey(TextScreen& screen);
 // The key typed, when there is one, without waiting for one.
 std::optional<int16_t> pollKey(TextScreen& screen);

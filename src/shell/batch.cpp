@@ -11,6 +11,7 @@
 #include "graph/graph_session.h"
 #include "io/report.h"
 #include "io/settings.h"
+#include "io/termination.h"
 #include "io/workspace_file.h"
 #include "shell/commands.h"
 #include "shell/shell_state.h"
@@ -130,13 +131,17 @@ int runBatch(const char* firstArgument, const ProgramOptions& options, std::istr
   Settings settings;
   ShellState shell;
   BatchUi ui(input, messages, *ws, settings, options);
+  setTerminationWork([&](int signal) { saveForTermination(*ws, settings, signal, messages); });
   applyStartArgument(*ws, settings, ui, firstArgument);
   TypedLine line;
   while (!shell.exitRequested && readTypedLine(input, line)) {
     // Esc shows other panes; the text typed before it is gone.
     if (line.endKey == key::escape) line.text.clear();
     submitLine(*ws, settings, ui, shell, line.text);
+    endIfTerminationRequested();
   }
+  endIfTerminationRequested();  // the signal ended the wait for a line
+  setTerminationWork({});
   printReport(*ws, settings, output);
   output.flush();
   if (output) return 0;

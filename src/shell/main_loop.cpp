@@ -4,13 +4,16 @@
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
 
 #include "eval/recalculation.h"
 #include "formula/definitions.h"
 #include "formula/workspace.h"
 #include "io/settings.h"
+#include "io/termination.h"
 #include "io/workspace_file.h"
+#include "screen/terminal_guard.h"
 #include "shell/commands.h"
 #include "shell/line_editor.h"
 #include "shell/pane_layout.h"
@@ -135,8 +138,13 @@ int runSession(ShellScreen& screen, const char* firstArgument, const ProgramOpti
   ShellState shell;
   ScreenUi ui(screen, *ws, settings, options);
   Session session{*ws, settings, shell, screen, ui, options};
+  setTerminationWork([&](int signal) {
+    giveTerminalBack();
+    saveForTermination(*ws, settings, signal, std::cerr);
+  });
   startUp(session, firstArgument);
   while (!shell.exitRequested) runPass(session);
+  setTerminationWork({});
   return 0;
 }
 

@@ -20,17 +20,21 @@ struct PrinterDestination {
 // unset) names: without a value the file "prn" in the current directory.
 PrinterDestination printerDestination(const char* setting);
 
-enum class PrintOutcome { printed, cannotOpen, failed };
+enum class PrintOutcome { printed, cannotOpen, failed, stopped };
 
 // Sends "text" to "destination": appended to a file, as a printer adds
 // page after page, or piped into a command, which must exit with status 0.
-PrintOutcome sendToPrinter(const PrinterDestination& destination, std::string_view text);
+// The command runs in a process group of its own that never outlives
+// Calcorra; Ctrl+C (byte 3) read from "keyboard" (-1: none) while it runs
+// kills that group and gives "stopped".
+PrintOutcome sendToPrinter(const PrinterDestination& destination, std::string_view text,
+                           int keyboard = -1);
 
 // F10: prints the analysis report to the destination that "printer" (the
 // CALCORRA_PRINTER setting) names; a printer that cannot be opened gets
-// message 570 and nothing is written, one that fails gets message 571.  A
-// command runs with the screen given back to the terminal, so that what it
-// says does not disturb the screen.
+// message 570 and nothing is written, one that fails, or is stopped with
+// Ctrl+C, gets message 571.  A command runs with the screen given back to
+// the terminal, so that what it says does not disturb the screen.
 void printToPrinter(const Workspace& ws, const Settings& settings, ScreenUi& ui, const std::string& printer);
 
 }  // namespace calcorra

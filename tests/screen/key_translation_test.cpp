@@ -84,12 +84,31 @@ TEST(KeyTranslation, TypedCharacters) {
   for (const Case& c : cases) EXPECT_EQ(Script({character(c.character)}).keys(), c.keys) << c.character;
 }
 
-TEST(KeyTranslation, EscAloneOrBeforeAnotherKey) {
+TEST(KeyTranslation, EscAloneOrBeforeAControlOrACursesKey) {
   EXPECT_EQ(Script("\033").keys(), std::vector<int>{27});
   EXPECT_EQ(Script("\033\033").keys(), (std::vector<int>{27, 27}));
-  EXPECT_EQ(Script("\033a").keys(), (std::vector<int>{27, 'a'}));
+  EXPECT_EQ(Script("\033\r").keys(), (std::vector<int>{27, 13}));
   EXPECT_EQ(Script({character(27), keyCode(KEY_UP)}).keys(), (std::vector<int>{27, -72}));
-  EXPECT_EQ(Script("\033O").keys(), (std::vector<int>{27, 'O'}));  // Esc, then the letter O
+}
+
+// Terminals send Alt and a key as Esc and the key's character: one key,
+// the negated scan code of the PC key, never an Esc and a character.
+TEST(KeyTranslation, AltKeysAreTheirScanCodes) {
+  struct Case {
+    const char* bytes;
+    std::vector<int> keys;
+  };
+  const Case cases[] = {
+      // The letter rows start at scan codes 16 (Q), 30 (A) and 44 (Z).
+      {"\033q", {-16}}, {"\033p", {-25}}, {"\033a", {-30}}, {"\033l", {-38}},
+      {"\033z", {-44}}, {"\033m", {-50}}, {"\033X", {-45}},  // shifted: the same key
+      // The digit row: 1 to 9 and 0 are 120 to 129, then - and =.
+      {"\0331", {-120}}, {"\0339", {-128}}, {"\0330", {-129}}, {"\033-", {-130}}, {"\033=", {-131}},
+      {"\033O", {-24}},       // O, although it also begins keypad sequences
+      {"\033x2", {-45, '2'}}, {"\033.", {}}, {"\033 ", {}},  // keys without an Alt code: nothing
+  };
+  for (const Case& c : cases) EXPECT_EQ(Script(c.bytes).keys(), c.keys) << c.bytes + 1;
+  EXPECT_EQ(Script({character(27), character('O'), keyCode(KEY_F(1))}).keys(), (std::vector<int>{-24, -59}));
 }
 
 // Sequences curses does not know are swallowed whole: nothing of them is

@@ -614,16 +614,12 @@ TEST(ScreenLeaving, SignalsGiveTheTerminalBack) {
   };
   // 128 + the signal number: SIGINT 2, SIGHUP 1, SIGTERM 15, and SIGABRT 6
   // as a fatal error would raise it.
-  const Case cases[] = {{"C-c", "[exit 130]"}, {"HUP", "[exit 129]"}, {"TERM", "[exit 143]"}, {"ABRT", "[exit 134]"}};
+  const Case cases[] = {{"INT", "[exit 130]"}, {"HUP", "[exit 129]"}, {"TERM", "[exit 143]"}, {"ABRT", "[exit 134]"}};
   for (const Case& c : cases) {
     TmuxScreen screen("0");
     screen.reachMainScreen();
     screen.type("2*x");
-    if (std::string(c.how) == "C-c") {
-      screen.keys({"C-c"});
-    } else {
-      screen.signal(c.how);
-    }
+    screen.signal(c.how);
     expectTerminalGivenBack(screen, c.exitLine);
   }
 }

@@ -63,7 +63,14 @@ TEST(ScreenUpdates, APassSendsOnlyWhatChanged) {
          s.keys({"Enter"});
        },
        800},
-      {"Esc: the functions pane goes", [](const TmuxScreen& s) { s.keys({"Escape"}); }, 1000},
+      // The marker waits for the pane to go: typed at once after Esc, it
+      // would make one Alt key with it.
+      {"Esc: the functions pane goes",
+       [](const TmuxScreen& s) {
+         s.keys({"Escape"});
+         s.waitUntil([](const std::vector<std::string>& rows) { return rows[1].find("Functions") == std::string::npos; });
+       },
+       1000},
   };
   TmuxScreen screen("0");
   fillPanes(screen);

@@ -1,0 +1,78 @@
+#include "io/termination.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "formula/user_interface.h"
+#include "io/workspace_file.h"
+
+namespace calcorra {
+
+namespace {
+
+// A signal handler reaches nothing but globals: these two are written by
+// handlers or read by them, and stay plain words for that reason.
+volatile sig_atomic_t caughtSignal = 0;
+volatile pid_t childGroup = 0;
+
+std::function<void(int)>& terminationWork() {
+  static std::function<void(int)> work;
+  return work;
+}
+
+void noteSignal(int signalNumber) { caughtSignal = signalNumber; }
+
+// The save's own failure message has no screen to go to: the line on
+// standard error says it instead.
+class SilentUi : public UserInterface {
+ public:
+  int16_t showMessage(int16_t, int16_t, std::string_view, MessageKind) override { return key::enter; }
+  int16_t readKey() override { return key::enter; }
+};
+
+}  // namespace
+
+void catchTerminationSignals() {
+  struct sigaction action {};
+  action.sa_handler = noteSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signalNumber : {SIGHUP, SIGTERM}) sigaction(signalNumber, &action, nullptr);
+}
+
+int terminationSignal() { return caughtSignal; }
+
+void setTerminationWork(std::function<void(int signal)> work) { terminationWork() = std::move(work); }
+
+void endIfTerminationRequested() {
+  int signalNumber = caughtSignal;
+  if (signalNumber == 0) return;
+  stopChildGroup();
+  if (terminationWork()) terminationWork()(signalNumber);
+  signal(signalNumber, SIG_DFL);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &just, nullptr);
+  raise(signalNumber);
+  _exit(128 + signalNumber);
+}
+
+void saveForTermination(Workspace& ws, const Settings& settings, int signal, std::ostream& messages) {
+  SilentUi silent;
+  bool saved = saveWorkspace(ws, settings, silent, kEmergencyWorkspaceFile);
+  const char* name = sigabbrev_np(signal);
+  messages << "calcorra: received SIG" << (name != nullptr ? name : "?") << "; the workspace "
+           << (saved ? "was saved to " : "could not be saved to ") << kEmergencyWorkspaceFile << '\n'
+           << std::flush;
+}
+
+void watchChildGroup(pid_t group) { childGroup = group; }
+
+void stopChildGroup() {
+  pid_t group = childGroup;
+  if (group > 0) kill(-group, SIGKILL);
+}
+
+}  // namespace calcorra
