@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../tests/eval/reference_evaluator.cpp"
+#include "eval/reference_evaluator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   calcorra::differential::Choices choices(data, size);

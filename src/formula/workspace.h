@@ -24,7 +24,6 @@ inline constexpr int kTableSlots = 200;       // slots of each of the three tabl
 inline constexpr int kMaxTokens = 200;        // tokens of the TokenBuffer and of any array
 inline constexpr int kMaxLineLength = 200;    // characters of the input line
 inline constexpr int kMaxParameters = 10;     // parameters of a custom function
-inline constexpr int kNoSlot = -1;
 
 // Class of a formula (its varRefs): below 0 the two named classes, 0 an
 // assignment, above 0 a dependent formula with that many variable references.

@@ -4,32 +4,17 @@
 
 namespace calcorra {
 
-namespace {
-
-// PC colour order (black, blue, green, cyan, red, magenta, brown, grey) in
-// ANSI order (black, red, green, yellow, blue, magenta, cyan, white).
-constexpr std::array<uint8_t, 8> kAnsiOfPc{0, 4, 2, 6, 1, 5, 3, 7};
-
-// The most common colour of "counts" other than "background", or "background".
-uint8_t dominantColour(const std::array<int, 16>& counts, uint8_t background) {
-  uint8_t best = background;
-  int bestCount = 0;
-  for (int colour = 0; colour < 16; ++colour) {
-    if (colour == background || counts[colour] <= bestCount) continue;
-    best = static_cast<uint8_t>(colour);
-    bestCount = counts[colour];
-  }
-  return best;
-}
-
-}  // namespace
-
-uint8_t ansiColour(uint8_t pc) { return static_cast<uint8_t>(kAnsiOfPc[pc & 7] + (pc & 8)); }
-
 std::array<uint8_t, 16> displayedPalette(const GraphicsState& g) {
   std::array<uint8_t, 16> palette{};
   for (int value = 0; value < 16; ++value) palette[value] = displayedColour(g, static_cast<uint8_t>(value));
   return palette;
+}
+
+uint8_t mostCommonColour(const std::array<int, 16>& counts, uint8_t preferred) {
+  uint8_t best = preferred;
+  for (int colour = 0; colour < 16; ++colour)
+    if (counts[colour] > counts[best]) best = static_cast<uint8_t>(colour);
+  return best;
 }
 
 std::vector<uint8_t> shrinkFrame(const GraphicsState& g, int columns, int rows, uint8_t background) {
@@ -42,7 +27,8 @@ std::vector<uint8_t> shrinkFrame(const GraphicsState& g, int columns, int rows, 
       std::array<int, 16> counts{};
       for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) ++counts[palette[g.pixels[size_t(y) * g.width + x] & 15]];
-      cells[size_t(row) * columns + column] = dominantColour(counts, background);
+      counts[background] = 0;
+      cells[size_t(row) * columns + column] = mostCommonColour(counts, background);
     }
   }
   return cells;

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "formula/program_options.h"  // AdapterKind
@@ -117,8 +116,5 @@ struct GraphicsState {
   uint16_t lastError = 0;
   GraphicsRefusal refusal = GraphicsRefusal::none;
 };
-
-// The message with which a graph is refused.
-std::string_view refusalText(GraphicsRefusal refusal);
 
 }  // namespace calcorra

@@ -70,14 +70,6 @@ std::vector<uint8_t> scaledPixels(const GraphicsState& g, PixelScale scale) {
   return scaled;
 }
 
-// The index of the most common colour of "counts", preferring "first" on a tie.
-uint8_t mostCommon(const std::array<int, 16>& counts, uint8_t first) {
-  uint8_t best = first;
-  for (int colour = 0; colour < 16; ++colour)
-    if (counts[colour] > counts[best]) best = static_cast<uint8_t>(colour);
-  return best;
-}
-
 // The terminal colour index of a PC colour; on 8 colours the bright forms
 // fold onto the normal ones.
 int terminalColour(uint8_t pc, bool sixteenColours) {
@@ -238,7 +230,7 @@ BrailleCell brailleCell(const std::vector<uint8_t>& dots, int dotColumns, int co
   std::array<int, 16> others = counts;
   others[background] = 0;
   BrailleCell cell;
-  cell.foreground = mostCommon(others, background);
+  cell.foreground = mostCommonColour(others, background);
   if (cell.foreground == background) {
     cell.background = background;
     return cell;
@@ -248,7 +240,7 @@ BrailleCell brailleCell(const std::vector<uint8_t>& dots, int dotColumns, int co
       if ((dots[size_t(4 * row + dy) * dotColumns + 2 * column + dx] & 15) == cell.foreground)
         cell.symbol += kBrailleBits[dx][dy];
   counts[cell.foreground] = 0;
-  cell.background = mostCommon(counts, background);
+  cell.background = mostCommonColour(counts, background);
   return cell;
 }
 

@@ -2,11 +2,9 @@
 
 #include <array>
 
-namespace calcorra {
+#include "graph/pc_colours.h"
 
-// PC order black, blue, green, cyan, red, magenta, brown, light grey in
-// curses numbers (brown is curses' yellow).
-static constexpr std::array<int16_t, 8> kCursesColours{0, 4, 2, 6, 1, 5, 3, 7};
+namespace calcorra {
 
 ColourMode chooseColourMode(bool hasColours, int colours, int pairs) {
   if (!hasColours) return ColourMode::none;
@@ -19,7 +17,8 @@ ColourMode chooseColourMode(bool hasColours, int colours, int pairs) {
 // black, blue, red and magenta, black on green, cyan, brown and light grey.
 static constexpr std::array<int, 8> kContrastOn{7, 7, 0, 0, 7, 7, 0, 0};
 
-int16_t cursesColour(int pcColour) { return kCursesColours[pcColour & 7]; }
+// Curses numbers its colours in ANSI order.
+int16_t cursesColour(int pcColour) { return ansiColour(static_cast<uint8_t>(pcColour & 7)); }
 
 // The PC colour 0-7 that draws "foreground" on "background" with eight
 // colours.  A bright foreground on its own base colour (white on light grey)

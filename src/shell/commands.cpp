@@ -281,7 +281,7 @@ void runRestart(CommandContext& c) {
   c.ui.deleteFunctionFrame();
   c.ui.deleteVariableFrame();
   markPanesChanged(c.ws);
-  c.shell.paneMode = 3;
+  c.shell.paneMode = PaneMode::all;
 }
 
 void runSave(CommandContext& c) { saveWorkspace(c.ws, c.settings, c.ui, std::string(textFrom(c.line, 5))); }

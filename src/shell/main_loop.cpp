@@ -41,15 +41,14 @@ struct Session {
   const ProgramOptions& options;
 };
 
-// Scroll keys move the pane that has the focus: the functions pane in pane
-// mode 1, the variables pane in mode 2, the formula pane otherwise.
+// Scroll keys move the pane that has the focus (see PaneMode).
 void scrollFocusedPane(Session& s, int step) {
   switch (s.shell.paneMode) {
-    case 1:
+    case PaneMode::withFunctions:
       s.ws.functionTop = int16_t(s.ws.functionTop + step);
       s.ws.functionsChanged = true;
       break;
-    case 2:
+    case PaneMode::withVariables:
       s.ws.variableTop = int16_t(s.ws.variableTop + step);
       s.ws.variablesChanged = true;
       break;
@@ -70,7 +69,7 @@ void submitLine(Session& s) {
 void dispatchKey(Session& s, int16_t pressed) {
   switch (pressed) {
     case key::escape:
-      s.shell.paneMode = int16_t((s.shell.paneMode + 1) % 4);
+      s.shell.paneMode = nextPaneMode(s.shell.paneMode);
       s.ws.functionsChanged = s.ws.variablesChanged = true;
       break;
     case key::f1:

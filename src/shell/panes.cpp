@@ -18,8 +18,12 @@ namespace {
 constexpr const char* kKeyLegend = "F1-5: Help  Int-Fns  Status  Scr-L  Scr-R   F10: Prt";
 constexpr int kLegendColumn = 27;
 
-bool showsFunctions(const ShellState& shell) { return shell.paneMode == 1 || shell.paneMode == 3; }
-bool showsVariables(const ShellState& shell) { return shell.paneMode == 2 || shell.paneMode == 3; }
+bool showsFunctions(const ShellState& shell) {
+  return shell.paneMode == PaneMode::withFunctions || shell.paneMode == PaneMode::all;
+}
+bool showsVariables(const ShellState& shell) {
+  return shell.paneMode == PaneMode::withVariables || shell.paneMode == PaneMode::all;
+}
 
 void drawFormulaPane(ShellScreen& screen, const Workspace& ws, const Settings& settings,
                      ShellState& shell) {
@@ -111,7 +115,7 @@ void drawPanes(ShellScreen& screen, Workspace& ws, const Settings& settings, She
 }
 
 void showPanes(ShellScreen& screen, const Workspace& ws, const ShellState& shell, int16_t sidewaysOffset) {
-  bool functionsFocused = shell.paneMode == 1;
+  bool functionsFocused = shell.paneMode == PaneMode::withFunctions;
   stageWindow(screen.text, screen.text.frame);
   stagePad(screen.text, screen.formulaPad, 0, functionsFocused ? 0 : sidewaysOffset, 1, 1, 22,
            layout::paneColumns);

@@ -4,6 +4,7 @@
 #include <sixel.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +131,16 @@ TEST(DisplayColours, AnsiOrderAndShrinking) {
   EXPECT_EQ(cells[9 * 64 + 3], 1);
   EXPECT_EQ(cells[2], 12);  // a tie goes to the lower colour
   EXPECT_EQ(cells[0], 1);
+}
+
+TEST(DisplayColours, MostCommonColourTies) {
+  std::array<int, 16> counts{};
+  counts[3] = counts[5] = 2;
+  counts[9] = 1;
+  EXPECT_EQ(mostCommonColour(counts, 0), 3);  // the lower of a tie
+  EXPECT_EQ(mostCommonColour(counts, 5), 5);  // the preferred colour on a tie with it
+  EXPECT_EQ(mostCommonColour(counts, 9), 3);  // but not when it is rarer
+  EXPECT_EQ(mostCommonColour(std::array<int, 16>{}, 7), 7);
 }
 
 TEST(Symbols, BrailleCells) {

@@ -543,7 +543,7 @@ TEST(WorkspaceFileLoad, MissingFileIsReportedAndChangesNothing) {
 // The hand-made files of the load fuzzer's corpus: "ok-*" load and can be
 // recalculated, reported and saved; "<number>-*" are refused with that message.
 TEST(WorkspaceFileLoad, FuzzCorpusFiles) {
-  const fs::path corpus = (fs::path(CALCORRA_TEST_DATA_DIR) / ".." / ".." / "fuzz" / "corpus" / "load").lexically_normal();
+  const fs::path corpus = fs::path(CALCORRA_FUZZ_CORPUS_DIR) / "load";
   ASSERT_TRUE(fs::is_directory(corpus));
   TempDir dir;
   int files = 0;

@@ -383,14 +383,14 @@ TEST_F(FileCommands, RestartEmptiesTheWorkspaceAndKeepsTheSettings) {
   addFunction(0, "g", 1);
   addVariable("a");
   settings.numericFormat = 4;
-  shell.paneMode = 0;
+  shell.paneMode = PaneMode::formulasOnly;
   EXPECT_TRUE(run("restart"));
   EXPECT_EQ(ws.lastFormula, -1);
   EXPECT_EQ(ws.functionCount, 0);
   EXPECT_EQ(ws.variableCount, 0);
   EXPECT_EQ(ws.memory.inUse, 0);
   EXPECT_EQ(settings.numericFormat, 4);
-  EXPECT_EQ(shell.paneMode, 3);
+  EXPECT_EQ(shell.paneMode, PaneMode::all);
   EXPECT_EQ(ui.functionFramesDeleted, 1);
   EXPECT_EQ(ui.variableFramesDeleted, 1);
   EXPECT_FALSE(shell.exitRequested);
