@@ -37,6 +37,7 @@ constexpr const char* kHelpText =
     "                  the input as Enter.  At the end of the input, or at quit\n"
     "                  (which saves calcorra.dat) or nosave, the analysis report\n"
     "                  is written to standard output.\n"
+    "  --no-title      start without the title screen and its wait\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -53,12 +54,17 @@ constexpr const char* kHelpText =
     "  calcorra.hlp    the help file (F1); the installed copy when it is not here\n"
     "  prn             the printer, when CALCORRA_PRINTER is not set\n"
     "\n"
+    "Input lines that begin with a colon are additions of their own (see the\n"
+    "help file and the manual page): :undo :redo :hist [N] :deps NAME|#N\n"
+    ":yank NAME|#N :export FILE :help :print; their messages are numbered from 600.\n"
+    "\n"
     "Exit status: 0; 2 for a usage error.\n";
 
 struct Arguments {
   bool batch = false;
   bool help = false;
   bool version = false;
+  bool noTitle = false;
   const char* workspace = nullptr;  // the first argument that is not an option
   std::string_view error;           // a usage error, with "culprit"
   const char* culprit = nullptr;
@@ -75,6 +81,8 @@ Arguments readArguments(int argc, char** argv) {
       arguments.help = true;
     } else if (argument == "--version") {
       arguments.version = true;
+    } else if (argument == "--no-title") {
+      arguments.noTitle = true;
     } else if (argument.starts_with("--")) {
       arguments.error = "unknown option";
       arguments.culprit = argv[at];
@@ -108,5 +116,5 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (arguments.batch) return calcorra::runBatch(arguments.workspace, std::cin, std::cout, std::cerr);
-  return calcorra::runFullScreen(arguments.workspace);
+  return calcorra::runFullScreen(arguments.workspace, !arguments.noTitle);
 }

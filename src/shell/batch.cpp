@@ -4,6 +4,8 @@
 #include <memory>
 #include <ostream>
 
+#include "colon/colon_words.h"
+#include "colon/stream_host.h"
 #include "eval/recalculation.h"
 #include "formula/definitions.h"
 #include "formula/user_interface.h"
@@ -68,6 +70,7 @@ void submitLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState
                 const std::string& line) {
   ws.stepStatus = 0;
   shell.inputLine = line;
+  if (runColonLine(ws, settings, ui, shell)) return;
   if (!runCommand(ws, settings, ui, shell) && !line.empty()) {
     defineLine(ws, ui, line);
     handleEntry(ws, settings, ui);
@@ -81,6 +84,8 @@ int runBatch(const char* firstArgument, std::istream& input, std::ostream& outpu
   Settings settings;
   ShellState shell;
   BatchUi ui(input, messages, *ws, settings);
+  StreamHost colonHost(output, *ws, settings, ui);
+  shell.colon.host = &colonHost;
   applyStartArgument(*ws, settings, ui, firstArgument);
   std::string line;
   while (!shell.exitRequested && readInputLine(input, line)) submitLine(*ws, settings, ui, shell, line);

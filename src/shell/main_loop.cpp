@@ -7,11 +7,13 @@
 #include <exception>
 #include <memory>
 
+#include "colon/colon_words.h"
 #include "eval/recalculation.h"
 #include "formula/definitions.h"
 #include "formula/workspace.h"
 #include "io/settings.h"
 #include "io/workspace_file.h"
+#include "shell/colon_screen_host.h"
 #include "shell/commands.h"
 #include "shell/line_editor.h"
 #include "shell/pane_layout.h"
@@ -55,8 +57,9 @@ void scrollFocusedPane(Session& s, int step) {
   }
 }
 
-// A command word, or else a line of the formula language.
+// A colon word, a command word, or else a line of the formula language.
 void submitLine(Session& s) {
+  if (runColonLine(s.ws, s.settings, s.ui, s.shell)) return;
   if (runCommand(s.ws, s.settings, s.ui, s.shell)) return;
   if (s.shell.inputLine.empty()) return;
   defineLine(s.ws, s.ui, s.shell.inputLine);
@@ -120,29 +123,32 @@ void runPass(Session& s) {
 }
 
 // Start-up after the screen is open: the workspace by the first argument,
-// the title screen, the frame.  A failed load has shown its message; the
-// first pass still draws the panes of the empty workspace.
-void startUp(Session& s, const char* firstArgument) {
+// the title screen (unless "showTitle" is false), the frame.  A failed load
+// has shown its message; the first pass still draws the panes of the empty
+// workspace.
+void startUp(Session& s, const char* firstArgument, bool showTitle) {
   applyStartArgument(s.ws, s.settings, s.ui, firstArgument);
   s.ws.stepStatus = 0;
-  showTitleScreen(s.screen.text, s.settings);
+  if (showTitle) showTitleScreen(s.screen.text, s.settings);
   drawFrame(s.screen, s.settings);
 }
 
-int runSession(ShellScreen& screen, const char* firstArgument) {
+int runSession(ShellScreen& screen, const char* firstArgument, bool showTitle) {
   auto ws = std::make_unique<Workspace>();
   Settings settings;
   ShellState shell;
   ScreenUi ui(screen, *ws, settings);
+  ScreenHost colonHost(screen, *ws, settings, ui);
+  shell.colon.host = &colonHost;
   Session session{*ws, settings, shell, screen, ui};
-  startUp(session, firstArgument);
+  startUp(session, firstArgument, showTitle);
   while (!shell.exitRequested) runPass(session);
   return 0;
 }
 
 }  // namespace
 
-int runFullScreen(const char* firstArgument) {
+int runFullScreen(const char* firstArgument, bool showTitle) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("calcorra: the full-screen program needs a terminal; use --batch for input "
                "from a file or a pipe\n", stderr);
@@ -156,7 +162,7 @@ int runFullScreen(const char* firstArgument) {
   }
   int status = 1;
   try {
-    status = runSession(screen, firstArgument);
+    status = runSession(screen, firstArgument, showTitle);
   } catch (const std::exception& error) {
     closeShellScreen(screen);
     std::fprintf(stderr, "calcorra: %s\n", error.what());

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "colon/colon_state.h"
+
 namespace calcorra {
 
 struct ShellState {
@@ -12,6 +14,7 @@ struct ShellState {
   int16_t paneMode = 3;      // 0 formulas, 1 + functions, 2 + variables, 3 all
   int16_t formulaBottom = 0; // formula shown on the bottom row of its pane
   bool exitRequested = false;  // set by quit and nosave
+  ColonState colon;            // undo steps and history of the colon words
 };
 
 }  // namespace calcorra
