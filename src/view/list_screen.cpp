@@ -36,11 +36,12 @@ int nextPage(int16_t pressed, int page, int pages) {
   }
 }
 
-}  // namespace
-
+// The pages that "lineCount" lines fill; one empty page for none.
 int listPageCount(size_t lineCount) {
   return lineCount == 0 ? 1 : int((lineCount + kListPageRows - 1) / kListPageRows);
 }
+
+}  // namespace
 
 void showListScreen(TextScreen& screen, const Settings& settings, std::string_view title,
                     const std::vector<std::string>& lines) {

@@ -14,9 +14,6 @@ struct Settings;
 inline constexpr int kListPageRows = 20;
 inline constexpr int kListShownLength = 74;  // characters of a line shown; the rest is cut
 
-// The pages that "lineCount" lines fill, 20 a page; one empty page for none.
-int listPageCount(size_t lineCount);
-
 // Shows the list in a window of 22 rows and 78 columns at the top of the
 // screen, in the message colours: a key shows the next page and closes the
 // list after the last; PgUp and Up go back a page, Home and End go to the
