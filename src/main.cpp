@@ -45,6 +45,7 @@ constexpr const char* kHelpText =
     "                  empty line or the end of the input as Enter.  At the end\n"
     "                  of the input, or at quit (which saves calcorra.dat) or\n"
     "                  nosave, the analysis report is written to standard output.\n"
+    "  --no-title      start without the title screen and its wait\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -64,6 +65,10 @@ constexpr const char* kHelpText =
     "  calcorra.hlp    the help file (F1); the installed copy when it is not here\n"
     "  prn             the printer, when CALCORRA_PRINTER is not set\n"
     "\n"
+    "Input lines that begin with a colon are additions of their own (see the\n"
+    "help file and the manual page): :undo :redo :hist [N] :deps NAME|#N\n"
+    ":yank NAME|#N :export FILE :help :print; their messages are numbered from 600.\n"
+    "\n"
     "Exit status: 0; 1 when the full-screen program has no usable terminal; 2 for\n"
     "a usage error; 3 when batch mode cannot write the report to standard output\n"
     "(said on standard error).\n";
@@ -72,6 +77,7 @@ struct Arguments {
   bool batch = false;
   bool help = false;
   bool version = false;
+  bool noTitle = false;
   const char* workspace = nullptr;  // the first argument that is not an option
   std::string_view error;           // a usage error, with "culprit"
   const char* culprit = nullptr;
@@ -88,6 +94,8 @@ Arguments readArguments(int argc, char** argv) {
       arguments.help = true;
     } else if (argument == "--version") {
       arguments.version = true;
+    } else if (argument == "--no-title") {
+      arguments.noTitle = true;
     } else if (argument.starts_with("--")) {
       arguments.error = "unknown option";
       arguments.culprit = argv[at];
@@ -123,5 +131,5 @@ int main(int argc, char** argv) {
   calcorra::ProgramOptions options = calcorra::readProgramOptions(environ, std::cerr);
   calcorra::catchTerminationSignals();
   if (arguments.batch) return calcorra::runBatch(arguments.workspace, options, std::cin, std::cout, std::cerr);
-  return calcorra::runFullScreen(arguments.workspace, options);
+  return calcorra::runFullScreen(arguments.workspace, options, !arguments.noTitle);
 }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <ostream>
 
+#include "colon/colon_words.h"
+#include "colon/stream_host.h"
 #include "eval/recalculation.h"
 #include "formula/definitions.h"
 #include "formula/user_interface.h"
@@ -117,6 +119,7 @@ void submitLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState
                 const std::string& line) {
   ws.stepStatus = 0;
   shell.inputLine = line;
+  if (runColonLine(ws, settings, ui, shell)) return;
   if (!runCommand(ws, settings, ui, shell) && !line.empty()) {
     defineLine(ws, ui, line);
     handleEntry(ws, settings, ui);
@@ -131,6 +134,8 @@ int runBatch(const char* firstArgument, const ProgramOptions& options, std::istr
   Settings settings;
   ShellState shell;
   BatchUi ui(input, messages, *ws, settings, options);
+  StreamHost colonHost(output, *ws, settings, ui);
+  shell.colon.host = &colonHost;
   setTerminationWork([&](int signal) { saveForTermination(*ws, settings, signal, messages); });
   applyStartArgument(*ws, settings, ui, firstArgument);
   TypedLine line;

@@ -14,7 +14,7 @@ struct ShellState;
 struct ProgramOptions;
 
 // Handles one input line as if it had been typed and ended with Enter: a
-// command word, else (when not empty) the definitions step and the entry
+// colon word (shell.colon.host set), a command word, else (when not empty) the definitions step and the entry
 // handling; then the recalculation when stepStatus is 0.
 void submitLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell,
                 const std::string& line);

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "colon/colon_words.h"
 #include "eval/recalculation.h"
 #include "formula/definitions.h"
 #include "formula/workspace.h"
@@ -14,6 +15,7 @@
 #include "io/termination.h"
 #include "io/workspace_file.h"
 #include "screen/terminal_guard.h"
+#include "shell/colon_screen_host.h"
 #include "shell/commands.h"
 #include "shell/line_editor.h"
 #include "shell/pane_layout.h"
@@ -57,8 +59,9 @@ void scrollFocusedPane(Session& s, int step) {
   }
 }
 
-// A command word, or else a line of the formula language.
+// A colon word, a command word, or else a line of the formula language.
 void submitLine(Session& s) {
+  if (runColonLine(s.ws, s.settings, s.ui, s.shell)) return;
   if (runCommand(s.ws, s.settings, s.ui, s.shell)) return;
   if (s.shell.inputLine.empty()) return;
   defineLine(s.ws, s.ui, s.shell.inputLine);
@@ -122,26 +125,29 @@ void runPass(Session& s) {
 }
 
 // Start-up after the screen is open: the workspace by the first argument,
-// the title screen, the frame.  A failed load has shown its message; the
-// first pass still draws the panes of the empty workspace.
-void startUp(Session& s, const char* firstArgument) {
+// the title screen (unless "showTitle" is false), the frame.  A failed load
+// has shown its message; the first pass still draws the panes of the empty
+// workspace.
+void startUp(Session& s, const char* firstArgument, bool showTitle) {
   applyStartArgument(s.ws, s.settings, s.ui, firstArgument);
   s.ws.stepStatus = 0;
-  showTitleScreen(s.screen.text, s.settings);
+  if (showTitle) showTitleScreen(s.screen.text, s.settings);
   drawFrame(s.screen, s.settings);
 }
 
-int runSession(ShellScreen& screen, const char* firstArgument, const ProgramOptions& options) {
+int runSession(ShellScreen& screen, const char* firstArgument, const ProgramOptions& options, bool showTitle) {
   auto ws = std::make_unique<Workspace>(options.heapBytes);
   Settings settings;
   ShellState shell;
   ScreenUi ui(screen, *ws, settings, options);
+  ScreenHost colonHost(screen, *ws, settings, ui, options.printer);
+  shell.colon.host = &colonHost;
   Session session{*ws, settings, shell, screen, ui, options};
   setTerminationWork([&](int signal) {
     giveTerminalBack();
     saveForTermination(*ws, settings, signal, std::cerr);
   });
-  startUp(session, firstArgument);
+  startUp(session, firstArgument, showTitle);
   while (!shell.exitRequested) runPass(session);
   setTerminationWork({});
   return 0;
@@ -149,7 +155,7 @@ int runSession(ShellScreen& screen, const char* firstArgument, const ProgramOpti
 
 }  // namespace
 
-int runFullScreen(const char* firstArgument, const ProgramOptions& options) {
+int runFullScreen(const char* firstArgument, const ProgramOptions& options, bool showTitle) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("calcorra: the full-screen program needs a terminal; use --batch for input "
                "from a file or a pipe\n", stderr);
@@ -163,7 +169,7 @@ int runFullScreen(const char* firstArgument, const ProgramOptions& options) {
   }
   int status = 1;
   try {
-    status = runSession(screen, firstArgument, options);
+    status = runSession(screen, firstArgument, options, showTitle);
   } catch (const std::exception& error) {
     closeShellScreen(screen);
     std::fprintf(stderr, "calcorra: %s\n", error.what());

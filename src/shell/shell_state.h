@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "colon/colon_state.h"
+
 namespace calcorra {
 
 // Which panes the screen shows beside the formula pane, in the order Esc
@@ -20,6 +22,7 @@ struct ShellState {
   PaneMode paneMode = PaneMode::all;
   int16_t formulaBottom = 0; // formula shown on the bottom row of its pane
   bool exitRequested = false;  // set by quit and nosave
+  ColonState colon;            // undo steps and history of the colon words
 };
 
 }  // namespace calcorra

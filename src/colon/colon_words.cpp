@@ -1,0 +1,222 @@
+#include "colon/colon_words.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "colon/csv_export.h"
+#include "colon/dependencies.h"
+#include "colon/value_text.h"
+#include "eval/recalculation.h"
+#include "formula/user_interface.h"
+#include "formula/workspace.h"
+#include "io/settings.h"
+#include "io/workspace_file.h"
+#include "shell/shell_state.h"
+
+namespace calcorra {
+
+namespace {
+
+constexpr int16_t kLineDone = 5;   // no recalculation, the input line emptied
+constexpr int16_t kLineFilled = 2; // the input line keeps its new text
+
+struct ColonContext {
+  Workspace& ws;
+  Settings& settings;
+  UserInterface& ui;
+  ShellState& shell;
+  std::string_view argument;  // after the word and its blanks
+};
+
+ColonHost& host(ColonContext& c) { return *c.shell.colon.host; }
+
+// Shows a refusal and keeps the line for correcting.
+void refuse(ColonContext& c, int16_t number, const std::string& text) {
+  c.ws.stepStatus = 1;
+  showMessage(c.ui, c.ws, number, "%s", text.c_str());
+}
+
+void refuseName(ColonContext& c, int16_t number, const char* format) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, int(c.argument.size()), c.argument.data());
+  refuse(c, number, text);
+}
+
+// A "#N" argument: formula N's slot when it exists.
+std::optional<int16_t> formulaArgument(const ColonContext& c) {
+  if (c.argument.size() < 2 || c.argument[0] != '#') return std::nullopt;
+  int number = 0;
+  for (char digit : c.argument.substr(1)) {
+    if (digit < '0' || digit > '9' || number > kTableSlots) return std::nullopt;
+    number = number * 10 + (digit - '0');
+  }
+  bool exists = number >= 1 && number <= c.ws.lastFormula + 1 && c.ws.formulas[number - 1].inUse;
+  return exists ? std::optional<int16_t>(int16_t(number - 1)) : std::nullopt;
+}
+
+// ====== :undo, :redo ======
+
+void runUndo(ColonContext& c) {
+  if (!undoLine(c.shell.colon.undo, c.ws, c.settings, c.shell, c.ui)) {
+    if (c.ws.stepStatus != 1) showMessage(c.ui, c.ws, colon_message::nothingToUndo, "Nothing to undo.");
+    return;
+  }
+  c.ui.drawFrame();
+}
+
+void runRedo(ColonContext& c) {
+  if (!redoLine(c.shell.colon.undo, c.ws, c.settings, c.shell, c.ui)) {
+    if (c.ws.stepStatus != 1) showMessage(c.ui, c.ws, colon_message::nothingToRedo, "Nothing to redo.");
+    return;
+  }
+  c.ui.drawFrame();
+}
+
+// ====== :hist ======
+
+void runHist(ColonContext& c) {
+  const History& history = c.shell.colon.history;
+  if (c.argument.empty()) {
+    host(c).showList("History", historyListing(history));
+    return;
+  }
+  int number = readIntegerArgument(c.argument);
+  const std::string* line = historyLine(history, number);
+  if (line == nullptr) {
+    c.ws.stepStatus = 1;
+    showMessage(c.ui, c.ws, colon_message::noHistoryLine, "No line %d in the history.", number);
+    return;
+  }
+  c.shell.inputLine = *line;
+  c.ws.stepStatus = kLineFilled;
+}
+
+// ====== :deps ======
+
+void runDeps(ColonContext& c) {
+  std::vector<std::string> lines;
+  if (std::optional<int16_t> formula = formulaArgument(c)) {
+    lines = formulaDependencies(c.ws, *formula);
+  } else if (c.argument.front() != '#') {
+    std::optional<int16_t> variable = findVariable(c.ws, c.argument);
+    std::optional<int16_t> function = findFunction(c.ws, c.argument);
+    if (variable) lines = variableDependencies(c.ws, *variable);
+    if (variable && function) lines.emplace_back();
+    if (function) for (std::string& line : functionDependencies(c.ws, *function)) lines.push_back(line);
+  }
+  if (lines.empty()) return refuseName(c, colon_message::notFound, "No action: '%.*s' not found.");
+  host(c).showList("Dependencies of " + std::string(c.argument), lines);
+}
+
+// ====== :yank ======
+
+// Formula "index" worked out on a copy of the workspace, so that nothing
+// of the real one changes and no message is shown; none unless one
+// number is left.
+std::optional<double> formulaValue(const Workspace& ws, const Settings& settings, int16_t index) {
+  class Silent : public UserInterface {
+    int16_t showMessage(int16_t, int16_t, std::string_view, MessageKind) override { return key::enter; }
+    int16_t readKey() override { return key::enter; }
+  } silent;
+  auto scratch = std::make_unique<Workspace>(ws);
+  if (!evaluateFormula(*scratch, settings, silent, index) || scratch->remainingTokens != 1) return std::nullopt;
+  return scratch->lastResult;
+}
+
+void runYank(ColonContext& c) {
+  std::optional<double> value;
+  if (std::optional<int16_t> formula = formulaArgument(c)) {
+    value = formulaValue(c.ws, c.settings, *formula);
+  } else if (std::optional<int16_t> variable = findVariable(c.ws, c.argument)) {
+    if (c.ws.variables[*variable].known) value = c.ws.variables[*variable].value;
+  } else {
+    return refuseName(c, colon_message::notFound, "No action: '%.*s' not found.");
+  }
+  if (!value) return refuseName(c, colon_message::noValue, "No action: '%.*s' has no value.");
+  host(c).yank(c.argument, fullPrecisionText(*value));
+}
+
+// ====== :export, :help, :print ======
+
+void runExport(ColonContext& c) {
+  if (!writeFileReplacing(std::string(c.argument), workspaceCsv(c.ws)))
+    refuse(c, file_message::saveFailed, "Error: file not found");
+}
+
+void runHelp(ColonContext& c) { host(c).showHelp(); }
+void runPrint(ColonContext& c) { host(c).printReport(); }
+
+// ====== THE TABLE ======
+
+enum class Argument { none, optional, required };
+
+struct ColonWord {
+  std::string_view word;
+  Argument argument;
+  std::string_view usage;  // the message of a wrong argument
+  void (*run)(ColonContext&);
+};
+
+constexpr ColonWord kColonWords[] = {
+    {"undo", Argument::none, ":undo takes no argument", runUndo},
+    {"redo", Argument::none, ":redo takes no argument", runRedo},
+    {"hist", Argument::optional, ":hist or :hist N", runHist},
+    {"deps", Argument::required, ":deps NAME or :deps #N", runDeps},
+    {"yank", Argument::required, ":yank NAME or :yank #N", runYank},
+    {"export", Argument::required, ":export FILE", runExport},
+    {"help", Argument::none, ":help takes no argument", runHelp},
+    {"print", Argument::none, ":print takes no argument", runPrint},
+};
+
+const ColonWord* findColonWord(std::string_view word) {
+  for (const ColonWord& entry : kColonWords)
+    if (entry.word == word) return &entry;
+  return nullptr;
+}
+
+bool argumentFits(Argument wanted, std::string_view given) {
+  if (wanted == Argument::none) return given.empty();
+  return wanted == Argument::optional || !given.empty();
+}
+
+// The line after its ":": the word up to the first blank, and the rest
+// after the blanks that follow it.
+void runColonWord(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell,
+                  std::string_view line) {
+  std::string_view word = line.substr(0, line.find(' '));
+  std::string_view rest = line.substr(word.size());
+  rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+  ColonContext c{ws, settings, ui, shell, rest};
+  ws.stepStatus = kLineDone;
+  const ColonWord* entry = findColonWord(word);
+  if (entry == nullptr) {
+    std::string shown(word.substr(0, kMaxNameLength));
+    return refuse(c, colon_message::unknownWord, "Unknown ':" + shown + "'; known: " + colonWordList());
+  }
+  if (!argumentFits(entry->argument, rest)) return refuse(c, colon_message::usage, "Usage: " + std::string(entry->usage));
+  entry->run(c);
+}
+
+}  // namespace
+
+std::string colonWordList() {
+  std::string list;
+  for (const ColonWord& entry : kColonWords) list += (list.empty() ? "" : " ") + std::string(entry.word);
+  return list;
+}
+
+bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell) {
+  ColonState& colon = shell.colon;
+  rememberLine(colon.history, shell.inputLine);
+  bool isColonLine = shell.inputLine.starts_with(':');
+  settleLastLine(colon.undo, ws, settings, shell, !isColonLine);
+  if (!isColonLine) return false;
+  std::string line = shell.inputLine.substr(1);  // words may replace the input line
+  runColonWord(ws, settings, ui, shell, line);
+  return true;
+}
+
+}  // namespace calcorra

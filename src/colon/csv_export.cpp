@@ -1,0 +1,86 @@
+#include "colon/csv_export.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "colon/value_text.h"
+#include "formula/workspace.h"
+
+namespace calcorra {
+
+namespace {
+
+std::string_view formulaKind(int16_t varRefs) {
+  if (varRefs == kConstantFormula) return "constant";
+  if (varRefs == kOpenFormula) return "open";
+  return varRefs == kAssignmentFormula ? "assignment" : "dependent";
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written <= 0) return false;
+    bytes.remove_prefix(size_t(written));
+  }
+  return true;
+}
+
+// A new file gets the permissions the umask leaves of rw-rw-rw-.
+mode_t newFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::string csvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+std::string csvRow(std::initializer_list<std::string_view> fields) {
+  std::string row;
+  const char* separator = "";
+  for (std::string_view field : fields) {
+    row += separator + csvField(field);
+    separator = ",";
+  }
+  return row + "\r\n";
+}
+
+std::string workspaceCsv(const Workspace& ws) {
+  std::string csv;
+  for (int slot = 0; slot <= ws.lastFormula; ++slot) {
+    const Formula& formula = ws.formulas[slot];
+    csv += csvRow({"formula", std::to_string(slot + 1), formulaKind(formula.varRefs), formula.sourceText,
+                   formula.resultText});
+  }
+  for (int slot = 0; slot < kTableSlots; ++slot)
+    if (!ws.functions[slot].name.empty())
+      csv += csvRow({"function", std::to_string(slot + 1), ws.functions[slot].sourceText});
+  for (const Variable& variable : ws.variables)
+    if (!variable.name.empty())
+      csv += csvRow({"variable", variable.name, variable.known ? "1" : "0",
+                     variable.known ? fullPrecisionText(variable.value) : ""});
+  return csv;
+}
+
+bool writeFileReplacing(const std::string& fileName, std::string_view bytes) {
+  if (fileName.empty() || fileName.find('\0') != std::string::npos) return false;
+  std::string temporary = fileName.substr(0, fileName.rfind('/') + 1) + ".calcorra-XXXXXX";
+  int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool written = writeAll(fd, bytes) && fchmod(fd, newFileMode()) == 0 && fsync(fd) == 0;
+  written = close(fd) == 0 && written;
+  if (written && std::rename(temporary.c_str(), fileName.c_str()) == 0) return true;
+  unlink(temporary.c_str());
+  return false;
+}
+
+}  // namespace calcorra

@@ -1,0 +1,31 @@
+// :export: the workspace as comma-separated values (RFC 4180).
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace calcorra {
+
+struct Workspace;
+
+// "text" as one field: in double quotes, with its quotes doubled, when it
+// holds a comma, a double quote, a carriage return or a line feed; else as
+// it is.
+std::string csvField(std::string_view text);
+
+// The fields joined by commas, each quoted as it needs, and ended by CRLF.
+std::string csvRow(std::initializer_list<std::string_view> fields);
+
+// The rows: "formula", number, kind (constant, open, assignment,
+// dependent), source, result text; "function", number, source;
+// "variable", name, known (1 or 0), value at full precision (empty when
+// unknown).  Formulas, then functions, then variables, in table order.
+std::string workspaceCsv(const Workspace& ws);
+
+// Writes "bytes" to "fileName" through a new file beside it that is
+// flushed and renamed into place, so a failure leaves the old file whole.
+// False (nothing changed) on any failure.
+bool writeFileReplacing(const std::string& fileName, std::string_view bytes);
+
+}  // namespace calcorra

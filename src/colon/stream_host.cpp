@@ -1,0 +1,36 @@
+#include "colon/stream_host.h"
+
+#include <memory>
+#include <ostream>
+
+#include "formula/user_interface.h"
+#include "io/help_file.h"
+#include "io/report.h"
+
+namespace calcorra {
+
+void StreamHost::showList(std::string_view title, const std::vector<std::string>& lines) {
+  out_ << title << '\n';
+  for (const std::string& line : lines) out_ << line << '\n';
+  out_.flush();
+}
+
+void StreamHost::yank(std::string_view /*label*/, std::string_view value) { out_ << value << '\n' << std::flush; }
+
+void StreamHost::showHelp() {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openHelpFile(), &std::fclose);
+  if (!file) {
+    showMessage(ui_, ws_, 555, "Error: CALCORRA.HLP file not found.");
+    return;
+  }
+  for (bool ended = false; !ended;)
+    for (const std::string& line : readHelpPage(file.get(), ended)) out_ << line << '\n';
+  out_.flush();
+}
+
+void StreamHost::printReport() {
+  calcorra::printReport(ws_, settings_, out_);
+  out_.flush();
+}
+
+}  // namespace calcorra

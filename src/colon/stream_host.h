@@ -1,0 +1,36 @@
+// The colon words' output in batch mode: lists, values, the help file and
+// the report, written to a stream (standard output).
+#pragma once
+
+#include <iosfwd>
+
+#include "colon/colon_state.h"
+
+namespace calcorra {
+
+struct Workspace;
+struct Settings;
+class UserInterface;
+
+class StreamHost : public ColonHost {
+ public:
+  StreamHost(std::ostream& out, const Workspace& ws, const Settings& settings, UserInterface& ui)
+      : out_(out), ws_(ws), settings_(settings), ui_(ui) {}
+
+  // The title, then one line each.
+  void showList(std::string_view title, const std::vector<std::string>& lines) override;
+  // The value alone on its line.
+  void yank(std::string_view label, std::string_view value) override;
+  // The help file's lines as the viewer shows them; message 555 without one.
+  void showHelp() override;
+  // The analysis report.
+  void printReport() override;
+
+ private:
+  std::ostream& out_;
+  const Workspace& ws_;
+  const Settings& settings_;
+  UserInterface& ui_;
+};
+
+}  // namespace calcorra

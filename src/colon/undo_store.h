@@ -1,0 +1,61 @@
+// :undo and :redo: the states before the lines that changed something.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace calcorra {
+
+struct Workspace;
+struct Settings;
+struct ShellState;
+class UserInterface;
+
+inline constexpr size_t kUndoLines = 100;
+// Undo memory is apart from the workspace's budget; this bounds it, the
+// oldest states going first.
+inline constexpr size_t kUndoBytes = 64u << 20;
+
+// Everything a line can change: the workspace file's bytes (tables, result
+// texts, marks, settings) and what the file leaves out (the panes, the
+// formula numbered in messages, the memory line's baseline).
+struct Snapshot {
+  std::string file;
+  int16_t paneMode = 3;  // a PaneMode
+  int16_t formulaBottom = 0;
+  int16_t functionTop = 1;
+  int16_t variableTop = 1;
+  int16_t currentFormula = 0;
+  int32_t baseline = 0;
+};
+
+struct UndoStore {
+  std::deque<Snapshot> undo;  // oldest first
+  std::deque<Snapshot> redo;  // the most recently undone last
+  std::optional<Snapshot> beforeLine;  // the state before the line being handled
+  size_t bytes = 0;                    // file bytes held in both lists
+};
+
+Snapshot takeSnapshot(const Workspace& ws, const Settings& settings, const ShellState& shell);
+
+// Puts the state of "snapshot" back; false (with the load's message) when
+// its bytes do not load, which leaves the state as it was.
+bool restoreSnapshot(Workspace& ws, Settings& settings, ShellState& shell, UserInterface& ui,
+                     const Snapshot& snapshot);
+
+// Called before each submitted line: when the line handled before it left
+// the workspace or the settings changed, the state from before that line
+// becomes the newest undo step and the redo list is dropped.  "nextLine"
+// tells whether another line that may change something follows, whose
+// state before it is then kept.
+void settleLastLine(UndoStore& store, const Workspace& ws, const Settings& settings, const ShellState& shell,
+                    bool nextLine);
+
+// Takes the newest undo step back (the present state going to the redo
+// list), or redoes the most recently undone one; false when there is none.
+bool undoLine(UndoStore& store, Workspace& ws, Settings& settings, ShellState& shell, UserInterface& ui);
+bool redoLine(UndoStore& store, Workspace& ws, Settings& settings, ShellState& shell, UserInterface& ui);
+
+}  // namespace calcorra

@@ -1,0 +1,52 @@
+#include "shell/colon_screen_host.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "colon/clipboard.h"
+#include "colon/colon_words.h"
+#include "shell/printer.h"
+#include "shell/screen_ui.h"
+#include "shell/shell_screen.h"
+#include "view/help_viewer.h"
+#include "view/list_screen.h"
+
+namespace calcorra {
+
+namespace {
+
+bool insideTmux() {
+  const char* tmux = std::getenv("TMUX");
+  const char* terminal = std::getenv("TERM");
+  return (tmux != nullptr && *tmux != '\0') || (terminal != nullptr && std::string_view(terminal).starts_with("tmux"));
+}
+
+// The escape sequence goes straight to the terminal: it shows nothing, so
+// the screen that curses keeps stays as it is.
+void writeToTerminal(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written <= 0) return;
+    bytes.remove_prefix(size_t(written));
+  }
+}
+
+}  // namespace
+
+void ScreenHost::showList(std::string_view title, const std::vector<std::string>& lines) {
+  showListScreen(screen_.text, settings_, title, lines);
+}
+
+void ScreenHost::yank(std::string_view label, std::string_view value) {
+  writeToTerminal(clipboardSequence(value, insideTmux()));
+  showMessage(ui_, ws_, colon_message::copied, "Copied to the clipboard: %.*s = %.*s", int(label.size()),
+              label.data(), int(value.size()), value.data());
+}
+
+void ScreenHost::showHelp() { showHelpViewer(screen_.text, settings_, ui_, ws_); }
+
+void ScreenHost::printReport() { printToPrinter(ws_, settings_, ui_, printer_); }
+
+}  // namespace calcorra

@@ -1,0 +1,91 @@
+// The colon words in the real program: batch mode, whose lists and values
+// go to standard output, and the full-screen program under tmux.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include "support/screen_tmux.h"
+
+namespace calcorra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Output {
+  std::string out, err;
+};
+
+// Runs "calcorra --batch 0" in a folder of its own with "input"; the
+// report that ends standard output is cut off.
+Output runBatch(const std::string& input) {
+  char folder[] = "/tmp/calcorra-colon-XXXXXX";
+  fs::path dir = mkdtemp(folder);
+  writeFile(dir / "input.txt", input);
+  runCommand("cd " + shellQuoted(dir.string()) + " && " + shellQuoted(CALCORRA_BINARY) +
+             " --batch 0 < input.txt > out.txt 2> err.txt");
+  Output output{readFile(dir / "out.txt"), readFile(dir / "err.txt")};
+  output.out.resize(std::min(output.out.size(), output.out.find("                          Calcorra Analysis")));
+  fs::remove_all(dir);
+  return output;
+}
+
+TEST(ColonBatch, EveryWordAndItsRefusals) {
+  struct Case {
+    const char* input;
+    const char* out;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"x = 0.1+0.2\n:yank x\n:yank #1\n", "0.30000000000000004\n0.30000000000000004\n", ""},
+      {":yank\n:yank q\n:yank #1\n", "",
+       "[604:01] Usage: :yank NAME or :yank #N\n[605:01] No action: 'q' not found.\n"
+       "[605:01] No action: '#1' not found.\n"},
+      {"a = 1+0\na = 2+0\n:undo\n:yank a\n:redo\n:yank a\n:undo\n:undo\n:undo\n:redo 1\n", "1\n2\n",
+       "[601:01] Nothing to undo.\n[604:01] Usage: :redo takes no argument\n"},  // as before a = 1+0
+      {"x = 1+1\n#\n:hist\n:hist 1\n:hist 7\n", "History\n   1  x = 1+1\n   2  #\n   3  :hist\n",
+       "[160:01] Input error: unknown symbol(s).\n[603:01] No line 7 in the history.\n"},
+      {"y = x^2\n:deps x\n", "Dependencies of x\nVariable x: unknown\nDefined by:\n  none\nRead by:\n  #1  y = x^2\n"
+       "Changes with it: y\n", ""},
+      {":export\n:export no/such/folder.csv\n", "", "[604:01] Usage: :export FILE\n[510:01] Error: file not found\n"},
+      {":print\n", "                          Calcorra Analysis", ""},  // the report, then the one at the end
+      {":\n:undox\n", "",
+       "[600:01] Unknown ':'; known: undo redo hist deps yank export help print\n"
+       "[600:01] Unknown ':undox'; known: undo redo hist deps yank export help print\n"},
+  };
+  for (const Case& c : cases) {
+    Output output = runBatch(c.input);
+    EXPECT_EQ(output.out, std::string(c.out).substr(0, std::string(c.out).find("                          Calcorra")))
+        << c.input;
+    EXPECT_EQ(output.err, c.err) << c.input;
+  }
+}
+
+TEST(ColonBatch, HelpPrintsTheHelpFile) {
+  Output output = runBatch(":help\n");
+  EXPECT_TRUE(output.out.starts_with("CALCORRA HELP")) << output.out.substr(0, 200);
+  EXPECT_NE(output.out.find("COLON WORDS"), std::string::npos);
+  EXPECT_EQ(output.err, "");
+}
+
+// :yank sets the clipboard through tmux (set-clipboard on keeps it as a
+// paste buffer); --no-title starts on the main screen at once.
+TEST(ColonScreen, YankReachesTheClipboardThroughTmux) {
+  TmuxScreen screen("--no-title 0");
+  screen.tmux("set-option -g set-clipboard on");
+  ASSERT_TRUE(screen.waitFor("??:"));
+  screen.settle();
+  std::vector<std::string> empty = screen.lines();
+  screen.enter("x = 0.1+0.2");
+  screen.enter(":yank x");
+  EXPECT_TRUE(screen.shows(24, 1, "[607:01] Copied to the clipboard: x = 0.30000000000000004 <Press any key>"));
+  EXPECT_EQ(screen.tmux("show-buffer"), "0.30000000000000004");
+  screen.keys({"Enter"});
+  screen.enter(":undo");
+  EXPECT_EQ(screen.lines(), empty);
+  screen.enter(":hist");
+  EXPECT_TRUE(screen.shows(0, 4, "History"));
+  EXPECT_TRUE(screen.shows(3, 3, "   3  :undo"));
+}
+
+}  // namespace
+}  // namespace calcorra::testing

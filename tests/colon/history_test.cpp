@@ -1,0 +1,39 @@
+// :hist: the lines of the run, numbered, the last 200 kept.
+#include <gtest/gtest.h>
+
+#include "colon/colon_words.h"
+#include "colon/history.h"
+#include "colon_session.h"
+
+namespace calcorra::testing {
+namespace {
+
+TEST(History, NumbersStayWhileOldLinesDropOut) {
+  History history;
+  for (int k = 1; k <= 205; ++k) rememberLine(history, "line " + std::to_string(k));
+  rememberLine(history, "");  // not remembered
+  EXPECT_EQ(history.lines.size(), size_t(kHistoryLines));
+  EXPECT_EQ(historyLine(history, 5), nullptr);
+  EXPECT_EQ(*historyLine(history, 6), "line 6");
+  EXPECT_EQ(*historyLine(history, 205), "line 205");
+  EXPECT_EQ(historyLine(history, 206), nullptr);
+  EXPECT_EQ(historyLine(history, -1), nullptr);
+  std::vector<std::string> listing = historyListing(history);
+  EXPECT_EQ(listing.front(), "   6  line 6");
+  EXPECT_EQ(listing.back(), " 205  line 205");
+}
+
+TEST(History, RemembersEveryLineAndPutsOneBackOnTheInputLine) {
+  auto s = newSession();
+  s->enterLines({"x = 3", "#", "fix 2", ":nope", ":hist"});
+  EXPECT_EQ(s->host.shown.back(), "History\n   1  x = 3\n   2  #\n   3  fix 2\n   4  :nope\n   5  :hist");
+  s->enter(":hist 1");
+  EXPECT_EQ(s->shell.inputLine, "x = 3");
+  EXPECT_EQ(s->ws.stepStatus, 2);  // as copy leaves it: the cursor at the end
+  s->enter(":hist 99");
+  EXPECT_EQ(s->ui.messages.back().text, "No line 99 in the history.");
+  EXPECT_EQ(s->ws.stepStatus, 1);
+}
+
+}  // namespace
+}  // namespace calcorra::testing

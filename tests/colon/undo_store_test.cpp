@@ -1,0 +1,117 @@
+// :undo and :redo: each kind of line taken back and done again, compared
+// with the workspace file's bytes before and after it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "colon/colon_words.h"
+#include "colon_session.h"
+
+namespace calcorra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A workspace with something for every line kind to change: an unused
+// function h and an unused variable u for fdel and erase.
+const std::vector<std::string> kBase = {"x = 3",      "y = 2*x",  "f(t) = t^2", "w = f(x)+y",
+                                        "h(t) = t+1", "u = 7",    "1/3",        "q + 1"};
+
+class UndoLines : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "calcorra-undo-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_P(UndoLines, UndoGivesBackTheStateBeforeAndRedoTheStateAfter) {
+  auto s = newSession();
+  s->enterLines({"fix 5", "save " + (dir_ / "other.dat").string(), "restart", "sci 3"});
+  s->enterLines(kBase);
+  std::string line = GetParam();
+  if (line.starts_with("get ")) line += (dir_ / "other.dat").string();
+  s->shell.paneMode = PaneMode::withFunctions;
+  std::string before = s->fileBytes();
+  s->enter(line);
+  std::string after = s->fileBytes();
+  PaneMode paneModeAfter = s->shell.paneMode;
+  int16_t bottomAfter = s->shell.formulaBottom;
+  ASSERT_NE(before, after) << line << " changes nothing";
+
+  s->enter(":undo");
+  EXPECT_EQ(s->fileBytes(), before) << line;
+  EXPECT_EQ(s->shell.paneMode, PaneMode::withFunctions) << line;
+  s->enter(":redo");
+  EXPECT_EQ(s->fileBytes(), after) << line;
+  EXPECT_EQ(s->shell.paneMode, paneModeAfter) << line;
+  EXPECT_EQ(s->shell.formulaBottom, bottomAfter) << line;
+  EXPECT_TRUE(s->ui.messages.empty()) << s->ui.messages.front().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfLine, UndoLines,
+                         ::testing::Values("z = y+1",         // a dependent formula
+                                           "x = 5",           // an assignment, which y and w follow
+                                           "2*PI",            // a constant formula
+                                           "g(a, b) = a*b",   // a definition
+                                           "del 2-3",         // formulas deleted and renumbered
+                                           "fdel 2",          // the unused function h
+                                           "erase",           // the unused variable u
+                                           "clear",           // x and u forgotten, y and w derived again
+                                           "restart",         // everything, and the panes back to 3
+                                           "get ",            // another workspace and its settings
+                                           "fix 2", "sci 7", "solvedif 0.001", "iterations 7",
+                                           "graphon 4", "graphoff 3", "clrformf 14", "clrboard 2"));
+
+TEST(Undo, StepsGoBackInOrderAndForwardUntilANewChange) {
+  auto s = newSession();
+  s->enterLines({"a = 1", "a = 2", "a = 3"});
+  s->enterLines({":undo", ":undo"});
+  EXPECT_EQ(s->ws.variables[0].value, 1);
+  s->enter(":redo");
+  EXPECT_EQ(s->ws.variables[0].value, 2);
+  s->enter("b = 9");  // a new change drops what could be redone
+  s->enter(":redo");
+  EXPECT_EQ(s->ui.numbers(), std::vector<int>{colon_message::nothingToRedo});
+  s->enterLines({":undo", ":undo", ":undo", ":undo"});
+  EXPECT_EQ(s->ws.lastFormula, -1);
+  EXPECT_EQ(s->ui.numbers(), (std::vector<int>{colon_message::nothingToRedo, colon_message::nothingToUndo}));
+}
+
+TEST(Undo, LinesThatChangeNothingAreNoSteps) {
+  auto s = newSession();
+  s->enter("a = 1");
+  s->enterLines({"#", "copy 1", "del 9", ":hist", "fdel 4", ""});  // refused, no change, or a message only
+  s->enter(":undo");
+  EXPECT_EQ(s->ws.lastFormula, -1);  // the one step was a = 1
+}
+
+TEST(Undo, KeepsTheLast100Steps) {
+  auto s = newSession();
+  for (int k = 0; k <= 105; ++k) s->enter("a = " + std::to_string(k));
+  for (int k = 0; k < 100; ++k) s->enter(":undo");
+  EXPECT_EQ(s->ws.variables[0].value, 5);
+  EXPECT_TRUE(s->ui.messages.empty());
+  s->enter(":undo");
+  EXPECT_EQ(s->ui.numbers(), std::vector<int>{colon_message::nothingToUndo});
+}
+
+TEST(Undo, ItsMemoryIsNotChargedToTheWorkspace) {
+  auto s = newSession();
+  s->enter("a = 1+0");
+  s->ws.memory.limit = s->ws.memory.inUse + 100;  // room for one more small formula only
+  for (int k = 0; k < 100; ++k) s->enter("fix " + std::to_string(k % 10));
+  s->enter("b = 2+0");
+  EXPECT_TRUE(s->ui.messages.empty());
+  int64_t withB = s->ws.memory.inUse;
+  s->enter(":undo");
+  s->enter(":redo");
+  EXPECT_EQ(s->ws.memory.inUse, withB);
+  EXPECT_EQ(s->ws.lastFormula, 1);
+}
+
+}  // namespace
+}  // namespace calcorra::testing

@@ -1,0 +1,101 @@
+// Values handed on: the full-precision text, CSV fields and rows, the
+// clipboard's escape sequence, and :yank and :export on a workspace.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "colon/clipboard.h"
+#include "colon/csv_export.h"
+#include "colon/value_text.h"
+#include "colon_session.h"
+
+namespace calcorra::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ValueText, ShortestTextThatReadsBackTheSameDouble) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.1 + 0.2, "0.30000000000000004"},  // 17 digits: 0.3 would read back as another double
+      {1.0 / 3, "0.3333333333333333"},     // 16 digits are enough
+      {-2.5, "-2.5"},
+      {3, "3"},
+      {1e20, "1e+20"},
+      {123456789012345678.0, "123456789012345680"},
+      {5e-324, "5e-324"},  // the smallest subnormal
+      {DBL_MAX, "1.7976931348623157e+308"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fullPrecisionText(c.value), c.text) << c.text;
+    EXPECT_EQ(std::strtod(fullPrecisionText(c.value).c_str(), nullptr), c.value) << c.text;
+  }
+}
+
+TEST(Csv, FieldsQuotedOnlyWhereTheyNeedIt) {
+  struct Case {
+    const char* field;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"y = 2*x", "y = 2*x"},    {"", ""},
+      {"f(a,b)", "\"f(a,b)\""},  {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"a\nb", "\"a\nb\""},      {"a\rb", "\"a\rb\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(csvField(c.field), c.written) << c.field;
+  EXPECT_EQ(csvRow({"a", "b,c", ""}), "a,\"b,c\",\r\n");
+}
+
+TEST(Clipboard, Osc52WithBase64AndTheTmuxWrapping) {
+  const std::pair<const char*, const char*> vectors[] = {{"", ""},         {"f", "Zg=="},     {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"},  {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}};
+  for (auto [text, encoded] : vectors) EXPECT_EQ(base64(text), encoded) << text;
+  EXPECT_EQ(clipboardSequence("3", false), "\x1b]52;c;Mw==\a");
+  EXPECT_EQ(clipboardSequence("3", true), "\x1b]52;c;Mw==\a\x1bPtmux;\x1b\x1b]52;c;Mw==\a\x1b\\");
+}
+
+TEST(Yank, FormulasAndVariablesAtFullPrecision) {
+  auto s = newSession();
+  s->enterLines({"x = 0.1+0.2", "y = x*3", "1/3", "q + 1", "z = q", "f(t) = t/0"});
+  s->enterLines({":yank x", ":yank #2", ":yank #3", ":yank y"});
+  EXPECT_EQ(s->host.shown, (std::vector<std::string>{"x=0.30000000000000004", "#2=0.9000000000000001",
+                                                     "#3=0.3333333333333333", "y=0.9000000000000001"}));
+  s->enterLines({":yank #4", ":yank z", ":yank nope", ":yank #9", ":yank"});
+  EXPECT_EQ(s->ui.numbers(), (std::vector<int>{606, 606, 605, 605, 604}));
+  EXPECT_EQ(s->ui.messages[0].text, "No action: '#4' has no value.");
+  EXPECT_EQ(s->ws.lastFormula, 4);  // nothing entered, nothing evaluated in the workspace
+}
+
+TEST(Export, TheWorkspaceAsRowsWrittenInPlace) {
+  std::string pattern = (fs::temp_directory_path() / "calcorra-export-XXXXXX").string();
+  fs::path dir = mkdtemp(pattern.data());
+  auto s = newSession();
+  s->enterLines({"x = 0.1+0.2", "g(a, b) = a*b", "y = g(x,2)", "w + 1"});
+  std::string file = (dir / "w.csv").string();
+  s->enter(":export " + file);
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "formula,1,assignment,x = 0.1+0.2,x=0.30000000000000\r\n"
+            "formula,2,dependent,\"y = g(x,2)\",y=0.60000000000000\r\n"
+            "formula,3,open,w + 1,w+1.00000000000000\r\n"
+            "function,1,\"g(a, b) = a*b\"\r\n"
+            "variable,x,1,0.30000000000000004\r\n"
+            "variable,y,1,0.6000000000000001\r\n"
+            "variable,w,0,\r\n");
+  s->enter(":export " + (dir / "missing" / "w.csv").string());
+  EXPECT_EQ(s->ui.numbers(), std::vector<int>{510});
+  EXPECT_EQ(s->ws.stepStatus, 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no file left behind
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace calcorra::testing
