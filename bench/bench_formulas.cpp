@@ -1,8 +1,9 @@
 // Calcorra's evaluator and muparser side by side.  Each workload is
-// registered twice, "<workload>/calcorra" and "<workload>/muparser"; run.sh
-// pairs them into one table.  Calcorra is timed after the definitions step
-// (per evaluateFormula, which copies the formula's tokens into the
-// TokenBuffer and reduces them), muparser after its parse (per Eval).
+// registered as "<workload>/calcorra" and "<workload>/<peer>", here or in
+// bench_peers.cpp; run.sh pairs them into one table.  Calcorra is timed
+// after the definitions step (per evaluateFormula, which copies the
+// formula's tokens into the TokenBuffer and reduces them), muparser after
+// its parse (per Eval).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,8 +24,6 @@ namespace bench {
 namespace {
 
 using namespace calcorra;
-
-bool sameValue(double a, double b) { return std::fabs(a - b) <= 1e-12 * std::fmax(1.0, std::fabs(b)); }
 
 double peerValue(const std::string& expression) {
   auto session = peerSession();
@@ -59,9 +58,6 @@ void peerFormula(benchmark::State& state, const FormulaCase& c) {
 
 // ---- W3: the worst full recalculation ----
 
-// The most dependent variables the 200 variable slots hold beside x.
-constexpr int kRecalculationFormulas = 199;
-
 void calcorraRecalculation(benchmark::State& state) {
   RecalculationCase c = recalculationCase(kRecalculationFormulas);
   auto session = formulaSession(false);  // y would take a variable slot
@@ -72,29 +68,6 @@ void calcorraRecalculation(benchmark::State& state) {
   }
   const Variable& first = session->ws.variables[*findVariable(session->ws, c.variableNames[0])];
   if (!first.known || session->ui.messages != 0) state.SkipWithError("recalculation did not settle");
-}
-
-void peerRecalculation(benchmark::State& state) {
-  RecalculationCase c = recalculationCase(kRecalculationFormulas);
-  auto session = peerSession();
-  std::vector<double> values(kRecalculationFormulas + 1, 0.0);
-  std::vector<std::unique_ptr<mu::Parser>> parsers;
-  for (int k = 0; k < kRecalculationFormulas; ++k) {
-    auto parser = std::make_unique<mu::Parser>();
-    session->prepare(*parser);
-    parser->DefineVar("x", &session->x);
-    if (k + 1 < kRecalculationFormulas) parser->DefineVar(c.variableNames[k + 1], &values[k + 1]);
-    parser->SetExpr(c.peerBodies[k]);
-    parser->Eval();
-    parsers.push_back(std::move(parser));
-  }
-  // Pass p evaluates the formulas whose variable is still unknown, as the
-  // recalculation does: 199 + 198 + ... + 1 evaluations.
-  for (auto _ : state) {
-    for (int pass = 0; pass < kRecalculationFormulas; ++pass)
-      for (int k = 0; k < kRecalculationFormulas - pass; ++k) values[k] = parsers[k]->Eval();
-    benchmark::ClobberMemory();
-  }
 }
 
 // ---- W4: a solve ----
@@ -185,8 +158,6 @@ class EndingDisplay : public GraphDisplay {
   int16_t readKey() override { return key::enter; }
 };
 
-constexpr int kPlotPoints = 640;  // the columns of the VGA mode the plotter chooses
-
 void calcorraPlot(benchmark::State& state) {
   const PlotCase& c = plotCase();
   auto session = formulaSession(true);
@@ -261,7 +232,6 @@ int registerAll() {
     add("W2_" + c.name + "/muparser", peerFormula, c);
   }
   add("W3_recalculation/calcorra", calcorraRecalculation)->Unit(benchmark::kMicrosecond);
-  add("W3_recalculation/muparser", peerRecalculation)->Unit(benchmark::kMicrosecond);
   add("W4_solve/calcorra", calcorraSolve);
   add("W4_solve/muparser", peerSolve);
   add("W5_plot/calcorra", calcorraPlot)->Unit(benchmark::kMicrosecond);

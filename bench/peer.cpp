@@ -1,5 +1,6 @@
 #include "peer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "eval/internal_functions.h"
@@ -25,6 +26,15 @@ double call2(void* function, double a, double b) {
   f->parameters[0] = a;
   f->parameters[1] = b;
   return f->body.Eval();
+}
+
+// Where the chain "data" keeps the value of the variable "name", for the
+// parser that meets the name; none (an error of the parser) for a name the
+// chain does not define.
+double* chainVariable(const char* name, void* data) {
+  auto* chain = static_cast<PeerChain*>(data);
+  auto found = std::find(chain->names.begin(), chain->names.end(), name);
+  return found == chain->names.end() ? nullptr : &chain->values[size_t(found - chain->names.begin())];
 }
 
 }  // namespace
@@ -67,6 +77,46 @@ std::unique_ptr<mu::Parser> peerParser(PeerSession& session, const std::string& 
   parser->SetExpr(expression);
   parser->Eval();
   return parser;
+}
+
+std::unique_ptr<PeerChain> peerChain(const RecalculationCase& c) {
+  auto chain = std::make_unique<PeerChain>();
+  chain->session = peerSession();
+  chain->names = c.variableNames;
+  chain->values.assign(c.variableNames.size(), 0.0);
+  for (const std::string& body : c.peerBodies) {
+    auto parser = std::make_unique<mu::Parser>();
+    chain->session->prepare(*parser);
+    parser->DefineVar("x", &chain->session->x);
+    parser->SetVarFactory(chainVariable, chain.get());
+    parser->SetExpr(body);
+    parser->Eval();
+    chain->parsers.push_back(std::move(parser));
+  }
+  return chain;
+}
+
+std::vector<int> dependencyOrder(const PeerChain& chain) {
+  // The formulas each formula reads, listed once: muparser parses anew to
+  // list them.
+  std::vector<std::vector<size_t>> reads(chain.parsers.size());
+  for (size_t k = 0; k < reads.size(); ++k)
+    for (const auto& [name, address] : chain.parsers[k]->GetUsedVar())
+      if (address != &chain.session->x) reads[k].push_back(size_t(address - chain.values.data()));
+  std::vector<bool> computed(reads.size(), false);
+  auto ready = [&](size_t k) {
+    return std::all_of(reads[k].begin(), reads[k].end(), [&](size_t j) { return computed[j]; });
+  };
+  std::vector<int> order;
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (size_t k = 0; k < reads.size(); ++k)
+      if (!computed[k] && ready(k)) {
+        order.push_back(int(k));
+        computed[k] = progress = true;
+      }
+  }
+  return order;
 }
 
 }  // namespace bench

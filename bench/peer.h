@@ -40,4 +40,19 @@ std::unique_ptr<PeerSession> peerSession();
 // parsed once.
 std::unique_ptr<mu::Parser> peerParser(PeerSession& session, const std::string& expression);
 
+// W3's formulas for the peer: parser k computes values[k], the value of
+// names[k], from x and the variables its expression names.
+struct PeerChain {
+  std::unique_ptr<PeerSession> session;
+  std::vector<std::string> names;
+  std::vector<double> values;
+  std::vector<std::unique_ptr<mu::Parser>> parsers;
+};
+std::unique_ptr<PeerChain> peerChain(const RecalculationCase& c);
+
+// The order in which a spreadsheet evaluates the chain's formulas: each one
+// after every formula whose value it reads.  Each parser compiles its
+// expression again at its next Eval.
+std::vector<int> dependencyOrder(const PeerChain& chain);
+
 }  // namespace bench

@@ -1,75 +1,131 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and runs them all, Calcorra and its peer side by side
-# in the same runs, and prints one table: each workload's time per operation
-# (the fastest of all repetitions), the peer's, and the ratio Calcorra / peer.
+# Builds the benchmarks and runs them all, Calcorra and its peers side by
+# side in the same runs, and prints one table: for each workload and peer,
+# the median time per operation of each side, the ratio Calcorra / peer
+# (the median of the runs' ratios) and the lowest and highest ratio of the
+# runs.
 #
-#   bash bench/run.sh                      # 3 runs of 10 short repetitions each
+#   bash bench/run.sh                      # 5 runs of 10 short repetitions each
 #   bash bench/run.sh --benchmark_filter=W3 --benchmark_repetitions=3
 #
-# Further arguments go to the benchmark program; BENCH_BUILD names another
-# build folder (default build).
+# Further arguments go to the benchmark program; the filter also chooses
+# whether the whole-process row (W7_batch, bench/batch.sh) runs.  BENCH_RUNS
+# sets the number of runs (default 5), BENCH_BUILD the build folder
+# (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BENCH_BUILD:-build}
+runs=${BENCH_RUNS:-5}
+export BENCH_BUILD=$build
 bash scripts/build.sh "$build" >/dev/null
 results=$(mktemp)
 order=$(mktemp)
 trap 'rm -f "$results" "$order"' EXIT
-# The repetitions of all workloads run in random order, so that a drift in
-# the machine's speed falls on both sides of a ratio alike, and many short
-# ones give each side more chances of a quiet moment on a shared machine.
-# The program runs three times: where its code, stack and heap fall differs
-# from one run to the next, and so, by some percent, does its speed.  The
-# table keeps the order in which the workloads are listed.
-"./$build/bench/bench_formulas" --benchmark_list_tests "$@" >"$order"
-for run in 1 2 3; do
-  "./$build/bench/bench_formulas" --benchmark_repetitions=10 --benchmark_min_time=0.05 \
-    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
-    --benchmark_format=csv "$@" >>"$results" 2>/dev/null
+filter=.
+for argument in "$@"; do
+  case $argument in --benchmark_filter=*) filter=${argument#--benchmark_filter=} ;; esac
 done
 
+# Each run of the program gives each benchmark the median of its
+# repetitions, kept as "run,<workload>/<side>,nanoseconds".  The repetitions
+# of all workloads run in random order, so that a drift in the machine's
+# speed falls on both sides of a ratio alike.  The program runs several
+# times, since where its code, stack and heap fall differs from one run to
+# the next, and so, by some percent, does its speed.  The table keeps the
+# order in which the workloads are listed.
+"./$build/bench/bench_formulas" --benchmark_list_tests "$@" 2>/dev/null >"$order" || true
+if [ -s "$order" ]; then
+  for ((run = 1; run <= runs; ++run)); do
+    "./$build/bench/bench_formulas" --benchmark_repetitions=10 --benchmark_min_time=0.05 \
+      --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+      --benchmark_format=csv "$@" 2>/dev/null |
+      awk -F, -v run="$run" '
+        function nanoseconds(time, unit) {
+          if (unit == "us") return time * 1e3
+          if (unit == "ms") return time * 1e6
+          if (unit == "s") return time * 1e9
+          return time
+        }
+        $1 ~ /_median"$/ {
+          name = $1
+          gsub(/"/, "", name)
+          sub(/_median$/, "", name)
+          print run "," name "," nanoseconds($3, $5)
+        }' >>"$results"
+  done
+fi
+if [[ W7_batch/calcorra =~ $filter ]]; then
+  printf '%s\n' W7_batch/calcorra W7_batch/bc W7_batch/calc >>"$order"
+  bash bench/batch.sh "$runs" >>"$results"
+fi
+
 awk -F, '
-  function nanoseconds(time, unit) {
-    if (unit == "us") return time * 1e3
-    if (unit == "ms") return time * 1e6
-    if (unit == "s") return time * 1e9
-    return time
-  }
   function shown(ns) {
     if (ns == "") return "-"
     if (ns < 1e3) return sprintf("%.1f ns", ns)
     if (ns < 1e6) return sprintf("%.2f us", ns / 1e3)
     return sprintf("%.2f ms", ns / 1e6)
   }
+  # The median of the "count" values in "values" (sorted in place).
+  function median(values, count,    i, j, v) {
+    for (i = 2; i <= count; ++i) {
+      v = values[i]
+      for (j = i - 1; j >= 1 && values[j] > v; --j) values[j + 1] = values[j]
+      values[j + 1] = v
+    }
+    if (count == 0) return ""
+    return count % 2 ? values[(count + 1) / 2] : (values[count / 2] + values[count / 2 + 1]) / 2
+  }
+  # The median over the runs of the time of side "side" of workload "w".
+  function medianTime(w, side,    r, n, values) {
+    n = 0
+    for (r = 1; r <= runs; ++r) if ((w, side, r) in time) values[++n] = time[w, side, r]
+    return median(values, n)
+  }
+  # The row of workload "w" against "peer" ("" for none).
+  function row(w, peer,    r, n, ratios, ratio, spread) {
+    n = 0
+    for (r = 1; r <= runs; ++r)
+      if (peer != "" && (w, "calcorra", r) in time && (w, peer, r) in time && time[w, peer, r] > 0)
+        ratios[++n] = time[w, "calcorra", r] / time[w, peer, r]
+    ratio = n ? sprintf("%.2f", median(ratios, n)) : "-"
+    spread = n ? sprintf("%.2f-%.2f", ratios[1], ratios[n]) : "-"
+    prefix = substr(w, 1, 2)
+    goal = (prefix, peer) in target ? sprintf("<= %.1f", target[prefix, peer]) : "-"
+    kind = peer == "" ? "-" : (prefix, peer) in label ? label[prefix, peer] : peer in label ? label[peer] : peer
+    printf "| %-18s | %10s | %10s | %-29s | %5s | %-11s | %-6s |\n", w, shown(medianTime(w, "calcorra")),
+      shown(peer == "" ? "" : medianTime(w, peer)), kind, ratio, spread, goal
+  }
+  BEGIN {
+    label["muparser"] = "muparser"
+    label["W2", "muparser"] = "muparser, all variables known"
+    label["muparser_in_order"] = "muparser, 199 evals in order"
+    label["muparser_19900_evaluations"] = "muparser, 19,900 evals"
+    label["evaluations"] = "640 own evals"
+    label["muparser_evaluations"] = "muparser, 640 evals"
+    label["bc"] = "bc -l, 200 lines"
+    label["calc"] = "calc, 200 lines"
+    target["W1", "muparser"] = 1.0; target["W3", "muparser_in_order"] = 2.0; target["W4", "muparser"] = 1.0
+    target["W5", "evaluations"] = 1.5; target["W7", "calc"] = 1.0
+  }
   FNR == NR {  # the list of benchmarks, "<workload>/<side>"
     split($0, part, "/")
-    if (!(part[1] in seen)) { seen[part[1]] = 1; order[++count] = part[1] }
+    if (!(part[1] in sides)) { sides[part[1]] = 0; order[++count] = part[1] }
+    if (part[2] != "calcorra") peers[part[1], ++sides[part[1]]] = part[2]
     next
   }
-  $1 ~ /_min"$/ {
-    name = $1
-    gsub(/"/, "", name)
-    sub(/_min$/, "", name)
-    split(name, part, "/")
-    ns = nanoseconds($3, $5)
-    key = part[1] SUBSEP part[2]
-    if (!(key in time) || ns < time[key]) time[key] = ns
+  {  # run, "<workload>/<side>", nanoseconds
+    split($2, part, "/")
+    time[part[1], part[2], $1] = $3
+    if ($1 > runs) runs = $1
   }
   END {
-    target["W1"] = 1.0; target["W3"] = 1.5; target["W4"] = 1.0; target["W5"] = 1.5
-    printf "| %-18s | %12s | %12s | %-13s | %7s | %-7s |\n", "Workload", "Calcorra", "Peer", "Peer is", "Ratio", "Target"
-    printf "|%s|%s|%s|%s|%s|%s|\n", "--------------------", "--------------", "--------------", "---------------", "---------", "---------"
+    printf "| %-18s | %10s | %10s | %-29s | %5s | %-11s | %-6s |\n", "Workload", "Calcorra", "Peer", "Peer is", "Ratio", "Spread", "Target"
+    printf "|%s|%s|%s|%s|%s|%s|%s|\n", "--------------------", "-----------:", "-----------:", "-------------------------------", "------:", "-------------", "--------"
     for (i = 1; i <= count; ++i) {
       w = order[i]
-      ours = time[w, "calcorra"]
-      peer = ""
-      kind = "-"
-      if ((w, "muparser") in time) { peer = time[w, "muparser"]; kind = "muparser" }
-      if ((w, "evaluations") in time) { peer = time[w, "evaluations"]; kind = "640 own evals" }
-      ratio = peer != "" && peer > 0 ? sprintf("%.2f", ours / peer) : "-"
-      prefix = substr(w, 1, 2)
-      goal = prefix in target ? sprintf("<= %.1f", target[prefix]) : "-"
-      printf "| %-18s | %12s | %12s | %-13s | %7s | %-7s |\n", w, shown(ours), shown(peer), kind, ratio, goal
+      if (sides[w] == 0) row(w, "")
+      for (p = 1; p <= sides[w]; ++p) row(w, peers[w, p])
     }
   }
 ' "$order" "$results"

@@ -1,5 +1,6 @@
 #include "workloads.h"
 
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -138,6 +139,8 @@ std::unique_ptr<Session> fullSession() {
   session->enter(open);
   return session;
 }
+
+bool sameValue(double a, double b) { return std::fabs(a - b) <= 1e-12 * std::fmax(1.0, std::fabs(b)); }
 
 int tokenCount(const std::string& line) {
   Workspace ws{1 << 20};

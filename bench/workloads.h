@@ -53,6 +53,8 @@ struct RecalculationCase {
   std::vector<std::string> peerBodies;     // the expressions, for the peer
 };
 RecalculationCase recalculationCase(int count);
+// The most dependent variables the 200 variable slots hold beside x.
+inline constexpr int kRecalculationFormulas = 199;
 
 // W4: the function solved and the formula that solves it.
 struct SolveCase {
@@ -70,6 +72,7 @@ struct PlotCase {
   double xRange;
 };
 const PlotCase& plotCase();
+inline constexpr int kPlotPoints = 640;  // the columns of the VGA mode the plotter chooses
 
 // A UserInterface that answers every prompt with "y" and counts messages;
 // the benchmarks check that their workloads show none.
@@ -97,6 +100,9 @@ std::unique_ptr<Session> formulaSession(bool yKnown);
 // W6: a session whose tables are full: 200 functions and 200 formulas of
 // the longest kind and 200 variables.
 std::unique_ptr<Session> fullSession();
+
+// Whether two computations of one value agree to 12 digits.
+bool sameValue(double a, double b);
 
 // The number of tokens "line" makes (an expression or a definition line).
 int tokenCount(const std::string& line);

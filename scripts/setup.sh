@@ -6,6 +6,7 @@ packages=(
   libncurses-dev libchafa-dev libglib2.0-dev libsixel-dev libpng-dev
   libgtest-dev libbenchmark-dev libmuparser-dev
   clang libclang-rt-14-dev tmux
+  bc calc
 )
 missing=()
 for package in "${packages[@]}"; do
