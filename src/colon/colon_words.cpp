@@ -12,6 +12,7 @@
 #include "eval/recalculation.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
+#include "io/file_access.h"
 #include "io/settings.h"
 #include "io/workspace_file.h"
 #include "shell/shell_state.h"
@@ -142,7 +143,7 @@ void runYank(ColonContext& c) {
 // ====== :export, :help, :print ======
 
 void runExport(ColonContext& c) {
-  if (!writeFileReplacing(std::string(c.argument), workspaceCsv(c.ws)))
+  if (!writeFileSafely(std::string(c.argument), workspaceCsv(c.ws), Links::follow))
     refuse(c, file_message::saveFailed, "Error: file not found");
 }
 

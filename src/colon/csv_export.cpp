@@ -1,11 +1,5 @@
 #include "colon/csv_export.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "colon/value_text.h"
 #include "formula/workspace.h"
 
@@ -17,22 +11,6 @@ std::string_view formulaKind(int16_t varRefs) {
   if (varRefs == kConstantFormula) return "constant";
   if (varRefs == kOpenFormula) return "open";
   return varRefs == kAssignmentFormula ? "assignment" : "dependent";
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written <= 0) return false;
-    bytes.remove_prefix(size_t(written));
-  }
-  return true;
-}
-
-// A new file gets the permissions the umask leaves of rw-rw-rw-.
-mode_t newFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 }  // namespace
@@ -69,18 +47,6 @@ std::string workspaceCsv(const Workspace& ws) {
       csv += csvRow({"variable", variable.name, variable.known ? "1" : "0",
                      variable.known ? fullPrecisionText(variable.value) : ""});
   return csv;
-}
-
-bool writeFileReplacing(const std::string& fileName, std::string_view bytes) {
-  if (fileName.empty() || fileName.find('\0') != std::string::npos) return false;
-  std::string temporary = fileName.substr(0, fileName.rfind('/') + 1) + ".calcorra-XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool written = writeAll(fd, bytes) && fchmod(fd, newFileMode()) == 0 && fsync(fd) == 0;
-  written = close(fd) == 0 && written;
-  if (written && std::rename(temporary.c_str(), fileName.c_str()) == 0) return true;
-  unlink(temporary.c_str());
-  return false;
 }
 
 }  // namespace calcorra

@@ -23,9 +23,4 @@ std::string csvRow(std::initializer_list<std::string_view> fields);
 // unknown).  Formulas, then functions, then variables, in table order.
 std::string workspaceCsv(const Workspace& ws);
 
-// Writes "bytes" to "fileName" through a new file beside it that is
-// flushed and renamed into place, so a failure leaves the old file whole.
-// False (nothing changed) on any failure.
-bool writeFileReplacing(const std::string& fileName, std::string_view bytes);
-
 }  // namespace calcorra
