@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "eval/recalculation.h"
-#include "formula/definitions.h"
 #include "formula/tokenizer.h"
+#include "shell/line_handling.h"
 
 namespace bench {
 
@@ -101,10 +100,7 @@ int16_t QuietUi::showMessage(int16_t, int16_t, std::string_view, MessageKind kin
 }
 
 void Session::enter(const std::string& line) {
-  ws.stepStatus = 0;
-  defineLine(ws, ui, line);
-  handleEntry(ws, settings, ui);
-  if (ws.stepStatus == 0) recalculate(ws, settings, ui);
+  enterLine(ws, settings, ui, shell, line);
   if (ui.messages != 0) throw std::runtime_error("workload line shows a message: " + line);
 }
 

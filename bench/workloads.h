@@ -11,6 +11,7 @@
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "io/settings.h"
+#include "shell/shell_state.h"
 
 namespace bench {
 
@@ -87,10 +88,10 @@ class QuietUi : public calcorra::UserInterface {
 struct Session {
   calcorra::Workspace ws{8 << 20};
   calcorra::Settings settings;
+  calcorra::ShellState shell;
   QuietUi ui;
 
-  // The definitions step, the entry handling and, when nothing failed, the
-  // recalculation: one line typed and ended with Enter.
+  // One line typed and ended with Enter, as the program handles it.
   void enter(const std::string& line);
 };
 

@@ -1,22 +1,22 @@
 // Feeds arbitrary lines through the tokenizer, the definitions step, the
-// entry handling and the recalculation, as typed lines would go.
+// entry handling and the recalculation, as typed lines go; the command
+// words, which reach files, are left out.
 //
 // Input: the first byte picks the memory budget and the answers to the
 // replace question; the rest is split into lines at line feeds, each cut to
 // the input line's 200 characters.
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <string_view>
 
-#include "eval/recalculation.h"
-#include "formula/definitions.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "io/format.h"
 #include "io/report.h"
 #include "io/settings.h"
-
-#include <sstream>
+#include "shell/line_handling.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -45,14 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Settings settings;
   settings.iterations = 20;  // keeps nested solves quick
   QuietUi ui(control & 0x10);
+  ShellState shell;
   while (!input.empty()) {
     size_t end = input.find('\n');
     std::string_view line = input.substr(0, end);
     input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
-    ws.stepStatus = 0;
-    defineLine(ws, ui, line.substr(0, kMaxLineLength));
-    handleEntry(ws, settings, ui);
-    if (ws.stepStatus == 0) recalculate(ws, settings, ui);
+    enterLine(ws, settings, ui, shell, line.substr(0, kMaxLineLength), LineWords::none);
   }
   std::ostringstream report;
   printReport(ws, settings, report);

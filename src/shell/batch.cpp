@@ -3,11 +3,9 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <string>
 
-#include "colon/colon_words.h"
 #include "colon/stream_host.h"
-#include "eval/recalculation.h"
-#include "formula/definitions.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "graph/graph_session.h"
@@ -15,7 +13,7 @@
 #include "io/settings.h"
 #include "io/termination.h"
 #include "io/workspace_file.h"
-#include "shell/commands.h"
+#include "shell/line_handling.h"
 #include "shell/shell_state.h"
 
 namespace calcorra {
@@ -115,19 +113,6 @@ class BatchUi : public UserInterface {
 
 }  // namespace
 
-void submitLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell,
-                const std::string& line) {
-  ws.stepStatus = 0;
-  shell.inputLine = line;
-  if (runColonLine(ws, settings, ui, shell)) return;
-  if (!runCommand(ws, settings, ui, shell) && !line.empty()) {
-    defineLine(ws, ui, line);
-    handleEntry(ws, settings, ui);
-    shell.formulaBottom = ws.lastFormula;
-  }
-  if (ws.stepStatus == 0 && !shell.exitRequested) recalculate(ws, settings, ui);
-}
-
 int runBatch(const char* firstArgument, const ProgramOptions& options, std::istream& input, std::ostream& output,
              std::ostream& messages) {
   auto ws = std::make_unique<Workspace>(options.heapBytes);
@@ -142,7 +127,7 @@ int runBatch(const char* firstArgument, const ProgramOptions& options, std::istr
   while (!shell.exitRequested && readTypedLine(input, line)) {
     // Esc shows other panes; the text typed before it is gone.
     if (line.endKey == key::escape) line.text.clear();
-    submitLine(*ws, settings, ui, shell, line.text);
+    enterLine(*ws, settings, ui, shell, line.text);
     endIfTerminationRequested();
   }
   endIfTerminationRequested();  // the signal ended the wait for a line

@@ -3,21 +3,10 @@
 #pragma once
 
 #include <iosfwd>
-#include <string>
 
 namespace calcorra {
 
-struct Workspace;
-struct Settings;
-class UserInterface;
-struct ShellState;
 struct ProgramOptions;
-
-// Handles one input line as if it had been typed and ended with Enter: a
-// colon word (shell.colon.host set), a command word, else (when not empty) the definitions step and the entry
-// handling; then the recalculation when stepStatus is 0.
-void submitLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell,
-                const std::string& line);
 
 // The exit status of a batch run whose report could not be written.
 inline constexpr int kReportNotWritten = 3;

@@ -7,17 +7,14 @@
 #include <iostream>
 #include <memory>
 
-#include "colon/colon_words.h"
-#include "eval/recalculation.h"
-#include "formula/definitions.h"
 #include "formula/workspace.h"
 #include "io/settings.h"
 #include "io/termination.h"
 #include "io/workspace_file.h"
 #include "screen/terminal_guard.h"
 #include "shell/colon_screen_host.h"
-#include "shell/commands.h"
 #include "shell/line_editor.h"
+#include "shell/line_handling.h"
 #include "shell/pane_layout.h"
 #include "shell/panes.h"
 #include "shell/printer.h"
@@ -59,16 +56,6 @@ void scrollFocusedPane(Session& s, int step) {
   }
 }
 
-// A colon word, a command word, or else a line of the formula language.
-void submitLine(Session& s) {
-  if (runColonLine(s.ws, s.settings, s.ui, s.shell)) return;
-  if (runCommand(s.ws, s.settings, s.ui, s.shell)) return;
-  if (s.shell.inputLine.empty()) return;
-  defineLine(s.ws, s.ui, s.shell.inputLine);
-  handleEntry(s.ws, s.settings, s.ui);
-  s.shell.formulaBottom = s.ws.lastFormula;
-}
-
 void dispatchKey(Session& s, int16_t pressed) {
   switch (pressed) {
     case key::escape:
@@ -96,7 +83,7 @@ void dispatchKey(Session& s, int16_t pressed) {
     case key::pageUp: scrollFocusedPane(s, -10); break;
     case key::pageDown: scrollFocusedPane(s, 10); break;
     case key::f5: scrollSideways(s.screen, s.ui, s.ws, s.shell); break;
-    default: submitLine(s);
+    default: submitLine(s.ws, s.settings, s.ui, s.shell);
   }
 }
 
@@ -121,7 +108,7 @@ void runPass(Session& s) {
   int16_t pressed = readInputLine(s);
   s.ws.stepStatus = 0;
   dispatchKey(s, pressed);
-  if (s.ws.stepStatus == 0) recalculate(s.ws, s.settings, s.ui);
+  endPass(s.ws, s.settings, s.ui, s.shell);
 }
 
 // Start-up after the screen is open: the workspace by the first argument,

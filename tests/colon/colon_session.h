@@ -9,7 +9,7 @@
 #include "formula/workspace.h"
 #include "io/settings.h"
 #include "io/workspace_file.h"
-#include "shell/batch.h"
+#include "shell/line_handling.h"
 #include "shell/shell_state.h"
 #include "support/engine.h"
 #include "support/recording_ui.h"
@@ -40,7 +40,7 @@ struct ColonSession {
   RecordingHost host;
 
   ColonSession() { shell.colon.host = &host; }
-  void enter(const std::string& line) { submitLine(ws, settings, ui, shell, line); }
+  void enter(const std::string& line) { enterLine(ws, settings, ui, shell, line); }
   void enterLines(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) enter(line);
   }

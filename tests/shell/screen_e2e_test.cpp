@@ -607,6 +607,19 @@ TEST(ScreenLeaving, NosaveAndQuit) {
   EXPECT_TRUE(fs::exists(quitting.directory() / "calcorra.dat"));
 }
 
+// quit and nosave end the program at once: no recalculation follows them,
+// so a formula whose recalculation fails every time (f now takes two
+// variables) shows no message that would wait for a key.
+TEST(ScreenLeaving, NoRecalculationAfterQuitOrNosave) {
+  const std::vector<std::string> lines = {"x=1", "f(a)=a", "f(x)", "f(a,b)=a+b", "y"};
+  for (const char* word : {"quit", "nosave"}) {
+    TmuxScreen screen("failing.dat", 80, 25, {}, workspaceFrom("failing.dat", lines));
+    screen.reachMainScreen();
+    screen.enter(word);
+    expectTerminalGivenBack(screen, "[exit 0]");
+  }
+}
+
 TEST(ScreenLeaving, SignalsGiveTheTerminalBack) {
   struct Case {
     const char* how;

@@ -10,26 +10,23 @@
 #include "formula/definitions.h"
 #include "formula/workspace.h"
 #include "io/settings.h"
+#include "shell/line_handling.h"
+#include "shell/shell_state.h"
 #include "support/recording_ui.h"
 
 namespace calcorra::testing {
 
 inline constexpr int64_t kTestBudget = 4 * 1024 * 1024;
 
-// A fresh workspace, settings and recording UI.
+// A fresh workspace, settings, main-loop state and recording UI.
 struct Engine {
   Workspace ws{kTestBudget};
   Settings settings;
+  ShellState shell;
   RecordingUi ui;
 
-  // The definitions step, the entry handling and, when nothing failed, the
-  // recalculation: one line typed and ended with Enter.
-  void enter(std::string_view line) {
-    ws.stepStatus = 0;
-    defineLine(ws, ui, line);
-    handleEntry(ws, settings, ui);
-    if (ws.stepStatus == 0) recalculate(ws, settings, ui);
-  }
+  // One line typed and ended with Enter, as the program handles it.
+  void enter(std::string_view line) { enterLine(ws, settings, ui, shell, line); }
 
   // Evaluates "expression" as a new formula and returns what is left, as
   // describeTokens writes it; the formula stays in the table.

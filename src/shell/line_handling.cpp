@@ -1,0 +1,43 @@
+#include "shell/line_handling.h"
+
+#include "colon/colon_words.h"
+#include "eval/recalculation.h"
+#include "formula/definitions.h"
+#include "formula/workspace.h"
+#include "shell/commands.h"
+#include "shell/shell_state.h"
+
+namespace calcorra {
+
+namespace {
+
+// Whether one of the words took the line; its action is then the whole of
+// the line's work.
+bool runWords(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell, LineWords words) {
+  if (words == LineWords::none) return false;
+  return runColonLine(ws, settings, ui, shell) || runCommand(ws, settings, ui, shell);
+}
+
+}  // namespace
+
+void submitLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell, LineWords words) {
+  if (runWords(ws, settings, ui, shell, words)) return;
+  if (shell.inputLine.empty()) return;
+  defineLine(ws, ui, shell.inputLine);
+  handleEntry(ws, settings, ui);
+  shell.formulaBottom = ws.lastFormula;
+}
+
+void endPass(Workspace& ws, const Settings& settings, UserInterface& ui, const ShellState& shell) {
+  if (ws.stepStatus == 0 && !shell.exitRequested) recalculate(ws, settings, ui);
+}
+
+void enterLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell, std::string_view line,
+               LineWords words) {
+  ws.stepStatus = 0;
+  shell.inputLine = line;
+  submitLine(ws, settings, ui, shell, words);
+  endPass(ws, settings, ui, shell);
+}
+
+}  // namespace calcorra
