@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "graph/graphics_modes.h"
-#include "graph/terminal_images.h"
+#include "display/terminal_images.h"
 #include "graph/world_drawing.h"
 #include "io/format.h"
 #include "io/settings.h"

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "display/terminal_display.h"
 #include "io/termination.h"
 #include "shell/batch.h"
 #include "shell/environment.h"
@@ -130,6 +131,8 @@ int main(int argc, char** argv) {
   }
   calcorra::ProgramOptions options = calcorra::readProgramOptions(environ, std::cerr);
   calcorra::catchTerminationSignals();
-  if (arguments.batch) return calcorra::runBatch(arguments.workspace, options, std::cin, std::cout, std::cerr);
+  if (arguments.batch)
+    return calcorra::runBatch(arguments.workspace, options, std::cin, std::cout, std::cerr,
+                              calcorra::batchTerminalFrames());
   return calcorra::runFullScreen(arguments.workspace, options, !arguments.noTitle);
 }

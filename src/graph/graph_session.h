@@ -1,13 +1,17 @@
-// The one entry for the callers of a graph: chooses where its frames go
-// (PNG files, the terminal, or nowhere) and where its keys come from, runs
-// the plotter, and reports a graph that cannot be shown.
+// The one entry for the callers of a graph: runs the plotter on a display
+// that the caller chooses, and reports a graph that cannot be shown.  The
+// display that needs no terminal is here: PNG frames, keys from the user
+// seam.  The terminal's displays are in display/.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "formula/program_options.h"
 #include "graph/graphics_state.h"
+#include "graph/plotter.h"
 
 namespace calcorra {
 
@@ -15,25 +19,33 @@ struct Workspace;
 struct Settings;
 class UserInterface;
 
-// Where the keys that the plotter waits for come from: the terminal, read
-// raw (the full-screen program), or ui.readKey() (batch mode).
-enum class GraphKeys : uint8_t { terminal, userInterface };
-
-// What the caller's text screen does around a graph that takes the
-// terminal.  Either may be empty.
-struct TextScreenHandover {
-  std::function<void()> close;   // before the terminal is taken: delete the windows, endwin
-  std::function<void()> reopen;  // after it is given back: re-create the text screen
-};
-
 // What lasts from one graph to the next while the program runs: the
 // graphics layer, the number of PNG frames written so far, and the options
 // that graphs follow (the adapter, the PNG path, the terminal).
 struct GraphSession {
   GraphicsState graphics;
   int pngFramesWritten = 0;
+  std::string failedFrameFile;  // the first frame file of this graph that could not be written
   ProgramOptions options;
 };
+
+// Makes the display of one graph of "session"; "ui" is the caller's user
+// seam.  A display that takes the terminal takes it at its first frame or
+// key, so that a refused graph leaves the caller's screen as it was.
+using GraphDisplayMaker = std::function<std::unique_ptr<GraphDisplay>(GraphSession& session, UserInterface& ui)>;
+
+// Frames to the numbered files of session.options.graphPng when it is set,
+// else nowhere; keys, and the stopping of long passes, from "ui".
+std::unique_ptr<GraphDisplay> pngFramesDisplay(GraphSession& session, UserInterface& ui);
+
+// Writes "g" to the next numbered file of session.options.graphPng.  The
+// first file of the graph that could not be written is kept in
+// session.failedFrameFile.
+struct FrameFile {
+  std::string path;
+  bool written = false;
+};
+FrameFile writeFrameFile(GraphSession& session, const GraphicsState& g);
 
 // Messages of runGraph.
 inline constexpr int16_t kMessageMonochromeCard = 16;   // the refusal on a monochrome display card
@@ -41,16 +53,14 @@ inline constexpr int16_t kMessageNoGraphicsMode = 17;   // the refusal when no g
 inline constexpr int16_t kMessageGraphFileFailed = 18;  // "Error: graph file '%s' not written."
 
 // Graphs custom function "slot" (in use, one parameter) over xmin..xmax with
-// the y bounds yLow and yHigh (autoBound for automatic) until Enter.
-// Frames go to the numbered files of options.graphPng when it is set, else to
-// the terminal when keys come from it or standard output is one, else
-// nowhere.  The text screen is closed before the terminal is taken and
-// reopened after.  A display without graphics (CALCORRA_ADAPTER mda or
-// none) refuses the graph with message 16 or 17 while the text screen is
-// still open; a frame file that cannot be written is reported with message
-// 18 after the graph.  ui.readKey() must return Enter at the end of its input.
+// the y bounds yLow and yHigh (autoBound for automatic) until Enter, on the
+// display that "makeDisplay" makes.  A display without graphics
+// (CALCORRA_ADAPTER mda or none) refuses the graph with message 16 or 17
+// before any display is made use of; a frame file that cannot be written is
+// reported with message 18 after the graph, once the display has ended.
+// The display's keys must give Enter at the end of their input.
 void runGraph(GraphSession& session, Workspace& ws, const Settings& settings, UserInterface& ui,
-              GraphKeys keys, const TextScreenHandover& screen, int16_t slot, double xmin,
-              double xmax, double yLow, double yHigh);
+              const GraphDisplayMaker& makeDisplay, int16_t slot, double xmin, double xmax, double yLow,
+              double yHigh);
 
 }  // namespace calcorra

@@ -4,7 +4,9 @@
 #include <curses.h>
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "screen/cp437.h"
 
@@ -142,6 +144,71 @@ std::optional<int16_t> decodeAfterEscape(const InputSource& next, std::optional<
   return int16_t(kKeypadCharacters[keypad]);
 }
 
+// ---- inputs from bytes ----
+
+std::optional<uint8_t> takeByte(ByteKeys& keys, const ByteSource& bytes, int timeoutMs) {
+  if (keys.readAhead.empty()) return bytes(timeoutMs);
+  uint8_t byte = uint8_t(keys.readAhead.front());
+  keys.readAhead.erase(0, 1);
+  return byte;
+}
+
+bool beginsKnownSequence(std::string_view read) {
+  for (const ExtraKeySequence& extra : kExtraKeySequences)
+    if (std::string_view(extra.sequence).starts_with(read)) return true;
+  return false;
+}
+
+std::optional<int> knownSequenceKey(std::string_view read) {
+  for (const ExtraKeySequence& extra : kExtraKeySequences)
+    if (read == extra.sequence) return extra.cursesKey;
+  return std::nullopt;
+}
+
+// After an Esc byte, as curses reads it: the bytes that go on a known
+// sequence are read, and the whole sequence is its curses key; anything
+// else is the Esc, with the bytes after it left to be read again.
+CursesInput inputAfterEscape(ByteKeys& keys, const ByteSource& bytes, int waitMs) {
+  std::string read(1, char(kEscape));
+  while (beginsKnownSequence(read)) {
+    if (std::optional<int> cursesKey = knownSequenceKey(read)) return {true, *cursesKey};
+    std::optional<uint8_t> byte = takeByte(keys, bytes, waitMs);
+    if (!byte) break;
+    read += char(*byte);
+  }
+  keys.readAhead.insert(0, read, 1);
+  return {false, kEscape};
+}
+
+// The UTF-8 character that begins with "lead"; character 0, which no key
+// types, for a broken one.  A byte that cannot go on the character is left
+// to be read again.
+CursesInput utf8Character(uint8_t lead, ByteKeys& keys, const ByteSource& bytes, int waitMs) {
+  if (lead < 0x80) return {false, lead};
+  if (lead < 0xC0 || lead >= 0xF8) return {false, 0};
+  int following = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  int code = lead & (0x3F >> following);
+  for (int i = 0; i < following; ++i) {
+    std::optional<uint8_t> byte = takeByte(keys, bytes, waitMs);
+    if (!byte) return {false, 0};
+    if ((*byte & 0xC0) != 0x80) {
+      keys.readAhead.insert(keys.readAhead.begin(), char(*byte));
+      return {false, 0};
+    }
+    code = code << 6 | (*byte & 0x3F);
+  }
+  return {false, code};
+}
+
+std::optional<CursesInput> nextInputFromBytes(ByteKeys& keys, const ByteSource& bytes, int timeoutMs,
+                                              int waitMs) {
+  if (keys.unread) return std::exchange(keys.unread, std::nullopt);
+  std::optional<uint8_t> first = takeByte(keys, bytes, timeoutMs);
+  if (!first) return std::nullopt;
+  if (*first == kEscape) return inputAfterEscape(keys, bytes, waitMs);
+  return utf8Character(*first, keys, bytes, waitMs);
+}
+
 }  // namespace
 
 std::span<const ExtraKeySequence> extraKeySequences() { return kExtraKeySequences; }
@@ -174,6 +241,16 @@ std::optional<int16_t> decodeKey(CursesInput first, const InputSource& next,
   }
   if (first.code != kEscape) return translateCharacter(first.code);
   return decodeAfterEscape(next, unread);
+}
+
+std::optional<int16_t> readKeyFromBytes(ByteKeys& keys, const ByteSource& bytes, int timeoutMs,
+                                        int sequenceWaitMs) {
+  InputSource next = [&] { return nextInputFromBytes(keys, bytes, sequenceWaitMs, sequenceWaitMs); };
+  for (;;) {
+    std::optional<CursesInput> input = nextInputFromBytes(keys, bytes, timeoutMs, sequenceWaitMs);
+    if (!input) return std::nullopt;
+    if (std::optional<int16_t> key = decodeKey(*input, next, keys.unread)) return key;
+  }
 }
 
 }  // namespace calcorra

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace calcorra {
 
@@ -54,5 +55,25 @@ using InputSource = std::function<std::optional<CursesInput>()>;
 // left in "unread" for the next key.  None when the input is to be ignored.
 std::optional<int16_t> decodeKey(CursesInput first, const InputSource& next,
                                  std::optional<CursesInput>& unread);
+
+// ---- keys from the terminal's bytes, without curses ----
+
+// The next byte from the terminal within "timeoutMs"; none on time-out.
+using ByteSource = std::function<std::optional<uint8_t>(int timeoutMs)>;
+
+// What lasts from one key to the next when keys are read from bytes.
+struct ByteKeys {
+  std::string readAhead;              // bytes read but not yet taken
+  std::optional<CursesInput> unread;  // an input read ahead of its key
+};
+
+// The next key from "bytes", as the text screen would decode it: the bytes
+// are made into inputs as curses makes them (UTF-8 characters, and the
+// escape sequences of extraKeySequences as their curses keys) and decoded
+// by decodeKey; input that it ignores is skipped.  The first byte is
+// waited for up to "timeoutMs", each further one up to "sequenceWaitMs".
+// None on time-out.
+std::optional<int16_t> readKeyFromBytes(ByteKeys& keys, const ByteSource& bytes, int timeoutMs,
+                                        int sequenceWaitMs);
 
 }  // namespace calcorra

@@ -6,11 +6,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <initializer_list>
+#include <string_view>
 
 #include "io/termination.h"
 
@@ -18,18 +20,33 @@ namespace calcorra {
 
 namespace {
 
-// The guard's state is the one global of the text screen: a signal handler
-// can reach nothing else.  It is written before the handlers are armed and
-// only read by them.
+// A graph's hold on the terminal (holdGraphTerminal).
+struct GraphTerminal {
+  int input = -1;
+  int output = -1;
+  termios modes{};  // the input modes before raw mode
+  bool raw = false;
+  volatile sig_atomic_t held = 0;
+};
+
+// The guard's state is the one global of the terminal's owners (the text
+// screen, a graph): a signal handler can reach nothing else.  It is written
+// before the handlers are armed and only read by them.
 struct GuardState {
   termios shellModes{};
   bool haveShellModes = false;
   char restoreSequence[256] = {};  // leaves keypad mode and the alternate screen
   size_t restoreLength = 0;
-  volatile sig_atomic_t armed = 0;
-  bool atExitRegistered = false;
+  volatile sig_atomic_t armed = 0;  // the text screen is open
+  GraphTerminal graph;
+  bool handlersRegistered = false;  // the terminate and exit handlers
 };
 GuardState guard;
+
+// A graph enters its alternate screen with the cursor hidden, and leaves it
+// with the cursor shown.
+constexpr std::string_view kGraphEnterSequence = "\x1b[?1049h\x1b[?25l\x1b[2J";
+constexpr std::string_view kGraphLeaveSequence = "\x1b[?25h\x1b[?1049l";
 
 // SIGHUP and SIGTERM are not among them: they end the program through its
 // emergency save (io/termination.h), which gives the terminal back itself.
@@ -44,14 +61,31 @@ void appendCapability(const char* name) {
   guard.restoreLength += length;
 }
 
+// Writes all of "bytes" to "fd" as far as it takes them.  Async-signal-safe.
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(size_t(written));
+  }
+}
+
+// The graph's terminal as it was before the graph took it.  Async-signal-safe.
+void restoreGraphTerminal() {
+  GraphTerminal& graph = guard.graph;
+  if (!graph.held) return;
+  graph.held = 0;
+  writeAll(graph.output, kGraphLeaveSequence);
+  if (graph.raw) tcsetattr(graph.input, TCSANOW, &graph.modes);
+}
+
 // Async-signal-safe: only write(2) and tcsetattr(3).
 void restoreTerminal() {
+  restoreGraphTerminal();
   if (!guard.armed) return;
   guard.armed = 0;
-  if (guard.restoreLength > 0) {
-    ssize_t written = write(STDOUT_FILENO, guard.restoreSequence, guard.restoreLength);
-    (void)written;
-  }
+  writeAll(STDOUT_FILENO, std::string_view(guard.restoreSequence, guard.restoreLength));
   if (guard.haveShellModes) tcsetattr(STDIN_FILENO, TCSANOW, &guard.shellModes);
 }
 
@@ -68,12 +102,25 @@ void onTerminate() {
   std::abort();
 }
 
-// A program that ends through exit() with the screen still open.
+// A program that ends through exit() with the screen or a graph still open.
 void onExit() {
   stopChildGroup();
+  restoreGraphTerminal();
   if (!guard.armed) return;
   guard.armed = 0;
   endwin();
+}
+
+// The signal handlers while the text screen or a graph holds the terminal,
+// the default actions otherwise; the terminate and exit handlers once.
+void updateHandlers() {
+  struct sigaction action {};
+  action.sa_handler = guard.armed || guard.graph.held ? onSignal : SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (int signalNumber : kSignals) sigaction(signalNumber, &action, nullptr);
+  if (action.sa_handler == SIG_DFL || guard.handlersRegistered) return;
+  std::set_terminate(onTerminate);
+  guard.handlersRegistered = std::atexit(onExit) == 0;
 }
 
 }  // namespace
@@ -84,12 +131,7 @@ void armTerminalGuard() {
   guard.restoreLength = 0;
   for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) appendCapability(name);
   guard.armed = 1;
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : kSignals) sigaction(signalNumber, &action, nullptr);
-  std::set_terminate(onTerminate);
-  if (!guard.atExitRegistered) guard.atExitRegistered = std::atexit(onExit) == 0;
+  updateHandlers();
 }
 
 void giveTerminalBack() {
@@ -99,10 +141,31 @@ void giveTerminalBack() {
 
 void disarmTerminalGuard() {
   guard.armed = 0;
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : kSignals) sigaction(signalNumber, &action, nullptr);
+  updateHandlers();
+}
+
+bool holdGraphTerminal(int input, int output, bool rawKeys) {
+  GraphTerminal& graph = guard.graph;
+  graph.input = input;
+  graph.output = output;
+  graph.raw = false;
+  if (rawKeys && tcgetattr(input, &graph.modes) == 0) {
+    termios raw = graph.modes;
+    raw.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
+    raw.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    graph.raw = tcsetattr(input, TCSANOW, &raw) == 0;
+  }
+  graph.held = 1;
+  updateHandlers();
+  writeAll(output, kGraphEnterSequence);
+  return graph.raw;
+}
+
+void releaseGraphTerminal() {
+  restoreGraphTerminal();
+  updateHandlers();
 }
 
 }  // namespace calcorra

@@ -1,7 +1,8 @@
 // Gives the terminal back however the program ends: normal exit, SIGINT,
 // SIGQUIT, a fatal signal, std::terminate, or (through giveTerminalBack)
 // the emergency save of SIGHUP and SIGTERM.  No raw mode and no alternate
-// screen is left behind, and no printer command outlives the program.
+// screen is left behind, whether the text screen or a graph holds the
+// terminal, and no printer command outlives the program.
 #pragma once
 
 namespace calcorra {
@@ -21,5 +22,17 @@ void giveTerminalBack();
 
 // Disarms the guard after the text screen was closed in order.
 void disarmTerminalGuard();
+
+// A graph takes the terminal, reading "input" and writing "output": with
+// "rawKeys" the input is made raw (every key a byte of its own, no signal
+// keys, no echo), then the alternate screen is entered with the cursor
+// hidden.  Until releaseGraphTerminal, every way out that the guard covers
+// gives this back as well, in batch mode too, where no text screen armed
+// the guard.  Returns whether the input is raw.
+bool holdGraphTerminal(int input, int output, bool rawKeys);
+
+// Gives a graph's terminal back: the cursor shown, the alternate screen
+// left, the input modes as they were before holdGraphTerminal.
+void releaseGraphTerminal();
 
 }  // namespace calcorra

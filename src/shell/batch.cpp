@@ -85,9 +85,10 @@ int16_t readLineKey(std::istream& input) {
 class BatchUi : public UserInterface {
  public:
   BatchUi(std::istream& input, std::ostream& messages, Workspace& ws, const Settings& settings,
-          const ProgramOptions& options)
+          const ProgramOptions& options, const GraphDisplayMaker& terminalFrames)
       : input_(input), messages_(messages), ws_(ws), settings_(settings) {
     graphs_.options = options;
+    if (terminalFrames && options.graphPng.empty()) graphDisplay_ = terminalFrames;
   }
 
   int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text, MessageKind kind) override {
@@ -98,9 +99,10 @@ class BatchUi : public UserInterface {
   int16_t readKey() override { return readLineKey(input_); }
 
   // A graph takes its keys from the input lines; its frames go to the
-  // files of options.graphPng.
+  // files of options.graphPng, else to the terminal display when there is
+  // one, else nowhere.
   void plotGraph(int16_t slot, double xmin, double xmax, double yLow, double yHigh) override {
-    runGraph(graphs_, ws_, settings_, *this, GraphKeys::userInterface, {}, slot, xmin, xmax, yLow, yHigh);
+    runGraph(graphs_, ws_, settings_, *this, graphDisplay_, slot, xmin, xmax, yLow, yHigh);
   }
 
  private:
@@ -109,16 +111,17 @@ class BatchUi : public UserInterface {
   Workspace& ws_;
   const Settings& settings_;
   GraphSession graphs_;
+  GraphDisplayMaker graphDisplay_ = pngFramesDisplay;
 };
 
 }  // namespace
 
 int runBatch(const char* firstArgument, const ProgramOptions& options, std::istream& input, std::ostream& output,
-             std::ostream& messages) {
+             std::ostream& messages, const GraphDisplayMaker& terminalFrames) {
   auto ws = std::make_unique<Workspace>(options.heapBytes);
   Settings settings;
   ShellState shell;
-  BatchUi ui(input, messages, *ws, settings, options);
+  BatchUi ui(input, messages, *ws, settings, options, terminalFrames);
   StreamHost colonHost(output, *ws, settings, ui);
   shell.colon.host = &colonHost;
   setTerminationWork([&](int signal) { saveForTermination(*ws, settings, signal, messages); });

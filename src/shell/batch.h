@@ -4,6 +4,8 @@
 
 #include <iosfwd>
 
+#include "graph/graph_session.h"
+
 namespace calcorra {
 
 struct ProgramOptions;
@@ -17,10 +19,12 @@ inline constexpr int kReportNotWritten = 3;
 // character ends the line as its key would); messages go to "messages" one
 // line each; at the end of the input, or at quit or nosave, the report goes
 // to "output".  Returns the exit status: 0, or kReportNotWritten (said on
-// "messages") when "output" failed.  A caught SIGHUP or SIGTERM
+// "messages") when "output" failed.  Graphs show their frames on the
+// display that "terminalFrames" makes when it is given and
+// options.graphPng is not set.  A caught SIGHUP or SIGTERM
 // (io/termination.h) saves the workspace to calcorra.save instead, says so
 // on "messages" and ends by the signal.
 int runBatch(const char* firstArgument, const ProgramOptions& options, std::istream& input, std::ostream& output,
-             std::ostream& messages);
+             std::ostream& messages, const GraphDisplayMaker& terminalFrames = {});
 
 }  // namespace calcorra

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "display/terminal_display.h"
 #include "formula/workspace.h"
 #include "io/settings.h"
 #include "shell/panes.h"
@@ -64,7 +65,7 @@ void ScreenUi::plotGraph(int16_t slot, double xmin, double xmax, double yLow, do
                                 resumeScreen();
                                 drawFrame();
                               }};
-  runGraph(graphs_, ws_, settings_, *this, GraphKeys::terminal, handover, slot, xmin, xmax, yLow, yHigh);
+  runGraph(graphs_, ws_, settings_, *this, terminalGraphDisplay(handover), slot, xmin, xmax, yLow, yHigh);
 }
 
 void ScreenUi::suspendScreen() { suspendTextScreen(screen_.text); }

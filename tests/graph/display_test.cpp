@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <glib.h>
 #include <png.h>
-#include <sixel.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,7 +12,6 @@
 #include "graph/display_colours.h"
 #include "graph/graph_session.h"
 #include "graph/png_frames.h"
-#include "graph/terminal_images.h"
 #include "graph_fixture.h"
 #include "support/engine.h"
 
@@ -143,211 +140,17 @@ TEST(DisplayColours, MostCommonColourTies) {
   EXPECT_EQ(mostCommonColour(std::array<int, 16>{}, 7), 7);
 }
 
-TEST(Symbols, BrailleCells) {
-  // Two cells of 2 x 4 dots.  Cell 0: the left column light cyan on blue;
-  // cell 1: five white, two green, one blue.
-  std::vector<uint8_t> dots = {11, 1, 15, 15,
-                               11, 1, 15, 2,
-                               11, 1, 15, 2,
-                               11, 1, 15, 1};
-  BrailleCell left = brailleCell(dots, 4, 0, 0, 1);
-  EXPECT_EQ(left.symbol, char32_t(0x2800 + 0x01 + 0x02 + 0x04 + 0x40));
-  EXPECT_EQ(left.foreground, 11);
-  EXPECT_EQ(left.background, 1);
-  BrailleCell right = brailleCell(dots, 4, 1, 0, 1);
-  // Raised: the white dots (1, 2, 3, 7 and 4); the others show green.
-  EXPECT_EQ(right.symbol, char32_t(0x2800 + 0x01 + 0x02 + 0x04 + 0x40 + 0x08));
-  EXPECT_EQ(right.foreground, 15);
-  EXPECT_EQ(right.background, 2);
-  std::vector<uint8_t> empty(8, 1);
-  BrailleCell blank = brailleCell(empty, 2, 0, 0, 1);
-  EXPECT_EQ(blank.symbol, char32_t(0x2800));
-  EXPECT_EQ(blank.background, 1);
-}
-
-TEST(Terminals, DeviceAttributesAndGeometry) {
-  struct Reply {
-    const char* text;
-    bool sixel;
-  };
-  for (Reply r : {Reply{"\x1b[?62;4;6;22c", true}, Reply{"\x1b[?64;1;2;4c", true},
-                  Reply{"\x1b[?1;2c", false}, Reply{"\x1b[?14;44c", false}, Reply{"\x1b[?4", false},
-                  Reply{"", false}, Reply{"4;4c", false}})
-    EXPECT_EQ(deviceAttributesListSixel(r.text), r.sixel) << r.text + 1;
-
-  // A 4:3 picture in cells twice as high as wide: 8/3 columns per row.
-  CellGrid grid = symbolGrid({80, 24, 0, 0});
-  EXPECT_EQ(grid.columns, 64);
-  EXPECT_EQ(grid.rows, 24);
-  grid = symbolGrid({60, 40, 0, 0});  // width-bound: 60 columns, 60 * 3/8 = 22.5 rows
-  EXPECT_EQ(grid.columns, 60);
-  EXPECT_EQ(grid.rows, 23);
-  grid = symbolGrid({100, 30, 1000, 600});  // square cells of 10 x 20 pixels: 30 * 4/3 * 2 = 80
-  EXPECT_EQ(grid.columns, 80);
-
-  GraphicsState vga = screenIn(AdapterKind::vga, 4);
-  PixelScale scale = pixelScale(vga, {160, 60, 1600, 1200});
-  EXPECT_EQ(scale.x, 2);  // 1280 x 960 fits, 1920 does not
-  EXPECT_EQ(scale.y, 2);
-  GraphicsState cga6 = screenIn(AdapterKind::vga, 2);  // 640 x 200: 2.4 rows per row for 4:3
-  scale = pixelScale(cga6, {192, 54, 1920, 1080});
-  EXPECT_EQ(scale.x, 2);  // x 3 would need round(7.2) = 7 rows: 1400 > 1080
-  EXPECT_EQ(scale.y, 5);  // round(4.8)
-  scale = pixelScale(cga6, {80, 24, 0, 0});
-  EXPECT_EQ(scale.x, 1);
-  EXPECT_EQ(scale.y, 2);
-}
-
-TEST(Sixel, EncodesThePixelValuesWithTheModesColours) {
-  GraphicsState g = screenIn(AdapterKind::vga, 0x0D01);  // 320 x 200, 16 colours
-  SET_WINDOW(g, 320, 200, 0, 0, 1, 1);
-  SET_COLOR(g, 11, 4, DEFAULT_ARG);
-  LINE(g, {0, 10}, {319, 190}, 11, 0);
-  LINE(g, {5, 0}, {5, 199}, 6, 0);
-  std::string bytes = sixelImage(g, {80, 24, 0, 0});  // 4:3 wants 320 x 240: rows once (round(1.2))
-  unsigned char* pixels = nullptr;
-  unsigned char* palette = nullptr;
-  int width = 0, height = 0, colours = 0;
-  ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(bytes.data()), int(bytes.size()), &pixels,
-                             &width, &height, &palette, &colours, nullptr),
-            SIXEL_OK);
-  EXPECT_EQ(width, 320);
-  EXPECT_EQ(height, 200);
-  auto rgbOf = [&](int index) {
-    return uint32_t(palette[3 * index]) << 16 | uint32_t(palette[3 * index + 1]) << 8 | palette[3 * index + 2];
-  };
-  // Sixel colours are percentages: AA (66.7 %) may come back as AA or AB.
-  auto near = [](uint32_t a, uint32_t b) {
-    for (int shift : {16, 8, 0})
-      if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 1) return false;
-    return true;
-  };
-  for (int y = 0; y < 200; y += 7)
-    for (int x = 0; x < 320; x += 3) {
-      uint8_t expected = displayedColour(g, testing::pixelAt(g, x, y));
-      ASSERT_TRUE(near(rgbOf(pixels[y * width + x]), kPcColours[expected])) << x << "," << y;
-    }
-  std::free(pixels);
-  std::free(palette);
-}
-
-TEST(Kitty, ImageFillsWholeCellsUnscaled) {
-  const TerminalEnvironment kitty{{"TERM=xterm-kitty"}};
-  GraphicsState g = screenIn(AdapterKind::vga, 4);
-  // Cells of 10 x 20 pixels: 640 x 480 is 64 x 24 cells exactly, sent as it is.
-  std::string bytes = kittyImage(g, {100, 30, 1000, 600}, kitty);
-  EXPECT_NE(bytes.find("s=640,v=480,c=64,r=24"), std::string::npos) << bytes.substr(0, 60);
-  // 1600 x 1200 pixels in cells of 10 x 20: twice the size, 128 x 48 cells.
-  bytes = kittyImage(g, {160, 60, 1600, 1200}, kitty);
-  EXPECT_NE(bytes.find("s=1280,v=960,c=128,r=48"), std::string::npos) << bytes.substr(0, 60);
-}
-
-TEST(ITerm2, InlineImageCarriesThePngOfTheFrame) {
-  const TerminalEnvironment iterm2{{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app", "TMUX="}};
-  EXPECT_EQ(chooseImageProtocol(iterm2, [] { return true; }), ImageProtocol::iterm2);
-
-  GraphicsState g = screenIn(AdapterKind::vga, 4);
-  std::string bytes = iterm2Image(g, {100, 30, 1280, 960});
-  // 640 x 480 pixels doubled fit 1280 x 960: the picture is shown that large.
-  const std::string head = "\x1b]1337;File=inline=1;size=";
-  ASSERT_EQ(bytes.compare(0, head.size(), head), 0);
-  EXPECT_NE(bytes.find(";width=1280px;height=960px;preserveAspectRatio=0:"), std::string::npos);
-  ASSERT_EQ(bytes.back(), '\a');
-  size_t colon = bytes.find(':');
-  std::string payload = bytes.substr(colon + 1, bytes.size() - colon - 2);
-  gsize length = 0;
-  guchar* png = g_base64_decode(payload.c_str(), &length);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(png), length), encodePngFrame(g));
-  EXPECT_NE(bytes.find("size=" + std::to_string(length) + ";"), std::string::npos);
-  g_free(png);
-}
-
-TEST(Symbols, ColoursAreThePcColoursInTerminalOrder) {
-  const TerminalEnvironment terminal{{"TERM=xterm-256color"}};
-  GraphicsState g = vgaPixelWorld();
-  SET_COLOR(g, 11, 1, DEFAULT_ARG);
-  LINE(g, {0, 240}, {639, 240}, 11, 0);
-  std::string sixteen = symbolImage(g, {80, 24, 0, 0}, true, terminal);
-  EXPECT_NE(sixteen.find("96"), std::string::npos);  // light cyan, bright ANSI cyan
-  EXPECT_NE(sixteen.find("44"), std::string::npos);  // blue background
-  EXPECT_NE(sixteen.find("\xe2\xa0\x80"), std::string::npos);  // U+2800, a blank braille cell
-  std::string eight = symbolImage(g, {80, 24, 0, 0}, false, terminal);
-  EXPECT_EQ(eight.find("96"), std::string::npos);
-  EXPECT_NE(eight.find("36"), std::string::npos);  // folded onto cyan
-}
-
-// The bytes of a frame of 8 x 3 cells.  Dots of 40 x 40 pixels: a yellow
-// top row, a light red left column, and one cell of red over light red,
-// colours that fold onto one on 8-colour terminals.  The sequences are the
-// terminal's own; a colour is sent only where it changes, and where the
-// terminal repeats characters (VTE does), a run of 3 or more symbols is one
-// symbol and a repeat count.
-TEST(Symbols, BytesOfASmallFrame) {
-  GraphicsState g = vgaPixelWorld();
-  SET_COLOR(g, 11, 1, DEFAULT_ARG);
-  auto dot = [&](int dx, int dy, uint8_t colour) { PLOT_POINT(g, {40.0 * dx + 1, 40.0 * dy + 1}, colour); };
-  for (int dx = 0; dx < 16; ++dx) dot(dx, 0, 14);
-  for (int dy = 0; dy < 12; ++dy) dot(0, dy, 12);
-  for (int dx : {10, 11}) dot(dx, 8, 4), dot(dx, 9, 4), dot(dx, 10, 12), dot(dx, 11, 12);
-
-  struct Colours {
-    const char* leftRed;
-    const char* yellow;
-    const char* red;  // foreground over light red
-    const char* lightRed;
-  };
-  struct Case {
-    const char* term;
-    bool vte;
-    bool sixteenColours;
-    Colours colours;
-    std::string (*both)(const char* foreground, const char* background);
-    std::string (*foreground)(const char* colour);
-  };
-  auto ecma = [](const char* f, const char* b) { return "\x1b[" + std::string(f) + ";" + b + "m"; };
-  auto ecmaForeground = [](const char* f) { return "\x1b[" + std::string(f) + "m"; };
-  auto fbterm = [](const char* f, const char* b) { return "\x1b[1;" + std::string(f) + "}\x1b[2;" + b + "}"; };
-  auto fbtermForeground = [](const char* f) { return "\x1b[1;" + std::string(f) + "}"; };
-  const Case cases[] = {
-      {"xterm-256color", false, true, {"91", "93", "31", "101"}, ecma, ecmaForeground},
-      {"xterm-256color", false, false, {"31", "33", "37", "41"}, ecma, ecmaForeground},  // red, light red: grey on red
-      {"fbterm", false, true, {"91", "93", "31", "101"}, fbterm, fbtermForeground},
-      {"xterm-256color", true, true, {"91", "93", "31", "101"}, ecma, ecmaForeground},
-  };
-  for (const Case& c : cases) {
-    TerminalEnvironment environment{{std::string("TERM=") + c.term}};
-    if (c.vte) environment.variables.push_back("VTE_VERSION=7000");
-    auto run = [&](int bits, int count) {  // "count" cells of braille dots "bits"
-      std::string cell = {'\xe2', char(0xa0 + (bits >> 6)), char(0x80 + (bits & 0x3f))};
-      if (c.vte && count >= 3) return cell + "\x1b[" + std::to_string(count - 1) + "b";
-      std::string cells;
-      while (count-- > 0) cells += cell;
-      return cells;
-    };
-    const std::string reset = "\x1b[0m";
-    const std::string left = c.both(c.colours.leftRed, "44") + run(0x47, 1);
-    const std::string blue = c.foreground("34");
-    std::string expected = reset + left + c.foreground(c.colours.yellow) + run(0x09, 7) + reset + "\n" +
-                           left + blue + run(0, 7) + reset + "\n" +
-                           left + blue + run(0, 4) + c.both(c.colours.red, c.colours.lightRed) +
-                           run(0x1b, 1) + c.both("34", "44") + run(0, 2) + reset;
-    EXPECT_EQ(symbolImage(g, {8, 3, 0, 0}, c.sixteenColours, environment), expected) << c.term << (c.vte ? " VTE " : " ")
-                                                                          << c.sixteenColours;
-  }
-}
-
-// A user seam for runGraph: records messages and answers keys from a script.
+// Graphs on PNG frames with a user seam that records messages and answers
+// keys from a script.
 struct Batch {
   testing::Engine e;
   GraphSession session;
-  int closed = 0, reopened = 0;
-  TextScreenHandover screen{[this] { ++closed; }, [this] { ++reopened; }};
 
   Batch() { e.enter("f(x)=x*x"); }
   void graph(std::deque<int16_t> keys = {}) {
     e.ui.keys = std::move(keys);
     e.ws.stepStatus = 0;  // as the main loop leaves it for a command
-    runGraph(session, e.ws, e.settings, e.ui, GraphKeys::userInterface, screen, 0, -2, 2, autoBound, autoBound);
+    runGraph(session, e.ws, e.settings, e.ui, pngFramesDisplay, 0, -2, 2, autoBound, autoBound);
   }
 };
 
@@ -368,7 +171,6 @@ TEST(RunGraph, BatchFramesToNumberedPngFiles) {
   EXPECT_EQ(start.height, 480);
   EXPECT_EQ(start.indices[239 * 640 + 16], 0);  // the "R" of "Resolution" starts one column in
   EXPECT_EQ(start.indices[239 * 640 + 17], 11);
-  EXPECT_EQ(batch.closed, 0);  // PNG files and keys from the input need no terminal
   EXPECT_TRUE(batch.e.ui.messages.empty());
 }
 
@@ -407,7 +209,6 @@ TEST(RunGraph, RefusalsAndUnwritableFiles) {
     EXPECT_EQ(batch.e.ui.messages[0].number, c.number);
     EXPECT_EQ(batch.e.ui.messages[0].text, c.text);
     EXPECT_EQ(batch.e.ws.stepStatus, 0);
-    EXPECT_EQ(batch.closed, 0);
   }
   EXPECT_FALSE(std::filesystem::exists("/tmp/never-001.png"));
 }

@@ -164,5 +164,56 @@ TEST(KeyTranslation, ExtraSequencesCoverHomeEndAndKeypadEnter) {
     EXPECT_TRUE(translateKeyCode(extra.cursesKey).has_value()) << extra.sequence + 1;
 }
 
+// Keys read from the terminal's bytes without curses, as a graph reads
+// them: the same PC codes as the text screen gives.
+std::vector<int> keysOfBytes(const std::string& bytes) {
+  size_t at = 0;
+  ByteSource source = [&](int) -> std::optional<uint8_t> {
+    if (at == bytes.size()) return std::nullopt;
+    return uint8_t(bytes[at++]);
+  };
+  ByteKeys keys;
+  std::vector<int> result;
+  while (std::optional<int16_t> key = readKeyFromBytes(keys, source, 0, 0)) result.push_back(*key);
+  return result;
+}
+
+TEST(KeyTranslation, BytesGiveTheKeysOfTheTextScreen) {
+  struct Case {
+    const char* bytes;
+    std::vector<int> keys;
+  };
+  const Case cases[] = {
+      {"zZ", {'z', 'Z'}},
+      {"\r\n\x7f\x03", {13, 13, 8, 3}},             // Enter twice, Backspace, Ctrl+C
+      {"\033OM", {13}},                                // the keypad's Enter
+      {"\033[A\033OB\033[1~\033OP\033[15~", {-72, -80, -71, -59, -63}},
+      {"\033", {27}},                                  // Esc alone
+      {"\033\033", {27, 27}},
+      {"\033\r", {27, 13}},
+      {"\033z\033X\0331", {-44, -45, -120}},         // Alt keys
+      {"\033[1;5Az", {'z'}},                           // an unknown sequence, swallowed
+      {"\033[<0;10;5Mz", {'z'}},                       // a mouse report
+      {"\033Opz", {'0', 'z'}},                         // the keypad's 0
+      {"\033[1", {}},                                  // a sequence cut short
+      {"\xc3\xa9\xcf\x80", {0x82, 0xE3}},           // é and π in code page 437
+      {"\xe2\x82\xacz", {'z'}},                      // € has no code
+      {"\x80\xc3z", {'z'}},                           // broken UTF-8: nothing, the z kept
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keysOfBytes(c.bytes), c.keys) << c.bytes;
+}
+
+TEST(KeyTranslation, BytesWaitForTheFirstByteOnlyAsLongAsTold) {
+  std::vector<int> waits;
+  ByteSource none = [&](int timeoutMs) -> std::optional<uint8_t> {
+    waits.push_back(timeoutMs);
+    return std::nullopt;
+  };
+  ByteKeys keys;
+  EXPECT_EQ(readKeyFromBytes(keys, none, 250, 30), std::nullopt);
+  EXPECT_EQ(waits, std::vector<int>{250});
+}
+
 }  // namespace
 }  // namespace calcorra

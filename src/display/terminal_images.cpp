@@ -1,4 +1,4 @@
-#include "graph/terminal_images.h"
+#include "display/terminal_images.h"
 
 #include <chafa.h>
 #include <sixel.h>

@@ -1,4 +1,4 @@
-#include "graph/terminal_screen.h"
+#include "display/terminal_screen.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "io/termination.h"
+#include "screen/terminal_guard.h"
 
 namespace calcorra {
 
@@ -31,20 +32,6 @@ int readByte(int fd, int timeoutMs) {
   return (got < 0 && errno == EINTR) ? kTimedOut : kEndOfInput;
 }
 
-// The key of an escape sequence whose ESC was read: Esc alone, keypad
-// Enter (ESC O M) as Enter, and every other sequence, read to its end, as 0.
-int16_t escapeKey(int fd) {
-  int next = readByte(fd, kSequenceWaitMs);
-  if (next < 0) return 27;
-  if (next == 'O') return readByte(fd, kSequenceWaitMs) == 'M' ? 13 : 0;
-  if (next != '[') return 0;
-  for (int length = 0; length < 32; ++length) {
-    int byte = readByte(fd, kSequenceWaitMs);
-    if (byte < 0 || (byte >= 0x40 && byte <= 0x7E)) break;
-  }
-  return 0;
-}
-
 }  // namespace
 
 TerminalScreen::TerminalScreen(bool rawKeys) {
@@ -53,20 +40,11 @@ TerminalScreen::TerminalScreen(bool rawKeys) {
     in_ = out_ = fd;
     ownsDescriptor_ = true;
   }
-  if (rawKeys && tcgetattr(in_, &saved_) == 0) {
-    termios raw = saved_;
-    raw.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
-    raw.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    raw_ = tcsetattr(in_, TCSANOW, &raw) == 0;
-  }
-  write("\x1b[?1049h\x1b[?25l\x1b[2J");
+  raw_ = holdGraphTerminal(in_, out_, rawKeys);
 }
 
 TerminalScreen::~TerminalScreen() {
-  write("\x1b[?25h\x1b[?1049l");
-  if (raw_) tcsetattr(in_, TCSANOW, &saved_);
+  releaseGraphTerminal();
   if (ownsDescriptor_) close(in_);
 }
 
@@ -103,18 +81,15 @@ bool TerminalScreen::answersSixel() const {
   return deviceAttributesListSixel(reply);
 }
 
-std::optional<int16_t> TerminalScreen::readKey(int timeoutMs) const {
+std::optional<int16_t> TerminalScreen::readKey(int timeoutMs) {
   endIfTerminationRequested();
-  int byte = readByte(in_, timeoutMs);
-  if (byte == kTimedOut) return std::nullopt;
-  if (byte == kEndOfInput || byte == '\r' || byte == '\n') return int16_t{13};
-  if (byte == 27) return escapeKey(in_);
-  if (byte >= 0xC0) {  // the rest of a multi-byte character
-    int continuation = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
-    for (int i = 0; i < continuation; ++i) readByte(in_, kSequenceWaitMs);
-    return int16_t{0};
-  }
-  return static_cast<int16_t>(byte);
+  // The end of input is a carriage return: Enter.
+  ByteSource bytes = [this](int waitMs) -> std::optional<uint8_t> {
+    int byte = readByte(in_, waitMs);
+    if (byte == kTimedOut) return std::nullopt;
+    return byte == kEndOfInput ? uint8_t('\r') : uint8_t(byte);
+  };
+  return readKeyFromBytes(keys_, bytes, timeoutMs, kSequenceWaitMs);
 }
 
 }  // namespace calcorra

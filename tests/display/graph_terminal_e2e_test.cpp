@@ -1,0 +1,82 @@
+// Graphs on a real terminal (tmux at 80 x 25, symbols): the keys of the
+// graph decoded as the text screen decodes them, and the terminal given
+// back when batch mode is stopped during a graph shown on it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/screen_tmux.h"
+
+namespace calcorra {
+namespace {
+
+using testing::TmuxScreen;
+
+// A row that holds braille cells (U+2800 to U+28FF), as a graph is drawn
+// on a terminal without images.
+bool showsGraph(const std::vector<std::string>& rows) {
+  for (const std::string& row : rows)
+    for (const char* lead : {"\xE2\xA0", "\xE2\xA1", "\xE2\xA2", "\xE2\xA3"})
+      if (row.find(lead) != std::string::npos) return true;
+  return false;
+}
+
+// The writing end of the fifo "path", once the program has opened it for
+// reading; -1 when it does not within ten seconds.
+int openForWriting(const std::filesystem::path& path) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 || errno != ENXIO) return fd;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  return -1;
+}
+
+TEST(GraphTerminal, KeysAreDecodedAsOnTheTextScreen) {
+  TmuxScreen screen("0");
+  screen.reachMainScreen();
+  screen.enter("f(x)=x*x");
+  screen.enter("graph 1 -2 2");
+  ASSERT_TRUE(screen.waitFor("[015:01]"));
+  screen.keys({"Space"});
+  ASSERT_TRUE(screen.waitUntil(showsGraph));
+  // Up, Ctrl+Up (a sequence that is swallowed) and Alt+Enter's Esc: none
+  // of them is Enter ...
+  screen.bytes("1b 5b 41 1b 5b 31 3b 35 41 1b");
+  screen.settle();
+  EXPECT_TRUE(showsGraph(screen.lines())) << screen.screenText();
+  // ... the keypad's Enter is.
+  screen.bytes("1b 4f 4d");
+  ASSERT_TRUE(screen.waitFor("Memory avail"));
+  EXPECT_TRUE(screen.shows(2, 0, "│  1:f(x)=x*x"));
+  screen.enter("nosave");
+  EXPECT_TRUE(screen.waitFor("[exit 0]"));
+}
+
+// Batch mode with the terminal on standard output shows the graph there,
+// in the alternate screen; Ctrl+C ends the program and leaves it.
+TEST(GraphTerminal, BatchGraphStoppedByCtrlCGivesTheTerminalBack) {
+  TmuxScreen screen("--batch 0 < lines", 80, 25, {}, [](const std::filesystem::path& folder) {
+    mkfifo((folder / "lines").c_str(), 0600);
+  });
+  int lines = openForWriting(screen.directory() / "lines");
+  ASSERT_GE(lines, 0);
+  const std::string input = "f(x)=x*x\ngraph 1 -2 2\n";  // the graph then waits for a line
+  ASSERT_EQ(write(lines, input.data(), input.size()), ssize_t(input.size()));
+  ASSERT_TRUE(screen.waitUntil(showsGraph)) << screen.screenText();
+  EXPECT_TRUE(screen.alternateScreen());
+  screen.keys({"C-c"});
+  EXPECT_TRUE(screen.waitFor("[exit 130]"));
+  EXPECT_FALSE(screen.alternateScreen());
+  EXPECT_EQ(screen.tmux("display -p -t main '#{cursor_flag}'"), "1\n");  // the cursor shown
+  close(lines);
+}
+
+}  // namespace
+}  // namespace calcorra
