@@ -226,10 +226,10 @@ bool makeCall(Evaluation& ev, const Operation& operation, const double* in, doub
   return makeBodyCall(ev, operation.index, in, value);
 }
 
-// Whether the kept compiled form of "function"'s body is known to be up to
-// date.
-[[gnu::always_inline]] inline bool bodyFormChecked(const Workspace& ws, const CustomFunction& function) {
-  return checkedSince(ws, function.compiled, function.body.data(), bodyLength(function), function.parameterCount);
+// The kept compiled form of function "slot"'s body, or null.
+[[gnu::always_inline]] inline const CompiledForm* keptBody(Workspace& ws, int16_t slot) {
+  const CustomFunction& function = ws.functions[slot];
+  return keptFor(keptForms(ws).functions[slot], function.body, function.parameterCount);
 }
 
 // A custom call whose body carryOut carries out in place, on the same stack
@@ -347,9 +347,9 @@ template <bool kLeadingParts, bool kCallsInPlace>
   // its values: its parameters are the arguments on top of the stack, and
   // its values go above them.  False (nothing done) otherwise.
   auto enterBody = [&](const Operation& operation) {
-    const CustomFunction& function = ev.ws.functions[operation.index];
-    if (!bodyFormChecked(ev.ws, function)) return false;
-    std::span<const Operation> body = function.compiled.operations;
+    const CompiledForm* kept = keptBody(ev.ws, operation.index);
+    if (!kept) return false;
+    std::span<const Operation> body = kept->operations;
     assert(!body.empty());  // a kept form is a whole expression
     if (count + 2 + int(body.size()) > kStackValues) return false;
     assert(frameCount < kMaxCallDepth);  // each frame is a call deeper
@@ -890,27 +890,6 @@ bool runWholeExpression(Evaluation& ev, std::span<const Operation> program, cons
   return true;
 }
 
-// Makes "kept" the compiled form of "count" tokens at "tokens", the tokens
-// it is kept with, when they form one whole expression (it stays as it is
-// when it was compiled from the same tokens) and returns true; otherwise
-// the compiled form is left in "scratch", and false returned.  Only a whole
-// expression is kept: where the tokens stop forming one (a call of a
-// function erased since, say) the compiled form depends on the function
-// table too.
-bool keepCompiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count, int parameterCount,
-                      Parts parts, Program& scratch) {
-  if (!compiledFrom(kept, tokens, count, parameterCount)) {
-    compileTokens(ws, tokens, count, parameterCount, parts, scratch);
-    if (!compilesWhole(scratch.view(), count)) return false;
-    kept.source.assign(tokens, tokens + count);
-    kept.parameterCount = int16_t(parameterCount);
-    kept.operations.assign(scratch.operations, scratch.operations + scratch.count);
-    kept.customCalls = makesCustomCalls(kept.operations);
-  }
-  kept.checkedAt = ws.tokenArrayChanges;
-  return true;
-}
-
 }  // namespace
 
 void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Parts parts,
@@ -925,10 +904,19 @@ void compileTokens(const Workspace& ws, const Token* tokens, int count, int para
   }
 }
 
-std::span<const Operation> compileForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count,
-                                       int parameterCount, Parts parts, Program& scratch) {
-  if (keepCompiledForm(ws, kept, tokens, count, parameterCount, parts, scratch)) return kept.operations;
-  return scratch.view();
+std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept, const TokenArray& tokens, int count,
+                                        int parameterCount, Parts parts, Program& scratch) {
+  if (keptFor(kept, tokens, parameterCount)) return kept.operations;
+  compileTokens(ws, tokens.data(), count, parameterCount, parts, scratch);
+  if (!compilesWhole(scratch.view(), count)) return scratch.view();
+  // Only a whole expression is kept: where the tokens stop forming one (a
+  // call of a function erased since, say) the form depends on the function
+  // table too.
+  kept.stamp = tokens.stamp();
+  kept.parameterCount = int16_t(parameterCount);
+  kept.operations.assign(scratch.operations, scratch.operations + scratch.count);
+  kept.customCalls = makesCustomCalls(kept.operations);
+  return kept.operations;
 }
 
 LeadingPart evaluateLeadingPart(Evaluation& ev, std::span<const Operation> program) {
@@ -957,12 +945,12 @@ bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const double* 
 
 // runBody for a body whose kept form is not known to be up to date: its
 // room for compiling stays off the common path.
-[[gnu::noinline]] bool compileAndRunBody(Evaluation& ev, CustomFunction& function, const double* args,
-                                         double& value) {
+[[gnu::noinline]] bool compileAndRunBody(Evaluation& ev, int16_t slot, const double* args, double& value) {
   Program scratch;
+  const CustomFunction& function = ev.ws.functions[slot];
   int count = bodyLength(function);
-  std::span<const Operation> body = compileForm(ev.ws, function.compiled, function.body.data(), count,
-                                                function.parameterCount, Parts::wholeOnly, scratch);
+  std::span<const Operation> body = compiledForm(ev.ws, keptForms(ev.ws).functions[slot], function.body, count,
+                                                 function.parameterCount, Parts::wholeOnly, scratch);
   return compilesWhole(body, count) && runBodyForm(ev, body, args, value);
 }
 
@@ -970,10 +958,9 @@ bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const double* 
 // the direct evaluation under way.  A kept form is one whole expression.
 // (Inlined where it is used.)
 [[gnu::always_inline]] inline bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value) {
-  CustomFunction& function = ev.ws.functions[slot];
-  if (!bodyFormChecked(ev.ws, function)) return compileAndRunBody(ev, function, args, value);
-  assert(compilesWhole(function.compiled.operations, bodyLength(function)));
-  return runBodyForm(ev, function.compiled.operations, args, value);
+  const CompiledForm* kept = keptBody(ev.ws, slot);
+  if (!kept) return compileAndRunBody(ev, slot, args, value);
+  return runBodyForm(ev, kept->operations, args, value);
 }
 
 }  // namespace

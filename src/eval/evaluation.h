@@ -11,6 +11,7 @@
 #include <span>
 
 #include "eval/arithmetic.h"
+#include "eval/compiled_form.h"
 #include "formula/token.h"
 #include "formula/workspace.h"
 
@@ -90,37 +91,12 @@ enum class Parts : int8_t { every, wholeOnly };
 void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Parts parts,
                    Program& program);
 
-// Whether "form" was compiled from these tokens (a kept form has some).
-inline bool compiledFrom(const CompiledForm& form, const Token* tokens, int count, int parameterCount) {
-  return count > 0 && form.parameterCount == parameterCount && form.source.size() == size_t(count) &&
-         std::memcmp(form.source.data(), tokens, size_t(count) * sizeof(Token)) == 0;
-}
-
-// Whether "kept" is known to be compiled from the "count" tokens at
-// "tokens" it is kept with: it was found so, and no token array has
-// changed since (so neither have the tokens and their count).
-inline bool checkedSince(const Workspace& ws, const CompiledForm& kept, [[maybe_unused]] const Token* tokens,
-                         [[maybe_unused]] int count, int parameterCount) {
-  bool checked = kept.checkedAt == ws.tokenArrayChanges && kept.parameterCount == parameterCount;
-  assert((!checked || compiledFrom(kept, tokens, count, parameterCount)) &&
-         "token arrays change through takeTokens and releaseTokens only");
-  return checked;
-}
-
-// The compiled form of "count" tokens at "tokens" when "kept", the form
-// kept with them, is not known to be up to date: "kept" when it was
-// compiled from the same tokens; otherwise compiled anew and, when the
-// tokens form one whole expression, kept there, or else left in "scratch".
-std::span<const Operation> compileForm(const Workspace& ws, CompiledForm& kept, const Token* tokens, int count,
-                                       int parameterCount, Parts parts, Program& scratch);
-
-// The compiled form of "count" tokens at "tokens", the tokens "kept" is
-// kept with: "kept" when it is known to be up to date, else compileForm's.
-inline std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept, const Token* tokens,
-                                               int count, int parameterCount, Parts parts, Program& scratch) {
-  if (checkedSince(ws, kept, tokens, count, parameterCount)) return kept.operations;
-  return compileForm(ws, kept, tokens, count, parameterCount, parts, scratch);
-}
+// The compiled form of the first "count" tokens of "tokens" (a body's of
+// "parameterCount" parameters, or a formula's: 0): the one "kept" holds,
+// when it is theirs; else compiled anew and, when the tokens form one
+// whole expression, kept there, or else left in "scratch".
+std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept, const TokenArray& tokens, int count,
+                                        int parameterCount, Parts parts, Program& scratch);
 
 // What a direct evaluation of an array left standing: its leading part
 // (length 0 for none) with its value, the custom calls it made and the

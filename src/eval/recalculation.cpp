@@ -45,8 +45,8 @@ int16_t copyIntoBuffer(Workspace& ws, int16_t index) {
 
 // Formula "index"'s compiled form, kept with the formula (see compiledForm).
 std::span<const Operation> compiledFormOf(Workspace& ws, int16_t index, Program& scratch) {
-  Formula& formula = ws.formulas[index];
-  return compiledForm(ws, formula.compiled, formula.tokens.data(), tokenCount(formula), 0, Parts::every, scratch);
+  return compiledForm(ws, keptForms(ws).formulas[index], ws.formulas[index].tokens, tokenCount(ws.formulas[index]), 0,
+                      Parts::every, scratch);
 }
 
 // ---- one recalculation ----
@@ -158,11 +158,10 @@ bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui,
   int16_t count = copyIntoBuffer(ws, index);
   Evaluation ev{ws, settings, ui};
   const Formula& formula = ws.formulas[index];
-  if (!checkedSince(ws, formula.compiled, formula.tokens.data(), count, 0))
-    return compileAndEvaluate(ev, index, count);
+  const CompiledForm* kept = keptFor(keptForms(ws).formulas[index], formula.tokens, 0);
+  if (!kept) return compileAndEvaluate(ev, index, count);
   // A kept form is a whole expression.
-  return evaluateWhole(ev, formula.compiled.operations, formula.compiled.customCalls, formula.tokens.data(),
-                       ws.tokenBuffer.data(), count);
+  return evaluateWhole(ev, kept->operations, kept->customCalls, formula.tokens.data(), ws.tokenBuffer.data(), count);
 }
 
 void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui) {

@@ -1,13 +1,16 @@
 // The compiled form of a token array: the operations of its expression in
 // the order of evaluation, on a stack of values.  The evaluator makes it
-// (eval/direct_evaluation.cpp); a formula and a custom function keep theirs
-// beside their tokens, since they are evaluated again and again.
+// (direct_evaluation.cpp) and keeps those of formulas and functions, which
+// are evaluated again and again.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "formula/token.h"
+#include "formula/workspace.h"
 
 namespace calcorra {
 
@@ -60,18 +63,36 @@ struct Operation {
   double (*function)(double);
 };
 
+// No token array has this stamp (TokenArray): nothing is kept.
+inline constexpr uint64_t kNothingKept = UINT64_MAX;
+
 // The compiled form of an array that is one whole expression: it depends on
 // nothing but the tokens and, for a body, the number of parameters (a call
 // whose function has changed since is checked when it is made).
 struct CompiledForm {
-  std::vector<Token> source;  // the tokens it was compiled from
+  uint64_t stamp = kNothingKept;  // of the tokens it was compiled from
   int16_t parameterCount = 0;
-  std::vector<Operation> operations;
   bool customCalls = false;  // whether the operations make custom calls or solves
-  // The workspace's tokenArrayChanges when the form was last found to be
-  // compiled from the tokens it is kept with; it stays so until the count
-  // moves on.
-  uint64_t checkedAt = UINT64_MAX;
+  std::vector<Operation> operations;
 };
+
+// The forms kept for a workspace's formulas and function bodies, by slot.
+struct CompiledForms {
+  std::array<CompiledForm, kTableSlots> formulas;
+  std::array<CompiledForm, kTableSlots> functions;
+};
+
+// The compiled forms kept for "ws", made on first use.
+inline CompiledForms& keptForms(Workspace& ws) {
+  if (!ws.compiledForms) [[unlikely]]
+    ws.compiledForms = std::make_shared<CompiledForms>();
+  return *ws.compiledForms;
+}
+
+// "kept" when it is the compiled form of "tokens", a body's of
+// "parameterCount" parameters (a formula's: 0); else null.
+inline const CompiledForm* keptFor(const CompiledForm& kept, const TokenArray& tokens, int parameterCount) {
+  return kept.stamp == tokens.stamp() && kept.parameterCount == parameterCount ? &kept : nullptr;
+}
 
 }  // namespace calcorra
