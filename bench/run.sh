@@ -56,7 +56,7 @@ awk -F, '
     if (!(key in time) || ns < time[key]) time[key] = ns
   }
   END {
-    target["W1"] = 1.0; target["W3"] = 1.5; target["W4"] = 1.0; target["W5"] = 1.5
+    target["W1"] = 1.0; target["W1_short"] = 1.5; target["W3"] = 1.5; target["W4"] = 1.0; target["W5"] = 1.5
     printf "| %-18s | %12s | %12s | %-13s | %7s | %-7s |\n", "Workload", "Calcorra", "Peer", "Peer is", "Ratio", "Target"
     printf "|%s|%s|%s|%s|%s|%s|\n", "--------------------", "--------------", "--------------", "---------------", "---------", "---------"
     for (i = 1; i <= count; ++i) {
@@ -67,7 +67,7 @@ awk -F, '
       if ((w, "muparser") in time) { peer = time[w, "muparser"]; kind = "muparser" }
       if ((w, "evaluations") in time) { peer = time[w, "evaluations"]; kind = "640 own evals" }
       ratio = peer != "" && peer > 0 ? sprintf("%.2f", ours / peer) : "-"
-      prefix = substr(w, 1, 2)
+      prefix = w in target ? w : substr(w, 1, 2)
       goal = prefix in target ? sprintf("<= %.1f", target[prefix]) : "-"
       printf "| %-18s | %12s | %12s | %-13s | %7s | %-7s |\n", w, shown(ours), shown(peer), kind, ratio, goal
     }

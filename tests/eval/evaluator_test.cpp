@@ -1,4 +1,4 @@
-#include "eval/evaluator.h"
+#include "eval/evaluation.h"
 
 #include <gtest/gtest.h>
 
