@@ -31,8 +31,9 @@ bool evaluateByParts(Evaluation& ev, std::span<const Operation> program, const T
 // as they are entered, constants and assignments, read no variables, and
 // the recalculation goes by leading parts from the start).  (Inlined into
 // evaluateFormula, whose common case it is.)
-[[gnu::always_inline]] inline bool evaluateWhole(Evaluation& ev, std::span<const Operation> program, bool customCalls, const Token* source,
-                   Token* tokens, int16_t& count) {
+[[gnu::always_inline]] inline bool evaluateWhole(Evaluation& ev, std::span<const Operation> program,
+                                                 bool customCalls, const Token* source, Token* tokens,
+                                                 int16_t& count) {
   assert(ev.direct && !ev.speculative && compilesWhole(program, count));
   if (double value; evaluateWholeDirectly(ev, program, customCalls, nullptr, value)) {
     storeValueOf(tokens[0], source, count, value);

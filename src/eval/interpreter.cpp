@@ -133,7 +133,8 @@ bool withinCallBounds(Evaluation& ev) { return !ev.halted && countCall(ev) == Bo
     args[marker] = x;
     return withinCallBounds(ev) && runBody(ev, o.index, args.data(), y);
   };
-  NewtonResult result = newtonIteration(in[marker], in[marker + 1], ev.settings.solvedif, ev.settings.iterations, valueAt);
+  NewtonResult result =
+      newtonIteration(in[marker], in[marker + 1], ev.settings.solvedif, ev.settings.iterations, valueAt);
   value = result.x;
   return result.end == NewtonEnd::root;
 }
@@ -442,7 +443,8 @@ template <bool kLeadingParts>
 
 // Carries out the "body" compiled whole with "args", one call deeper.
 // (Inlined into runBody, the solver's way to its values.)
-[[gnu::always_inline]] inline bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const double* args, double& value) {
+[[gnu::always_inline]] inline bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const double* args,
+                                               double& value) {
   ++ev.depth;
   PartTracker unused;
   bool done = execute<false>(ev, body, args, value, unused);
