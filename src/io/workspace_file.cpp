@@ -246,7 +246,7 @@ bool readOwnedText(FileReader& reader, std::string& owned, int16_t number, const
   return takeText(reader.ws, owned, line) || fail(reader, number, text);
 }
 
-bool readOwnedTokens(FileReader& reader, int count, std::vector<Token>& owned, int16_t number,
+bool readOwnedTokens(FileReader& reader, int count, TokenArray& owned, int16_t number,
                      const char* text) {
   std::vector<Token> tokens;
   if (!readTokens(reader, count, tokens)) return false;
