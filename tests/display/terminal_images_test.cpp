@@ -220,7 +220,7 @@ TEST(Symbols, TextsStandOnTheNearestCells) {
     const char* name;
     DrawnText text;
     int row, column;
-    const char* characters;
+    std::string characters;
   };
   const Case cases[] = {
       {"top-left label", {0, 3, 1, 15, "(-10,7.5)"}, 0, 0, "(-10,7.5)"},
@@ -230,7 +230,7 @@ TEST(Symbols, TextsStandOnTheNearestCells) {
       {"characters cut at the frame's edge", {600, 0, 1, 15, "ABCDE     "}, 0, 59, "ABCDE"},
       {"the 8 x 14 font's middle", {0, 466, 2, 15, "x"}, 23, 0, "x"},
       {"above the frame", {0, -10, 1, 15, "x"}, 0, 0, "x"},
-      {"longer than the grid", {0, 0, 1, 15, std::string(70, 'x')}, 0, 0, std::string(64, 'x').c_str()},
+      {"longer than the grid", {0, 0, 1, 15, std::string(70, 'x')}, 0, 0, std::string(64, 'x')},
   };
   for (const Case& c : cases) {
     std::optional<TextPlacement> place = placeText(c.text, 640, 480, {64, 24});
