@@ -78,8 +78,8 @@ bool bindNames(Workspace& scratch, UserInterface& ui, Token* tokens, int16_t cou
     } else if (slot && scratch.variables[*slot].known) {
       *token = Token::makeNumber(scratch.variables[*slot].value);
     } else {
-      showMessage(ui, scratch, colon_message::plotUnknown,
-                  "No action: '%s' is unknown; :plot reads only x and known variables.", name.c_str());
+      showMessage(ui, scratch, colon_message::plotUnknown, "No action: '%s' is not x or a known variable.",
+                  name.c_str());
       return false;
     }
   }

@@ -58,7 +58,7 @@ TEST(ColonBatch, EveryWordAndItsRefusals) {
        "[600:01] Unknown ':'; known: undo redo hist deps yank export help print plot\n"
        "[600:01] Unknown ':undox'; known: undo redo hist deps yank export help print plot\n"},
       {":plot x*w 0 1\n:plot x^2\n", "",
-       "[610:01] No action: 'w' is unknown; :plot reads only x and known variables.\n"
+       "[610:01] No action: 'w' is not x or a known variable.\n"
        "[604:01] Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]\n"},
   };
   for (const Case& c : cases) {

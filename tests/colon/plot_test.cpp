@@ -131,8 +131,9 @@ TEST(Plot, RefusalsNameWhatIsWrongAndKeepTheLine) {
     const char* text;
   };
   const Case cases[] = {
-      {":plot x*w 0 1", 610, "No action: 'w' is unknown; :plot reads only x and known variables."},
-      {":plot x*u 0 1", 610, "No action: 'u' is unknown; :plot reads only x and known variables."},  // in the table, unknown
+      {":plot x*w 0 1", 610, "No action: 'w' is not x or a known variable."},
+      {":plot x*u 0 1", 610, "No action: 'u' is not x or a known variable."},  // in the table, unknown
+      {":plot x*abcdefghijkl 0 1", 610, "No action: 'abcdefghij' is not x or a known variable."},
       {":plot x^2", 604, "Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]"},
       {":plot -2 2", 604, "Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]"},
       {":plot x^2 0 b", 604, "Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]"},
@@ -149,6 +150,7 @@ TEST(Plot, RefusalsNameWhatIsWrongAndKeepTheLine) {
     ASSERT_EQ(s.ui.messages.size(), 1u) << c.line;
     EXPECT_EQ(s.ui.messages[0].number, c.number) << c.line;
     EXPECT_EQ(s.ui.messages[0].text, c.text) << c.line;
+    EXPECT_LE(s.ui.messages[0].text.size(), 53u) << c.line;  // what the message line shows whole
     EXPECT_EQ(s.ws.stepStatus, 1) << c.line;
     EXPECT_TRUE(s.ui.graphs.empty()) << c.line;
   }
