@@ -8,6 +8,7 @@
 
 #include "colon/csv_export.h"
 #include "colon/dependencies.h"
+#include "colon/plot_expression.h"
 #include "colon/value_text.h"
 #include "eval/evaluation.h"
 #include "eval/recalculation.h"
@@ -141,6 +142,28 @@ void runYank(ColonContext& c) {
   host(c).yank(c.argument, fullPrecisionText(*value));
 }
 
+// ====== :plot ======
+
+constexpr std::string_view kPlotUsage = ":plot EXPR XMIN XMAX [YLOW YHIGH]";
+
+// Plots the expression through the graph's own path, as a function of a
+// scratch copy of the workspace, so that the user's tables, memory and
+// file bytes stay as they were.
+void runPlot(ColonContext& c) {
+  std::optional<PlotRequest> request = readPlotRequest(c.argument);
+  if (!request) return refuse(c, colon_message::usage, "Usage: " + std::string(kPlotUsage));
+  auto scratch = std::make_unique<Workspace>(c.ws);
+  std::optional<int16_t> slot = definePlotFunction(*scratch, c.ui, request->expression);
+  if (!slot) {
+    c.ws.stepStatus = 1;
+    return;
+  }
+  showMessage(c.ui, c.ws, 15, "Next screen: press Z or z to zoom, <enter> to exit.");
+  c.ui.plotGraph(*scratch, *slot, request->xmin, request->xmax, request->yLow, request->yHigh);
+  c.ws.functionsChanged = true;
+  c.ws.variablesChanged = true;
+}
+
 // ====== :export, :help, :print ======
 
 void runExport(ColonContext& c) {
@@ -171,6 +194,7 @@ constexpr ColonWord kColonWords[] = {
     {"export", Argument::required, ":export FILE", runExport},
     {"help", Argument::none, ":help takes no argument", runHelp},
     {"print", Argument::none, ":print takes no argument", runPrint},
+    {"plot", Argument::required, kPlotUsage, runPlot},
 };
 
 const ColonWord* findColonWord(std::string_view word) {

@@ -233,4 +233,9 @@ void defineLine(Workspace& ws, UserInterface& ui, std::string_view text) {
   }
 }
 
+bool resolveExpressionCalls(Workspace& ws, UserInterface& ui, Token* tokens, int16_t count) {
+  Line line{{}, tokens, count, -1, std::nullopt};
+  return resolveCalls(ws, ui, line);
+}
+
 }  // namespace calcorra

@@ -262,7 +262,7 @@ void runGraph(CommandContext& c) {
   double yLow = yBound(words, 3);
   double yHigh = yBound(words, 4);
   showMessage(c.ui, c.ws, 15, "Next screen: press Z or z to zoom, <enter> to exit.");
-  c.ui.plotGraph(static_cast<int16_t>(number - 1), xmin, xmax, yLow, yHigh);
+  c.ui.plotGraph(c.ws, static_cast<int16_t>(number - 1), xmin, xmax, yLow, yHigh);
   markPanesChanged(c.ws);
 }
 
