@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "eval/recalculation.h"
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "io/report.h"
-#include "io/settings.h"
 #include "io/workspace_file.h"
 
 namespace {

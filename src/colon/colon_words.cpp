@@ -11,10 +11,10 @@
 #include "colon/value_text.h"
 #include "eval/evaluation.h"
 #include "eval/recalculation.h"
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "io/file_access.h"
-#include "io/settings.h"
 #include "io/workspace_file.h"
 #include "shell/shell_state.h"
 

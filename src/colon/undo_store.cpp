@@ -1,7 +1,7 @@
 #include "colon/undo_store.h"
 
+#include "formula/settings.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 #include "io/workspace_file.h"
 #include "shell/shell_state.h"
 

@@ -31,7 +31,7 @@
 #include "eval/compiled_form.h"
 #include "eval/evaluation_state.h"
 #include "eval/fast_powers.h"
-#include "eval/internal_functions.h"
+#include "formula/vocabulary.h"
 #include "formula/workspace.h"
 
 namespace calcorra {

@@ -19,8 +19,8 @@
 #include "eval/fast_powers.h"
 #include "eval/internal_functions.h"
 #include "eval/newton.h"
+#include "formula/settings.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 
 namespace calcorra {
 

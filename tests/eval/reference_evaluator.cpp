@@ -18,10 +18,10 @@
 #include "eval/math_errors.h"
 #include "eval/recalculation.h"
 #include "formula/definitions.h"
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "io/format.h"
-#include "io/settings.h"
 
 namespace calcorra::reference {
 

@@ -18,9 +18,9 @@
 #include <sstream>
 
 #include "eval/recalculation.h"
+#include "formula/settings.h"
 #include "formula/workspace.h"
 #include "io/report.h"
-#include "io/settings.h"
 #include "support/recording_ui.h"
 
 namespace calcorra {
