@@ -10,7 +10,6 @@
 #include "colon/dependencies.h"
 #include "colon/value_text.h"
 #include "eval/evaluation.h"
-#include "eval/recalculation.h"
 #include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"

@@ -4,6 +4,7 @@
 #include "eval/recalculation.h"
 #include "formula/definitions.h"
 #include "formula/workspace.h"
+#include "io/format.h"
 #include "shell/commands.h"
 #include "shell/shell_state.h"
 
@@ -24,12 +25,12 @@ void submitLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState
   if (runWords(ws, settings, ui, shell, words)) return;
   if (shell.inputLine.empty()) return;
   defineLine(ws, ui, shell.inputLine);
-  handleEntry(ws, settings, ui);
+  handleEntry(ws, settings, ui, formatResult);
   shell.formulaBottom = ws.lastFormula;
 }
 
 void endPass(Workspace& ws, const Settings& settings, UserInterface& ui, const ShellState& shell) {
-  if (ws.stepStatus == 0 && !shell.exitRequested) recalculate(ws, settings, ui);
+  if (ws.stepStatus == 0 && !shell.exitRequested) recalculate(ws, settings, ui, formatResult);
 }
 
 void enterLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell, std::string_view line,
