@@ -460,7 +460,7 @@ template <bool kLeadingParts>
   const CustomFunction& function = ev.ws.functions[slot];
   int count = bodyLength(function);
   std::span<const Operation> body = compiledForm(ev.ws, keptForms(ev.ws).functions[slot], function.body, count,
-                                                 function.parameterCount, Parts::wholeOnly, scratch);
+                                                 function.parameterCount, LeadingParts::wholeOnly, scratch);
   return compilesWhole(body, count) && runBodyForm(ev, body, args, value);
 }
 
