@@ -17,11 +17,11 @@ using ResultFormatter = void (*)(Workspace& ws, const Settings& settings, UserIn
 // Settles the line that the definitions step just handled, by stepStatus:
 // drops a formula whose resources ran out, evaluates a new constant or
 // assignment formula, drops a bare assignment or a failed evaluation.
-// The result text it makes is made by "format".
+// It makes the kept formula's result text with "format".
 void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui, ResultFormatter format);
 
 // Re-derives every dependent variable and re-evaluates every open formula,
-// whose result texts "format" makes.
+// making their result texts with "format".
 // It asks ui.workGoesOn before each evaluation and stops there when told
 // to: the formulas not reached keep their result texts, and the dependent
 // variables not yet derived stay unknown.
