@@ -6,18 +6,17 @@
 #include <optional>
 #include <string_view>
 
+#include "colon/colon_state.h"
 #include "colon/csv_export.h"
 #include "colon/dependencies.h"
 #include "colon/plot_expression.h"
 #include "colon/value_text.h"
 #include "eval/evaluation.h"
-#include "eval/recalculation.h"
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "io/file_access.h"
-#include "io/settings.h"
 #include "io/workspace_file.h"
-#include "shell/shell_state.h"
 
 namespace calcorra {
 
@@ -30,11 +29,12 @@ struct ColonContext {
   Workspace& ws;
   Settings& settings;
   UserInterface& ui;
-  ShellState& shell;
+  ColonState& colon;
+  LoopPlace& loop;
   std::string_view argument;  // after the word and its blanks
 };
 
-ColonHost& host(ColonContext& c) { return *c.shell.colon.host; }
+ColonHost& host(ColonContext& c) { return *c.colon.host; }
 
 // Shows a refusal and keeps the line for correcting.
 void refuse(ColonContext& c, int16_t number, const std::string& text) {
@@ -63,7 +63,7 @@ std::optional<int16_t> formulaArgument(const ColonContext& c) {
 // ====== :undo, :redo ======
 
 void runUndo(ColonContext& c) {
-  if (!undoLine(c.shell.colon.undo, c.ws, c.settings, c.shell, c.ui)) {
+  if (!undoLine(c.colon.undo, c.ws, c.settings, c.loop, c.ui)) {
     if (c.ws.stepStatus != 1) showMessage(c.ui, c.ws, colon_message::nothingToUndo, "Nothing to undo.");
     return;
   }
@@ -71,7 +71,7 @@ void runUndo(ColonContext& c) {
 }
 
 void runRedo(ColonContext& c) {
-  if (!redoLine(c.shell.colon.undo, c.ws, c.settings, c.shell, c.ui)) {
+  if (!redoLine(c.colon.undo, c.ws, c.settings, c.loop, c.ui)) {
     if (c.ws.stepStatus != 1) showMessage(c.ui, c.ws, colon_message::nothingToRedo, "Nothing to redo.");
     return;
   }
@@ -81,7 +81,7 @@ void runRedo(ColonContext& c) {
 // ====== :hist ======
 
 void runHist(ColonContext& c) {
-  const History& history = c.shell.colon.history;
+  const History& history = c.colon.history;
   if (c.argument.empty()) {
     host(c).showList("History", historyListing(history));
     return;
@@ -93,7 +93,7 @@ void runHist(ColonContext& c) {
     showMessage(c.ui, c.ws, colon_message::noHistoryLine, "No line %d in the history.", number);
     return;
   }
-  c.shell.inputLine = *line;
+  c.loop.inputLine = *line;
   c.ws.stepStatus = kLineFilled;
 }
 
@@ -210,12 +210,12 @@ bool argumentFits(Argument wanted, std::string_view given) {
 
 // The line after its ":": the word up to the first blank, and the rest
 // after the blanks that follow it.
-void runColonWord(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell,
+void runColonWord(Workspace& ws, Settings& settings, UserInterface& ui, ColonState& colon, LoopPlace& loop,
                   std::string_view line) {
   std::string_view word = line.substr(0, line.find(' '));
   std::string_view rest = line.substr(word.size());
   rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
-  ColonContext c{ws, settings, ui, shell, rest};
+  ColonContext c{ws, settings, ui, colon, loop, rest};
   ws.stepStatus = kLineDone;
   const ColonWord* entry = findColonWord(word);
   if (entry == nullptr) {
@@ -234,14 +234,13 @@ std::string colonWordList() {
   return list;
 }
 
-bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell) {
-  ColonState& colon = shell.colon;
-  rememberLine(colon.history, shell.inputLine);
-  bool isColonLine = shell.inputLine.starts_with(':');
-  settleLastLine(colon.undo, ws, settings, shell, !isColonLine);
+bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ColonState& colon, LoopPlace& loop) {
+  rememberLine(colon.history, loop.inputLine);
+  bool isColonLine = loop.inputLine.starts_with(':');
+  settleLastLine(colon.undo, ws, settings, loop, !isColonLine);
   if (!isColonLine) return false;
-  std::string line = shell.inputLine.substr(1);  // words may replace the input line
-  runColonWord(ws, settings, ui, shell, line);
+  std::string line = loop.inputLine.substr(1);  // words may replace the input line
+  runColonWord(ws, settings, ui, colon, loop, line);
   return true;
 }
 

@@ -11,7 +11,8 @@ namespace calcorra {
 struct Workspace;
 struct Settings;
 class UserInterface;
-struct ShellState;
+struct ColonState;
+struct LoopPlace;
 
 namespace colon_message {
 inline constexpr int16_t unknownWord = 600;    // "Unknown ':%s'; known: undo redo ..."
@@ -24,13 +25,13 @@ inline constexpr int16_t noValue = 606;        // "No action: '%s' has no value.
 inline constexpr int16_t copied = 607;         // "Copied to the clipboard: %s = %s"
 }  // namespace colon_message
 
-// Handles shell.inputLine before the command words: remembers it in the
+// Handles loop.inputLine before the command words: remembers it in the
 // history and settles the undo steps of the line before; runs it when it
 // begins with ":" and returns true, else keeps the state before it for
 // :undo and returns false.  A colon line leaves stepStatus 5 (no
 // recalculation, the input line emptied), 2 after :hist N, and 1 after a
 // refusal, whose message it shows.
-bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell);
+bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ColonState& colon, LoopPlace& loop);
 
 // The known words without their colons, "undo redo ...", in table order.
 std::string colonWordList();

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "eval/internal_functions.h"
 #include "formula/tokenizer.h"
 #include "formula/user_interface.h"
+#include "formula/vocabulary.h"
 #include "formula/workspace.h"
 
 namespace calcorra {

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "colon/stream_host.h"
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "graph/graph_session.h"
 #include "io/report.h"
-#include "io/settings.h"
 #include "io/termination.h"
 #include "io/workspace_file.h"
 #include "shell/line_handling.h"

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "graph/plotter.h"
-#include "io/settings.h"
 #include "io/workspace_file.h"
 #include "shell/shell_state.h"
 

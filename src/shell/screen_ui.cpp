@@ -3,8 +3,8 @@
 #include <string>
 
 #include "display/terminal_display.h"
+#include "formula/settings.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 #include "shell/panes.h"
 #include "shell/shell_screen.h"
 

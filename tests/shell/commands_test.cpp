@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "formula/settings.h"
 #include "formula/workspace.h"
 #include "graph/plotter.h"
-#include "io/settings.h"
 #include "io/workspace_file.h"
 #include "shell/shell_state.h"
 #include "support/recording_ui.h"
