@@ -8,11 +8,11 @@
 
 #include "formula/decimal.h"
 #include "formula/definitions.h"
+#include "formula/settings.h"
 #include "formula/tokenizer.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "graph/plotter.h"
-#include "io/settings.h"
 
 namespace calcorra {
 
