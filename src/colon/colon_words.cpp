@@ -235,6 +235,7 @@ std::string colonWordList() {
 }
 
 bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ColonState& colon, LoopPlace& loop) {
+  if (!colon.host) return false;  // a program without the words: the line is the language's
   rememberLine(colon.history, loop.inputLine);
   bool isColonLine = loop.inputLine.starts_with(':');
   settleLastLine(colon.undo, ws, settings, loop, !isColonLine);

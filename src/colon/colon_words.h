@@ -30,7 +30,8 @@ inline constexpr int16_t copied = 607;         // "Copied to the clipboard: %s =
 // begins with ":" and returns true, else keeps the state before it for
 // :undo and returns false.  A colon line leaves stepStatus 5 (no
 // recalculation, the input line emptied), 2 after :hist N, and 1 after a
-// refusal, whose message it shows.
+// refusal, whose message it shows.  Without colon.host there are no colon
+// words: false, and nothing is kept.
 bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ColonState& colon, LoopPlace& loop);
 
 // The known words without their colons, "undo redo ...", in table order.
