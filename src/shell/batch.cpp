@@ -6,6 +6,7 @@
 #include <string>
 
 #include "colon/stream_host.h"
+#include "eval/solve_trace.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "graph/graph_session.h"
@@ -105,6 +106,9 @@ class BatchUi : public UserInterface {
     runGraph(graphs_, ws_, settings_, *this, graphDisplay_, slot, xmin, xmax, yLow, yHigh);
   }
 
+  // The last solve's, kept for :why.
+  SolveTrace* solveTrace() override { return &lastSolve_; }
+
  private:
   std::istream& input_;
   std::ostream& messages_;
@@ -112,6 +116,7 @@ class BatchUi : public UserInterface {
   const Settings& settings_;
   GraphSession graphs_;
   GraphDisplayMaker graphDisplay_ = pngFramesDisplay;
+  SolveTrace lastSolve_;
 };
 
 }  // namespace

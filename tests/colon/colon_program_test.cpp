@@ -49,8 +49,8 @@ TEST(ColonBatch, EveryWordAndItsRefusals) {
       {":export\n:export no/such/folder.csv\n", "", "[604:01] Usage: :export FILE\n[510:01] Error: file not found\n"},
       {":print\n", "                          Calcorra Analysis", ""},  // the report, then the one at the end
       {":\n:undox\n", "",
-       "[600:01] Unknown ':'; known: undo redo hist deps yank export help print\n"
-       "[600:01] Unknown ':undox'; known: undo redo hist deps yank export help print\n"},
+       "[600:01] Unknown ':'; known: undo redo hist deps yank why export help print\n"
+       "[600:01] Unknown ':undox'; known: undo redo hist deps yank why export help print\n"},
   };
   for (const Case& c : cases) {
     Output output = runBatch(c.input);
