@@ -35,8 +35,7 @@ std::string endingLine(const SolveTrace& trace, const std::string& call) {
       if (!trace.residual) return "Converged: " + at + ", where " + call + " has no value";
       return "Converged: " + at + ", residual " + call + " - " + fullPrecisionText(trace.target) + " = " +
              fullPrecisionText(*trace.residual);
-    case SolveEnd::iterationLimit:
-      return "Iteration limit: " + std::to_string(trace.steps.size()) + " steps made, " + at;
+    case SolveEnd::iterationLimit: return "Iteration limit reached at " + at;
     case SolveEnd::flat: return "Flat: no direction to go from " + at;
     case SolveEnd::errorValue: return "Error value: " + call + " is an error value at " + at;
     case SolveEnd::unresolved: return "Unresolved: " + call + " does not reduce to a number at " + at;
