@@ -68,7 +68,7 @@ constexpr const char* kHelpText =
     "\n"
     "Input lines that begin with a colon are additions of their own (see the\n"
     "help file and the manual page): :undo :redo :hist [N] :deps NAME|#N\n"
-    ":yank NAME|#N :export FILE :help :print; their messages are numbered from 600.\n"
+    ":yank NAME|#N :why [#N] :export FILE :help :print, with messages from 600.\n"
     "\n"
     "Exit status: 0; 1 when the full-screen program has no usable terminal; 2 for\n"
     "a usage error; 3 when batch mode cannot write the report to standard output\n"

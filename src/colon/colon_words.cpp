@@ -173,7 +173,8 @@ void runWhy(ColonContext& c) {
   evaluateOnCopy(c.ws, c.settings, tracing, *formula, value);
   if (tracing.trace.function.empty())
     return refuseName(c, colon_message::noSolveIn, "No action: '%.*s' makes no solve.");
-  host(c).showList("Trace of the solve in formula " + std::to_string(*formula + 1), solveTraceLines(tracing.trace));
+  std::string title = "Trace of the solve in formula " + std::to_string(*formula + 1);
+  host(c).showList(title, solveTraceLines(tracing.trace));
 }
 
 // ====== :export, :help, :print ======

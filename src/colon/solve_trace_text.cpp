@@ -28,17 +28,19 @@ std::vector<std::string> stepLines(int number, const NewtonStep& step) {
   return {first, second};
 }
 
-std::string endingLine(const SolveTrace& trace, const std::string& call) {
+// How the solve ended: one line, and the residual on a second once it
+// converged.
+std::vector<std::string> endingLines(const SolveTrace& trace, const std::string& call) {
   std::string at = "x = " + fullPrecisionText(trace.at);
   switch (trace.end) {
     case SolveEnd::converged:
-      if (!trace.residual) return "Converged: " + at + ", where " + call + " has no value";
-      return "Converged: " + at + ", residual " + call + " - " + fullPrecisionText(trace.target) + " = " +
-             fullPrecisionText(*trace.residual);
-    case SolveEnd::iterationLimit: return "Iteration limit reached at " + at;
-    case SolveEnd::flat: return "Flat: no direction to go from " + at;
-    case SolveEnd::errorValue: return "Error value: " + call + " is an error value at " + at;
-    case SolveEnd::unresolved: return "Unresolved: " + call + " does not reduce to a number at " + at;
+      if (!trace.residual) return {"Converged: " + at, "Residual: none, " + call + " has no value there"};
+      return {"Converged: " + at, "Residual: " + call + " - " + fullPrecisionText(trace.target) + " = " +
+                                      fullPrecisionText(*trace.residual)};
+    case SolveEnd::iterationLimit: return {"Iteration limit reached at " + at};
+    case SolveEnd::flat: return {"Flat: no direction to go from " + at};
+    case SolveEnd::errorValue: return {"Error value: " + call + " is an error value at " + at};
+    case SolveEnd::unresolved: return {"Unresolved: " + call + " does not reduce to a number at " + at};
   }
   return {};
 }
@@ -53,7 +55,7 @@ std::vector<std::string> solveTraceLines(const SolveTrace& trace) {
   for (size_t s = 0; s < trace.steps.size(); ++s)
     for (std::string& line : stepLines(int(s + 1), trace.steps[s])) lines.push_back(std::move(line));
   if (!trace.steps.empty()) lines.emplace_back();
-  lines.push_back(endingLine(trace, call));
+  for (std::string& line : endingLines(trace, call)) lines.push_back(std::move(line));
   return lines;
 }
 

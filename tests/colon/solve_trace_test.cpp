@@ -36,23 +36,32 @@ Outcome runLines(const std::vector<std::string>& lines) {
   return run;
 }
 
-TEST(SolveTrace, EveryEndingAsTheLastLine) {
+// The lines after the steps.
+std::string endingText(const std::vector<std::string>& lines, size_t steps) {
+  size_t from = 3 + 2 * steps + (steps > 0 ? 1 : 0);  // the call, the settings, a blank; the steps, a blank
+  std::string text;
+  for (size_t i = from; i < lines.size(); ++i) text += (i > from ? "\n" : "") + lines[i];
+  return text;
+}
+
+TEST(SolveTrace, EveryEndingAsTold) {
   struct Case {
     std::vector<std::string> lines;
     size_t steps;  // Newton steps made
-    const char* ending;
+    const char* ending;  // the lines after the steps
   };
   const Case cases[] = {
       // The double nearest sqrt(2), squared, is 2 + 2^-51.
-      {{"f(x) = x^2", "f({2, 1})"}, 5, "Converged: x = 1.4142135623730951, residual f(x) - 2 = 4.440892098500626e-16"},
+      {{"f(x) = x^2", "f({2, 1})"}, 5, "Converged: x = 1.4142135623730951\nResidual: f(x) - 2 = 4.440892098500626e-16"},
       // sin(0) is 0, on which the direct evaluation gives up: the reduction's solver.
       {{"f(x) = x^2+sin(0)", "f({2, 1})"}, 5,
-       "Converged: x = 1.4142135623730951, residual f(x) - 2 = 4.440892098500626e-16"},
-      {{"g(a, b) = a*b", "g(3, {12, 1})"}, 3, "Converged: x = 4, residual g(3, x) - 12 = 0"},
+       "Converged: x = 1.4142135623730951\nResidual: f(x) - 2 = 4.440892098500626e-16"},
+      {{"g(a, b) = a*b", "g(3, {12, 1})"}, 3, "Converged: x = 4\nResidual: g(3, x) - 12 = 0"},
       // Flat where it already gives the target: an answer.
-      {{"c(x) = 5", "c({5, 2})"}, 1, "Converged: x = 2, residual c(x) - 5 = 0"},
+      {{"c(x) = 5", "c({5, 2})"}, 1, "Converged: x = 2\nResidual: c(x) - 5 = 0"},
       // One step from 0: 4 * h / (2 * h) is exactly 2; the answer has no value.
-      {{"iterations 0", "u(x) = 2*x+0*sqrt(x)", "u({-4, 0})"}, 1, "Converged: x = -2, where u(x) has no value"},
+      {{"iterations 0", "u(x) = 2*x+0*sqrt(x)", "u({-4, 0})"}, 1,
+       "Converged: x = -2\nResidual: none, u(x) has no value there"},
       {{"iterations 1", "l(x) = 2*x", "l({4, 0})"}, 1, "Iteration limit reached at x = 2"},
       {{"c(x) = 5", "c({1, 2})"}, 1, "Flat: no direction to go from x = 2"},
       {{"h(x) = 1/x", "h({2, 0})"}, 0, "Error value: h(x) is an error value at x = 0"},
@@ -67,9 +76,7 @@ TEST(SolveTrace, EveryEndingAsTheLastLine) {
     Outcome traced = runLines<TracingUi>(c.lines);
     Outcome untraced = runLines<RecordingUi>(c.lines);
     EXPECT_EQ(traced.trace.steps.size(), c.steps) << where;
-    std::vector<std::string> lines = solveTraceLines(traced.trace);
-    EXPECT_EQ(lines.back(), c.ending) << where;
-    EXPECT_EQ(lines.size(), 4 + 2 * c.steps + (c.steps > 0 ? 1 : 0)) << where;
+    EXPECT_EQ(endingText(solveTraceLines(traced.trace), c.steps), c.ending) << where;
     EXPECT_EQ(traced.messages, untraced.messages) << where;
     EXPECT_EQ(traced.report, untraced.report) << where;
   }
