@@ -10,8 +10,11 @@
 #include "colon/csv_export.h"
 #include "colon/dependencies.h"
 #include "colon/plot_expression.h"
+#include "colon/solve_trace_text.h"
 #include "colon/value_text.h"
 #include "eval/evaluation.h"
+#include "eval/recalculation.h"
+#include "eval/solve_trace.h"
 #include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
@@ -114,19 +117,25 @@ void runDeps(ColonContext& c) {
   host(c).showList("Dependencies of " + std::string(c.argument), lines);
 }
 
-// ====== :yank ======
+// ====== :yank, :why ======
 
-// Formula "index" worked out on a copy of the workspace, so that nothing
-// of the real one changes and no message is shown; none unless one
+// Evaluates formula "index" on a copy of the workspace with "ui", so that
+// nothing of the real one changes; true when one number is left, in "value".
+bool evaluateOnCopy(const Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index,
+                    double& value) {
+  auto scratch = std::make_unique<Workspace>(ws);
+  if (!evaluateFormula(*scratch, settings, ui, index) || scratch->remainingTokens != 1) return false;
+  value = scratch->lastResult;
+  return true;
+}
+
+// Formula "index"'s value, worked out without a message; none unless one
 // number is left.
 std::optional<double> formulaValue(const Workspace& ws, const Settings& settings, int16_t index) {
-  class Silent : public UserInterface {
-    int16_t showMessage(int16_t, int16_t, std::string_view, MessageKind) override { return key::enter; }
-    int16_t readKey() override { return key::enter; }
-  } silent;
-  auto scratch = std::make_unique<Workspace>(ws);
-  if (!evaluateFormula(*scratch, settings, silent, index) || scratch->remainingTokens != 1) return std::nullopt;
-  return scratch->lastResult;
+  SilentUserInterface silent;
+  double value;
+  if (!evaluateOnCopy(ws, settings, silent, index, value)) return std::nullopt;
+  return value;
 }
 
 void runYank(ColonContext& c) {
@@ -140,6 +149,36 @@ void runYank(ColonContext& c) {
   }
   if (!value) return refuseName(c, colon_message::noValue, "No action: '%.*s' has no value.");
   host(c).yank(c.argument, fullPrecisionText(*value));
+}
+
+// ====== :why ======
+
+constexpr std::string_view kWhyUsage = ":why or :why #N";
+
+// Shows nothing, and keeps the trace of each solve.
+class TracingSilently : public SilentUserInterface {
+ public:
+  SolveTrace* solveTrace() override { return &trace; }
+  SolveTrace trace;
+};
+
+void runWhy(ColonContext& c) {
+  if (c.argument.empty()) {
+    const SolveTrace* last = c.ui.solveTrace();
+    if (last == nullptr || last->function.empty())
+      return void(showMessage(c.ui, c.ws, colon_message::noSolve, "No solve to trace."));
+    return host(c).showList("Trace of the last solve", solveTraceLines(*last));
+  }
+  if (c.argument.front() != '#') return refuse(c, colon_message::usage, "Usage: " + std::string(kWhyUsage));
+  std::optional<int16_t> formula = formulaArgument(c);
+  if (!formula) return refuseName(c, colon_message::notFound, "No action: '%.*s' not found.");
+  TracingSilently tracing;
+  double value;
+  evaluateOnCopy(c.ws, c.settings, tracing, *formula, value);
+  if (tracing.trace.function.empty())
+    return refuseName(c, colon_message::noSolveIn, "No action: '%.*s' makes no solve.");
+  std::string title = "Trace of the solve in formula " + std::to_string(*formula + 1);
+  host(c).showList(title, solveTraceLines(tracing.trace));
 }
 
 // ====== :plot ======
@@ -191,6 +230,7 @@ constexpr ColonWord kColonWords[] = {
     {"hist", Argument::optional, ":hist or :hist N", runHist},
     {"deps", Argument::required, ":deps NAME or :deps #N", runDeps},
     {"yank", Argument::required, ":yank NAME or :yank #N", runYank},
+    {"why", Argument::optional, kWhyUsage, runWhy},
     {"export", Argument::required, ":export FILE", runExport},
     {"help", Argument::none, ":help takes no argument", runHelp},
     {"print", Argument::none, ":print takes no argument", runPrint},

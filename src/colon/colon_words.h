@@ -23,6 +23,8 @@ inline constexpr int16_t usage = 604;          // "Usage: ..."
 inline constexpr int16_t notFound = 605;       // "No action: '%s' not found."
 inline constexpr int16_t noValue = 606;        // "No action: '%s' has no value."
 inline constexpr int16_t copied = 607;         // "Copied to the clipboard: %s = %s"
+inline constexpr int16_t noSolve = 608;        // "No solve to trace."
+inline constexpr int16_t noSolveIn = 609;      // "No action: '%s' makes no solve."
 }  // namespace colon_message
 
 // Handles loop.inputLine before the command words: remembers it in the

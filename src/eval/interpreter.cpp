@@ -20,6 +20,7 @@
 #include "eval/internal_functions.h"
 #include "eval/newton.h"
 #include "formula/settings.h"
+#include "formula/user_interface.h"
 #include "formula/workspace.h"
 
 namespace calcorra {
@@ -121,22 +122,48 @@ bool callFits(const Workspace& ws, const Operation& o) {
 // bound and reports it).
 bool withinCallBounds(Evaluation& ev) { return !ev.halted && countCall(ev) == Bound::none; }
 
+// Keeps "trace" of a solve that found "root" where the user interface
+// asks for it, with its residual: the body run once more, its calls not
+// counted.  False to give up where the body gives no value at the root:
+// the reduction then solves again and traces what it meets there.
+bool keepRootTrace(Evaluation& ev, const Operation& o, double* args, SolveTrace& trace, double root) {
+  int64_t calls = ev.calls;
+  args[o.marker] = root;
+  double y;
+  bool valued = withinCallBounds(ev) && runBody(ev, o.index, args, y);
+  ev.calls = calls;
+  if (!valued) return false;
+  trace.residual = y - trace.target;
+  *ev.ui.solveTrace() = std::move(trace);  // after the solves inside it: the last one ended
+  return true;
+}
+
 // Solves the custom call of "o", whose values at "in" are its arguments
 // with the marker's target and start in the marker's place: true, with the
-// root in "value", unless the solve fails.
+// root in "value", unless the solve fails.  A failure is left untraced,
+// since the reduction solves again.
 [[gnu::noinline]] bool solveCall(Evaluation& ev, const Operation& o, const double* in, double& value) {
   std::array<double, kMaxParameters> args{};
   int marker = o.marker;
   for (int a = 0; a < o.arguments && a < kMaxParameters; ++a)
     args[a] = a < marker ? in[a] : a > marker ? in[a + 1] : 0.0;
+  double target = in[marker], start = in[marker + 1], difference = ev.settings.solvedif;
+  int iterations = ev.settings.iterations;
+  std::optional<SolveTrace> trace;
+  if (ev.ui.solveTrace())
+    trace = startTrace(ev.ws.functions[o.index].name, args.data(), o.arguments, marker, target, start, difference,
+                       iterations);
   auto valueAt = [&](double x, double& y) {
     args[marker] = x;
     return withinCallBounds(ev) && runBody(ev, o.index, args.data(), y);
   };
-  NewtonResult result =
-      newtonIteration(in[marker], in[marker + 1], ev.settings.solvedif, ev.settings.iterations, valueAt);
+  NewtonResult result = trace ? newtonIteration(target, start, difference, iterations, valueAt, TracedSteps{*trace})
+                              : newtonIteration(target, start, difference, iterations, valueAt);
   value = result.x;
-  return result.end == NewtonEnd::root;
+  if (result.end != NewtonEnd::root) return false;
+  if (!trace) return true;
+  traceEnd(*trace, result);
+  return keepRootTrace(ev, o, args.data(), *trace, result.x);
 }
 
 // The call of "o" with the arguments (and a marker's two numbers) at "in",

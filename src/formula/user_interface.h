@@ -13,6 +13,7 @@
 namespace calcorra {
 
 struct Workspace;
+struct SolveTrace;
 
 // Key codes as readKey returns them: characters as themselves, function and
 // cursor keys as their negated PC scan codes.
@@ -71,6 +72,18 @@ class UserInterface {
   // without a screen work always goes on.
   virtual bool workGoesOn(int /*done*/, int /*total*/) { return true; }
   virtual void workEnded() {}
+
+  // Where each solve leaves its trace (eval/solve_trace.h), for :why;
+  // null, to trace nothing.
+  virtual SolveTrace* solveTrace() { return nullptr; }
+};
+
+// Shows nothing and answers with Enter: for work done on a scratch copy,
+// or done once more, whose messages would only repeat or mislead.
+class SilentUserInterface : public UserInterface {
+ public:
+  int16_t showMessage(int16_t, int16_t, std::string_view, MessageKind) override { return key::enter; }
+  int16_t readKey() override { return key::enter; }
 };
 
 // Formats "format" printf-style and shows it as message "number" of the

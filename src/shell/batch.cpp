@@ -6,6 +6,7 @@
 #include <string>
 
 #include "colon/stream_host.h"
+#include "eval/solve_trace.h"
 #include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
@@ -105,12 +106,16 @@ class BatchUi : public UserInterface {
     runGraph(graphs_, ws, settings_, *this, graphDisplay_, slot, xmin, xmax, yLow, yHigh);
   }
 
+  // The last solve's, kept for :why.
+  SolveTrace* solveTrace() override { return &lastSolve_; }
+
  private:
   std::istream& input_;
   std::ostream& messages_;
   const Settings& settings_;
   GraphSession graphs_;
   GraphDisplayMaker graphDisplay_ = pngFramesDisplay;
+  SolveTrace lastSolve_;
 };
 
 }  // namespace

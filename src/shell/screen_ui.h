@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "eval/solve_trace.h"
 #include "formula/user_interface.h"
 #include "formula/work_pace.h"
 #include "graph/graph_session.h"
@@ -43,6 +44,8 @@ class ScreenUi : public UserInterface {
   // The graph takes the terminal, with its keys read raw, and gives it back
   // with the frame drawn again.
   void plotGraph(Workspace& ws, int16_t slot, double xmin, double xmax, double yLow, double yHigh) override;
+  // The last solve's, kept for :why.
+  SolveTrace* solveTrace() override { return &lastSolve_; }
 
   // Gives the terminal away (def_prog_mode, endwin) for a graph or a
   // command ...
@@ -61,6 +64,7 @@ class ScreenUi : public UserInterface {
   const Settings& settings_;
   GraphSession graphs_;
   WorkPace work_;
+  SolveTrace lastSolve_;
 };
 
 // The message that shows the progress of long work.

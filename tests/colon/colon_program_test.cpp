@@ -35,6 +35,16 @@ Output runBatch(const std::string& input, const std::string& environment = "") {
   return output;
 }
 
+// The trace of l({4, 0}) with one step allowed.
+#define WHY_TRACE                                  \
+  "l(x) = 4 from x = 0\n"                          \
+  "solvedif 9.999999999999999e-11, iterations 1\n" \
+  "\n"                                             \
+  "   1  x = 0                        f(x) = 0\n"  \
+  "      f'(x) = 2                    step = 2\n"  \
+  "\n"                                             \
+  "Iteration limit reached at x = 2\n"
+
 TEST(ColonBatch, EveryWordAndItsRefusals) {
   struct Case {
     const char* input;
@@ -53,10 +63,16 @@ TEST(ColonBatch, EveryWordAndItsRefusals) {
       {"y = x^2\n:deps x\n", "Dependencies of x\nVariable x: unknown\nDefined by:\n  none\nRead by:\n  #1  y = x^2\n"
        "Changes with it: y\n", ""},
       {":export\n:export no/such/folder.csv\n", "", "[604:01] Usage: :export FILE\n[510:01] Error: file not found\n"},
+      // One step from 0 with the difference h: 4 * h / (2 * h) is exactly 2.
+      {":why\niterations 1\nl(x) = 2*x\nl({4, 0})\n3+4\n:why\n:why #1\n:why #2\n:why #3\n:why x\n",
+       "Trace of the last solve\n" WHY_TRACE "Trace of the solve in formula 1\n" WHY_TRACE,
+       "[608:01] No solve to trace.\n[150:01] Iteration limit reached for 'l'.\n"
+       "[609:02] No action: '#2' makes no solve.\n[605:02] No action: '#3' not found.\n"
+       "[604:02] Usage: :why or :why #N\n"},
       {":print\n", "                          Calcorra Analysis", ""},  // the report, then the one at the end
       {":\n:undox\n", "",
-       "[600:01] Unknown ':'; known: undo redo hist deps yank export help print plot\n"
-       "[600:01] Unknown ':undox'; known: undo redo hist deps yank export help print plot\n"},
+       "[600:01] Unknown ':'; known: undo redo hist deps yank why export help print plot\n"
+       "[600:01] Unknown ':undox'; known: undo redo hist deps yank why export help print plot\n"},
       {":plot x*w 0 1\n:plot x^2\n", "",
        "[610:01] No action: 'w' is not x or a known variable.\n"
        "[604:01] Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]\n"},
