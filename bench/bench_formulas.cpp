@@ -235,6 +235,8 @@ int registerAll() {
     add("W2_" + c.name + "/calcorra", calcorraFormula, c, false);
     add("W2_" + c.name + "/muparser", peerFormula, c);
   }
+  add("W2_spread/calcorra", calcorraFormula, spreadUnknownCase(), false);
+  add("W2_spread/muparser", peerFormula, spreadUnknownCase());
   add("W3_recalculation/calcorra", calcorraRecalculation)->Unit(benchmark::kMicrosecond);
   add("W4_solve/calcorra", calcorraSolve);
   add("W4_solve/muparser", peerSolve);

@@ -55,6 +55,14 @@ const std::vector<FormulaCase>& formulaCases() {
   return cases;
 }
 
+FormulaCase spreadUnknownCase() {
+  // x and eleven units of 18 tokens; no powers of signs, so the peer reads
+  // the same text.
+  std::string text = "x";
+  for (int k = 0; k < 11; ++k) text += "+(x+3)*y-x/7+x^2*5";
+  return {"spread", text, text};
+}
+
 RecalculationCase recalculationCase(int count) {
   RecalculationCase result;
   auto name = [](int k) { return std::string{char('A' + k / 10), char('0' + k % 10)}; };

@@ -43,6 +43,11 @@ const std::vector<CustomDefinition>& customDefinitions();
 // W2 leaves y unknown.
 const std::vector<FormulaCase>& formulaCases();
 
+// W2_spread: a formula of 199 tokens, the most one holds, with the unknown
+// y in every 18 tokens, so that what stays of it grows on the left of the
+// steps still to come.
+FormulaCase spreadUnknownCase();
+
 // W3: "count" dependent formulas of the longest kind a 200-character line
 // holds.  Formula k defines variable k and ends in a reference to variable
 // k + 1, so that each pass of the recalculation settles only the last

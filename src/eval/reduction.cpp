@@ -1,6 +1,7 @@
 // The reduction: scan the token array for an operator, a call or an
-// opening parenthesis, apply the first rule that fits, and restart from the
-// first token after every reduction.  What cannot be reduced (unknown
+// opening parenthesis and apply the first rule that fits.  After every
+// reduction the scan goes on a little before it, as a scan from the first
+// token would find nothing sooner.  What cannot be reduced (unknown
 // variables, calls that are not ready, error values) stays.
 //
 // Most arrays, though, are one well-formed expression over values, and for
@@ -262,6 +263,28 @@ Step reduceAt(Evaluation& ev, Token* tokens, int16_t& count, int i) {
   return Step::moveOn;
 }
 
+bool isListPart(char tokenKind) {
+  return tokenKind == kind::number || tokenKind == ',' || tokenKind == '{' || tokenKind == '}';
+}
+
+// Where the scan goes on after a step at "i".  The step rewrote the tokens
+// from i - 1 on, and a rule at p reads no further than p + 2, except a call,
+// whose argument list reaches them only over values, ",", "{" and "}"; so
+// before i - 3 and before such a call nothing fits, as nothing did before
+// the step.  The scan goes on at a token after no call: a scan from the
+// first token reaches it too, while it steps over the "(" of a call that is
+// not ready.
+int resumePoint(const Token* tokens, int i) {
+  int resume = i - 3;
+  int open = i - 2;
+  while (open >= 0 && isListPart(tokens[open].kind)) --open;
+  if (open >= 1 && tokens[open].kind == '(' && tokens[open - 1].kind == kind::call)
+    resume = std::min(resume, open - 1);
+  resume = std::max(resume, 0);
+  while (resume > 0 && tokens[resume - 1].kind == kind::call) --resume;
+  return resume;
+}
+
 bool finish(Workspace& ws, const Token* tokens, int16_t count) {
   ws.remainingTokens = count;
   if (count != 1 || !isValue(tokens[0])) return false;
@@ -277,7 +300,7 @@ bool reduceTokens(Evaluation& ev, Token* tokens, int16_t& count) {
     while (i < count && !isOperatorSearched(tokens[i].kind)) ++i;
     if (i >= count) break;
     switch (reduceAt(ev, tokens, count, i)) {
-      case Step::reduced: i = 0; break;
+      case Step::reduced: i = resumePoint(tokens, i); break;
       case Step::moveOn: i += 1; break;
       case Step::skipParenthesis: i += 2; break;
       case Step::abort: finish(ev.ws, tokens, count); return false;

@@ -96,6 +96,22 @@ TEST(Evaluator, UnknownVariablesLeaveARemainder) {
   expectReductions(e, {{"x+2+3", "9"}, {"2*(x)", "8"}, {"x-2+3", "5"}});
 }
 
+// After a step the scan goes on a little before it, or at a call whose
+// argument list the step completed, and leaves alone a "(" that a scan
+// from the first token steps over.
+TEST(Evaluator, RulesThatFitAgainBeforeAStep) {
+  Engine e;
+  e.enter("h(a, b) = a - b");
+  expectReductions(e, {
+                          {"y+2+3*4", "y + 14"},     // an operator that waited
+                          {"y+(2*3)", "y + 6"},      // parentheses around a new value
+                          {"y*-(2)", "y * -2"},      // a sign before them
+                          {"y+h(5, 2*3)", "y + -1"},  // a call whose last argument is made
+                          {"y+h(2*3, 1)-h(1, 2^2)", "y + 8"},
+                          {"sin(y)-2", "internal ( y ) -2"},  // the call's "(" is stepped over
+                      });
+}
+
 TEST(Evaluator, InternalCallsCheckTheirArgumentCount) {
   Engine e;
   EXPECT_EQ(e.reduce("sin(1,2)"), "internal ( 1 , 2 )");
