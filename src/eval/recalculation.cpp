@@ -1,11 +1,14 @@
 #include "eval/recalculation.h"
 
 #include <algorithm>
+#include <bit>
+#include <numeric>
 #include <vector>
 
 #include "eval/compiled_form.h"
 #include "eval/evaluation.h"
 #include "eval/evaluation_state.h"
+#include "eval/reading_records.h"
 #include "eval/reduction.h"
 #include "eval/speculation.h"
 #include "formula/user_interface.h"
@@ -34,49 +37,150 @@ void dropNewestFormula(Workspace& ws) {
   --ws.lastFormula;
 }
 
+// A set of formulas by slot.
+class FormulaSet {
+ public:
+  void add(int index) { words_[size_t(index) / 64] |= bit(index); }
+  void remove(int index) { words_[size_t(index) / 64] &= ~bit(index); }
+  bool has(int index) const { return (words_[size_t(index) / 64] & bit(index)) != 0; }
+  void addAll(const FormulaSet& other) {
+    for (size_t w = 0; w < kWords; ++w) words_[w] |= other.words_[w];
+  }
+  // The lowest member from "from" on, or -1.
+  int next(int from) const {
+    for (size_t w = size_t(from) / 64; from < kTableSlots && w < kWords; ++w) {
+      uint64_t word = words_[w] & (w == size_t(from) / 64 ? ~uint64_t(0) << (from % 64) : ~uint64_t(0));
+      if (word != 0) return int(w * 64) + std::countr_zero(word);
+    }
+    return -1;
+  }
+  // The highest member below "below", or -1.
+  int previous(int below) const {
+    for (int w = (below - 1) / 64; below > 0 && w >= 0; --w) {
+      uint64_t word = words_[size_t(w)];
+      if (w == (below - 1) / 64 && below % 64 != 0) word &= (uint64_t(1) << (below % 64)) - 1;
+      if (word != 0) return w * 64 + 63 - std::countl_zero(word);
+    }
+    return -1;
+  }
+
+ private:
+  static constexpr size_t kWords = (kTableSlots + 63) / 64;
+  static uint64_t bit(int index) { return uint64_t(1) << (index % 64); }
+  std::array<uint64_t, kWords> words_{};
+};
+
+// The user interface as the evaluations see it: the same, with the
+// messages counted.
+class MessageCounter final : public UserInterface {
+ public:
+  explicit MessageCounter(UserInterface& ui) : ui_(ui) {}
+  int messages = 0;
+
+  int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text, MessageKind kind) override {
+    ++messages;
+    return ui_.showMessage(number, formulaNumber, text, kind);
+  }
+  int16_t readKey() override { return ui_.readKey(); }
+  void drawFrame() override { ui_.drawFrame(); }
+  void deleteFunctionFrame() override { ui_.deleteFunctionFrame(); }
+  void deleteVariableFrame() override { ui_.deleteVariableFrame(); }
+  void plotGraph(Workspace& ws, int16_t slot, double xmin, double xmax, double yLow, double yHigh) override {
+    ui_.plotGraph(ws, slot, xmin, xmax, yLow, yHigh);
+  }
+  bool workGoesOn(int done, int total) override { return ui_.workGoesOn(done, total); }
+  void workEnded() override { ui_.workEnded(); }
+  SolveTrace* solveTrace() override { return ui_.solveTrace(); }
+
+ private:
+  UserInterface& ui_;
+};
+
 // ---- one recalculation ----
 //
-// A recalculation may evaluate a formula once per pass.  A known variable's
-// value does not change while it runs: so what the direct evaluation of a
-// formula left stands again at its next evaluation until the variable whose
-// being unknown stopped it becomes known.
+// A formula is evaluated again only where that could change something:
+// where an outcome of an earlier evaluation (reading_records.h) holds for
+// what it reads now, it is taken instead, leaving the workspace as the
+// evaluation would.  The texts are still made from it as after an
+// evaluation, so result texts and the memory they take come out the same.
+//
+// Within the passes, a dependent formula that failed, showed nothing and
+// left lastResult alone fails in the same way at every later visit until a
+// variable it reads gets its value: such visits would change nothing, so
+// only the formulas that read a variable derived since are visited again.
+// That needs the texts of failures made late (below); without room for
+// them, every visit is made.
 //
 // A formula's result text shows its last evaluation; the texts made before
 // it are replaced unseen.  So when formatting cannot run out of memory (the
 // budget holds a result text of the longest kind for every formula), the
-// text of a failed evaluation is made only once the passes are over: what
-// the evaluation left is kept until then, and dropped when the formula is
-// evaluated again.
+// text of a failed evaluation is made only once the passes are over.
 
 struct Recalculation {
   Workspace& ws;
   const Settings& settings;
   UserInterface& ui;
   ResultFormatter format;
-  std::vector<std::optional<LeadingPart>> leadingParts;  // by formula, from its last direct evaluation
-  bool lateTexts;                              // failed evaluations are formatted once the passes are over
-  std::vector<std::vector<Token>> remainders;  // by formula: what a failed evaluation left, not yet formatted
-  std::vector<bool> pending;
+  MessageCounter evaluationUi;
+  ReadingRecords& records;
+  Environment environment;  // its stepStatus taken at each evaluation
+  bool lateTexts;           // failed evaluations are formatted once the passes are over
+  std::vector<FormulaRecord*> reads{};                      // by formula
+  std::vector<std::optional<LeadingPart>> leadingParts{};  // by formula, from its last direct evaluation
+  std::vector<const Outcome*> lastOutcome{};                // by formula: what its last visit left
+  std::vector<bool> pending{};                              // by formula: its failure's text is still to be made
+  // The passes: the dependent formulas whose variable is unknown; by
+  // variable, the formulas that read it (readers[readerStart[v]] on) and
+  // those that define it; and which pass and formula gave it its value.
+  FormulaSet live{};
+  std::vector<int> readerStart{};
+  std::vector<int16_t> readers{};
+  std::vector<std::vector<int16_t>> definers{};
+  std::array<int, kTableSlots> derivedInPass{};
+  std::array<int16_t, kTableSlots> derivedBy{};
+  bool stopped = false;
 };
+
+int16_t formulaCount(const Workspace& ws) { return int16_t(ws.lastFormula + 1); }
+
+// Notes, by variable, which dependent formulas read it and define it.
+void indexVariables(Recalculation& r) {
+  std::vector<int> counts(kTableSlots + 1, 0);
+  for (int16_t index = 0; index < formulaCount(r.ws); ++index) {
+    if (!r.live.has(index)) continue;
+    r.definers[size_t(r.ws.formulas[index].dependentVar)].push_back(index);
+    for (int16_t slot : r.reads[index]->variables) ++counts[size_t(slot) + 1];
+  }
+  std::partial_sum(counts.begin(), counts.end(), counts.begin());
+  r.readerStart = counts;
+  r.readers.resize(size_t(counts.back()));
+  for (int16_t index = 0; index < formulaCount(r.ws); ++index)
+    if (r.live.has(index))
+      for (int16_t slot : r.reads[index]->variables) r.readers[size_t(counts[size_t(slot)]++)] = index;
+}
 
 Recalculation startRecalculation(Workspace& ws, const Settings& settings, UserInterface& ui,
                                  ResultFormatter format) {
-  size_t formulas = size_t(ws.lastFormula + 1);
+  size_t formulas = size_t(formulaCount(ws));
   bool roomForAllTexts = ws.memory.available() >= int64_t(kMaxResultLength + 1) * int64_t(formulas);
-  return {ws,
-          settings,
-          ui,
-          format,
-          std::vector<std::optional<LeadingPart>>(formulas),
-          roomForAllTexts,
-          std::vector<std::vector<Token>>(formulas),
-          std::vector<bool>(formulas, false)};
+  ReadingRecords& records = keptRecords(ws);
+  Recalculation r{ws,      settings, ui, format, MessageCounter(ui), records, currentEnvironment(ws, settings),
+                  roomForAllTexts};
+  r.leadingParts.resize(formulas);
+  r.lastOutcome.resize(formulas, nullptr);
+  r.pending.resize(formulas, false);
+  r.definers.resize(kTableSlots);
+  for (int16_t index = 0; index < int16_t(formulas); ++index) {
+    r.reads.push_back(&recordOf(records, ws, index));
+    if (isDependent(ws.formulas[index]) && definedVariable(ws, ws.formulas[index])) r.live.add(index);
+  }
+  indexVariables(r);
+  return r;
 }
 
 bool evaluateInRecalculation(Recalculation& r, int16_t index) {
-  r.pending[index] = false;  // a new evaluation replaces what an earlier one left
   int16_t count = copyIntoBuffer(r.ws, index);
-  Evaluation ev{r.ws, r.settings, r.ui};
+  Evaluation ev{r.ws, r.settings, r.evaluationUi};
   std::optional<LeadingPart>& part = r.leadingParts[index];
   if (!part || !stillStands(r.ws, *part)) {
     Program scratch;
@@ -85,28 +189,51 @@ bool evaluateInRecalculation(Recalculation& r, int16_t index) {
   return evaluateFrom(ev, *part, r.ws.formulas[index].tokens.data(), r.ws.tokenBuffer.data(), count);
 }
 
+// Formula "index" evaluated, or an earlier evaluation's outcome taken that
+// holds for what it reads now; true when it succeeded.
+bool visit(Recalculation& r, int16_t index) {
+  r.pending[index] = false;  // a new evaluation replaces what an earlier one left
+  FormulaRecord& record = *r.reads[index];
+  Environment environment = r.environment;
+  environment.stepStatus = r.ws.stepStatus;
+  if (Outcome* outcome = reusableOutcome(r.records, record, r.ws, environment)) {
+    replayOutcome(r.ws, *outcome, index);
+    r.lastOutcome[index] = outcome;
+    return outcome->succeeded;
+  }
+  Outcome& outcome = startOutcome(r.records, record, r.ws, environment);
+  int messages = r.evaluationUi.messages;
+  bool succeeded = evaluateInRecalculation(r, index);
+  finishOutcome(outcome, r.ws, succeeded, r.evaluationUi.messages != messages);
+  r.lastOutcome[index] = &outcome;
+  return succeeded;
+}
+
 // Makes formula "index"'s result text from what its last evaluation left:
 // now, or after a failure possibly once the passes are over.
 void formatInRecalculation(Recalculation& r, int16_t index, bool succeeded) {
-  if (succeeded || !r.lateTexts) {
-    r.format(r.ws, r.settings, r.ui, index);
-    return;
-  }
-  r.remainders[index].assign(r.ws.tokenBuffer.begin(), r.ws.tokenBuffer.begin() + r.ws.remainingTokens);
-  r.pending[index] = true;
+  if (succeeded || !r.lateTexts)
+    r.format(r.ws, r.settings, r.evaluationUi, index);
+  else
+    r.pending[index] = true;
+}
+
+// Puts what formula "index"'s last visit left back into the TokenBuffer.
+void restoreRemainder(Recalculation& r, int16_t index) {
+  const std::vector<Token>& remainder = r.lastOutcome[index]->remainder;
+  std::copy(remainder.begin(), remainder.end(), r.ws.tokenBuffer.begin());
+  r.ws.remainingTokens = int16_t(remainder.size());
 }
 
 // Makes the result texts still to be made, then leaves the TokenBuffer and
-// remainingTokens as the last evaluation left them.
+// remainingTokens as they were.
 void formatPendingResults(Recalculation& r) {
   if (std::none_of(r.pending.begin(), r.pending.end(), [](bool p) { return p; })) return;
   int16_t lastCount = r.ws.remainingTokens;
   std::vector<Token> last(r.ws.tokenBuffer.begin(), r.ws.tokenBuffer.begin() + lastCount);
   for (int16_t index = 0; index < int16_t(r.pending.size()); ++index) {
     if (!r.pending[index]) continue;
-    const std::vector<Token>& remainder = r.remainders[index];
-    std::copy(remainder.begin(), remainder.end(), r.ws.tokenBuffer.begin());
-    r.ws.remainingTokens = int16_t(remainder.size());
+    restoreRemainder(r, index);
     r.format(r.ws, r.settings, r.ui, index);
     r.pending[index] = false;
   }
@@ -114,23 +241,84 @@ void formatPendingResults(Recalculation& r) {
   r.ws.remainingTokens = lastCount;
 }
 
-// One pass over the dependent formulas whose variable is still unknown;
-// true when some variable got its value.
-bool deriveDependentVariables(Recalculation& r) {
+// Formula "index" of pass "pass" gave its variable a value: the formulas
+// that define it are done, and those that read it are visited again, in
+// this pass ("now") when they come later in it, else in the next.
+void derived(Recalculation& r, int16_t index, int pass, FormulaSet& now, FormulaSet& next) {
+  int16_t variable = r.ws.formulas[index].dependentVar;
+  for (int16_t definer : r.definers[size_t(variable)]) r.live.remove(definer);
+  r.derivedInPass[size_t(variable)] = pass;
+  r.derivedBy[size_t(variable)] = index;
+  for (int at = r.readerStart[size_t(variable)]; at < r.readerStart[size_t(variable) + 1]; ++at) {
+    int16_t reader = r.readers[size_t(at)];
+    if (r.live.has(reader)) (reader > index ? now : next).add(reader);
+  }
+}
+
+// Whether visiting formula "index" again, while nothing it reads changes,
+// would change nothing: its visit failed, showed nothing, left lastResult
+// alone, and its text waits for the end of the passes.
+bool restsUntilARead(const Recalculation& r, int16_t index) {
+  const Outcome& outcome = *r.lastOutcome[index];
+  return r.lateTexts && outcome.reusable && leavesLastResult(*r.reads[index], outcome);
+}
+
+// The last formula that pass "pass" visited: the last of those whose
+// variable was unknown at its start ("atStart") that no formula before it
+// in the pass gave a value; -1 for none.
+int lastVisitedIn(const Recalculation& r, const FormulaSet& atStart, int pass) {
+  for (int index = atStart.previous(kTableSlots); index >= 0; index = atStart.previous(index)) {
+    size_t variable = size_t(r.ws.formulas[index].dependentVar);
+    if (r.derivedInPass[variable] != pass || r.derivedBy[variable] >= index) return index;
+  }
+  return -1;
+}
+
+// One pass over the dependent formulas whose variable is still unknown,
+// visiting those of "now" (which grows as variables get values); true
+// when some variable got its value.  "lastVisited" becomes the last
+// formula the pass visits, if any.
+bool derivePass(Recalculation& r, int pass, FormulaSet& now, FormulaSet& next, int& lastVisited) {
+  FormulaSet atStart = r.live;
   bool changed = false;
-  for (int16_t index = 0; index <= r.ws.lastFormula; ++index) {
-    const Formula& formula = r.ws.formulas[index];
-    Variable* variable = isDependent(formula) ? definedVariable(r.ws, formula) : nullptr;
-    if (variable == nullptr || variable->known) continue;
-    if (!r.ui.workGoesOn(index, r.ws.lastFormula + 1)) break;
-    bool succeeded = evaluateInRecalculation(r, index);
+  for (int16_t index = int16_t(now.next(0)); index >= 0; index = int16_t(now.next(index + 1))) {
+    if (!r.live.has(index)) continue;
+    if (!r.ui.workGoesOn(index, formulaCount(r.ws))) {
+      r.stopped = true;
+      return changed;
+    }
+    int messages = r.evaluationUi.messages;
+    bool succeeded = visit(r, index);
     if (succeeded) {
-      assign(r.ws, *variable, r.ws.lastResult);
+      assign(r.ws, *definedVariable(r.ws, r.ws.formulas[index]), r.ws.lastResult);
+      derived(r, index, pass, now, next);
       changed = true;
     }
     formatInRecalculation(r, index, succeeded);
+    if (r.evaluationUi.messages != messages) {  // stepStatus may have changed: visit all again
+      now.addAll(r.live);
+      next.addAll(r.live);
+    } else if (!succeeded && !restsUntilARead(r, index)) {
+      next.add(index);
+    }
   }
+  if (int last = lastVisitedIn(r, atStart, pass); last >= 0) lastVisited = last;
   return changed;
+}
+
+// Derives the dependent variables pass by pass, then leaves the TokenBuffer
+// and currentFormula as the last visit left them.
+void deriveDependentVariables(Recalculation& r) {
+  FormulaSet now = r.live;
+  int lastVisited = -1;
+  for (int pass = 1; !r.stopped; ++pass) {
+    FormulaSet next;
+    if (!derivePass(r, pass, now, next, lastVisited)) break;
+    now = next;
+  }
+  if (r.stopped || lastVisited < 0) return;
+  restoreRemainder(r, int16_t(lastVisited));
+  r.ws.currentFormula = int16_t(lastVisited);
 }
 
 }  // namespace
@@ -162,14 +350,13 @@ void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui, Res
     if (isDependent(ws.formulas[index]))
       if (Variable* variable = definedVariable(ws, ws.formulas[index])) variable->known = 0;
   Recalculation r = startRecalculation(ws, settings, ui, format);
-  while (deriveDependentVariables(r)) {
-  }
+  deriveDependentVariables(r);
   formatPendingResults(r);
-  for (int16_t index = 0; index <= ws.lastFormula; ++index) {
+  for (int16_t index = 0; index <= ws.lastFormula && !r.stopped; ++index) {
     if (ws.formulas[index].varRefs != kOpenFormula) continue;
-    if (!ui.workGoesOn(index, ws.lastFormula + 1)) break;
-    evaluateInRecalculation(r, index);
-    format(ws, settings, ui, index);
+    if (!ui.workGoesOn(index, formulaCount(ws))) break;
+    visit(r, index);
+    format(ws, settings, r.evaluationUi, index);
   }
   ui.workEnded();
 }

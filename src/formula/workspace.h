@@ -35,6 +35,7 @@ inline constexpr int16_t kAssignmentFormula = 0;
 
 struct Workspace;
 struct CompiledForms;
+struct ReadingRecords;
 
 // A formula's or a function's tokens.  Only takeTokens and releaseTokens
 // change them, and each change gives the array a stamp that no other
@@ -135,6 +136,9 @@ struct Workspace {
   // The evaluator's compiled forms of the token arrays, made on first use;
   // no part of the workspace, and not charged against the budget.
   std::shared_ptr<CompiledForms> compiledForms;
+  // What the recalculation's evaluations read and left (reading_records.h),
+  // made on first use; no part of the workspace either.
+  std::shared_ptr<ReadingRecords> readingRecords;
 
   // The default budget, comfortably more than 200 formulas and 200
   // functions at their largest (about 1.1 MB).

@@ -33,6 +33,14 @@ TEST(Differential, RandomSessionsAgreeWithTheReference) {
   }
 }
 
+TEST(Differential, RandomRecalculationsAgreeWithTheReference) {
+  for (uint64_t seed : seeds()) {
+    differential::Choices choices(seed);
+    std::string difference = differential::compareRandomRecalculation(choices);
+    ASSERT_EQ(difference, "") << "seed " << seed;
+  }
+}
+
 struct Session {
   const char* what;
   std::vector<std::string> lines;
@@ -87,6 +95,42 @@ TEST(Differential, ChosenSessionsAgreeWithTheReference) {
       {"dependent variables settled one per pass",
        {"a = b+1", "b = c+1", "c = d*2+1", "d = x-1", "x = 3", "x = 4", "y = 2*a", "a+b+c+d"}},
   };
+  // Where a recalculation may take earlier outcomes: inputs that change,
+  // change back and stay; what a formula reads redefined or deleted.
+  const std::vector<Session> recalculations = {
+      {"a chain against the table order, its input changed, restored, kept",
+       {"a = b+x", "b = c*2", "c = d-1", "d = x^2", "x = 3", "x = 4", "x = 3", "x = 3", "a+b+c+d", "y = 1"}},
+      {"a chain in table order", {"x = 1", "a = x+1", "b = a*2", "c = b-a", "a*b*c", "x = 1", "x = 2", "x = 1"}},
+      {"cycles beside a chain",
+       {"a = b+1", "b = a+1", "c = c+1", "d = x*2", "e = d+a", "x = 5", "x = 5", "a = 3", "d+e+c"}},
+      {"two formulas define one variable",
+       {"v = w", "v = 2+u", "u = 1", "w = 10", "u = 1", "u = 2", "w = 10", "v*2"}},
+      {"a solve that fails while its target is unknown, then succeeds",
+       {"f(p) = p^2", "y = f({a, 1})", "a = b+1", "b = x", "x = 3", "x = -5", "x = 3", "y+f({b, 1})"}},
+      {"a solve whose body fails at a pass's value, shown again every pass",
+       {"l(t) = ln(t)", "y = l({a, 1})", "a = b-4", "b = x", "x = 1", "x = 1", "x = 9", "x = 9"}},
+      {"a solve that reaches the iteration limit in every pass",
+       {"f(p) = p^2", "a = f({b, 1})", "b = c-1", "c = x", "x = -3", "x = -3", "iterations 1", "x = 5"}},
+      {"a function redefined under formulas that call it",
+       {"g(t) = t+1", "h(t) = g(t)*2", "y = h(x)", "h(x)+a", "a = y", "x = 1", "g(t) = t+2", "x = 1", "g(t) = t+2",
+        "x = 1", "g(t) = 1/(t-t)", "x = 1", "g(t) = t", "x = 1"}},
+      {"a failed call's inner success stands as lastResult",
+       {"f(t) = t*t+1", "a = f(2)+b", "b = f(c)+x", "c = x", "x = 1", "x = 1", "f(2)+z", "x = 1", "x = 2"}},
+      {"formulas deleted, the later ones moved down",
+       {"a = b+1", "b = c+1", "c = x", "a+b", "x = 2", "del 2", "x = 2", "x = 3", "del 1", "x = 3", "b = c+5", "x = 3"}},
+      {"the numeric format and the solver's settings changed",
+       {"f(p) = p^3-2", "a = f({x, 1})", "b = a*x", "a+b+y", "x = 2", "fix 4", "x = 2", "sci 3", "solvedif 0.5",
+        "x = 2", "iterations 2", "x = 2", "iterations 100", "solvedif 1e-10", "fix 15", "x = 2"}},
+      {"a structural failure in a pass, then none",
+       {"m(s, t) = s*t", "a = m(b)", "b = x", "x = 1", "x = 1", "m(s) = s", "x = 1", "x = 1"}},
+      {"the workspace restarted under kept outcomes",
+       {"a = b+x", "b = x*2", "x = 1", "restart", "b = x+a", "a = x*2", "x = 1", "x = 1"}},
+  };
+  for (const Session& session : recalculations) {
+    Settings settings;
+    EXPECT_EQ(differential::compareLines(session.lines, settings, kRoomyBudget), "") << session.what;
+    EXPECT_EQ(differential::compareLines(session.lines, settings, 900), "") << session.what << ", texts made at once";
+  }
   for (const Session& session : sessions) {
     Settings settings;
     settings.iterations = session.iterations;

@@ -140,3 +140,52 @@ TEST(Recalculation, StopsWhereTheUserInterfaceSays) {
 
 }  // namespace
 }  // namespace calcorra
+
+namespace calcorra {
+namespace {
+
+TEST(Recalculation, MessagesComeAgainWhenNothingChanged) {
+  // Each formula shows its message at every recalculation, though nothing
+  // it reads changes between them.
+  struct Case {
+    const char* function;
+    const char* formula;
+    int number;
+  };
+  const Case cases[] = {
+      {"l(t) = ln(t)", "y = l({1, a})", 130},    // the body fails at the start
+      {"f(t) = t^2", "y = f({a, 1})", 150},      // no solution: the iteration limit
+      {"m(s, t) = s*t", "m(a)+z", 90},           // a structural failure, in an open formula
+  };
+  for (const Case& c : cases) {
+    testing::Engine e;
+    e.enter(c.function);
+    e.enter(c.formula);
+    e.enter("a = -1");
+    for (int line = 0; line < 3; ++line) {
+      e.ui.messages.clear();
+      e.enter("b = 0");
+      EXPECT_EQ(e.ui.numbers(), std::vector<int>{c.number}) << c.formula << " " << line;
+    }
+  }
+}
+
+TEST(Recalculation, ResultsFollowEveryChangeOfWhatIsRead) {
+  testing::Engine e;
+  for (const char* line : {"g(t) = t+1", "h(t) = g(t)*2", "y = h(x)", "x = 1"}) e.enter(line);
+  EXPECT_EQ(e.ws.formulas[0].resultText, "y=4.00000000000000");
+  e.ui.keys = {'y'};
+  e.enter("g(t) = t+2");  // reached through h
+  e.enter("b = 0");
+  EXPECT_EQ(e.ws.formulas[0].resultText, "y=6.00000000000000");
+  e.enter("fix 2");
+  e.enter("b = 0");
+  EXPECT_EQ(e.ws.formulas[0].resultText, "y=6.00");
+  e.enter("x = 1");  // the same value again
+  EXPECT_EQ(e.ws.formulas[0].resultText, "y=6.00");
+  e.enter("x = 2");
+  EXPECT_EQ(e.ws.formulas[0].resultText, "y=8.00");
+}
+
+}  // namespace
+}  // namespace calcorra

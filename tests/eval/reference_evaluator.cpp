@@ -22,6 +22,8 @@
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "io/format.h"
+#include "shell/commands.h"
+#include "shell/shell_state.h"
 
 namespace calcorra::reference {
 
@@ -589,6 +591,7 @@ struct Side {
   Workspace ws;
   Settings settings;
   RecordingUi ui;
+  ShellState shell;
 };
 
 using Evaluate = std::function<bool(Workspace&, const Settings&, UserInterface&, Token*, int16_t&)>;
@@ -622,10 +625,16 @@ void calcorraRecalculation(Workspace& ws, const Settings& settings, UserInterfac
 const Implementation kCalcorra{calcorra::evaluate, calcorraBody, calcorraEntry, calcorraRecalculation};
 const Implementation kReference{reference::evaluate, referenceBody, reference::handleEntry, reference::recalculate};
 
+// A line as the main loop takes it: a command word (which evaluates
+// nothing, the same on both sides), else the definitions step and the entry
+// handling; then the recalculation.
 void enterLine(Side& side, const Implementation& implementation, const std::string& line) {
   side.ws.stepStatus = 0;
-  defineLine(side.ws, side.ui, line);
-  implementation.handleEntry(side.ws, side.settings, side.ui);
+  side.shell.inputLine = line;
+  if (!runCommand(side.ws, side.settings, side.ui, side.shell)) {
+    defineLine(side.ws, side.ui, line);
+    implementation.handleEntry(side.ws, side.settings, side.ui);
+  }
   if (side.ws.stepStatus == 0) implementation.recalculate(side.ws, side.settings, side.ui);
 }
 
@@ -781,6 +790,58 @@ std::string randomStep(Choices& c, Side& ours, Side& theirs) {
   return "iterations " + std::to_string(iterations);
 }
 
+// ---- recalculation sessions ----
+
+// Variables that dependent formulas define in chains and cycles, and the
+// inputs they start from.
+const std::vector<std::string> kChained = {"a", "b", "c", "d", "e"};
+const std::vector<std::string> kInputs = {"x", "y"};
+
+// An expression over the chained variables and the inputs, with custom
+// calls and solves.
+std::string chainedExpression(Choices& c) {
+  std::string text;
+  int terms = 1 + c.below(3);
+  for (int t = 0; t < terms; ++t) {
+    if (t > 0) text += pick(c, kOperators);
+    switch (c.below(6)) {
+      case 0: text += pick(c, kNumbers); break;
+      case 1: text += pick(c, kInputs); break;
+      case 2: text += pick(c, kFunctions) + "(" + pick(c, kChained) + ")"; break;
+      case 3: text += "f({" + pick(c, kChained) + ", 1})"; break;  // a solve that may fail in a pass
+      default: text += pick(c, kChained);
+    }
+  }
+  return text;
+}
+
+// A line that changes what formulas read: an input's value (often the
+// same again), a dependent or open formula, a function (re)defined, a
+// formula deleted, the numeric format or the solver's settings.
+std::string recalculationLine(Choices& c) {
+  switch (c.below(12)) {
+    case 0: case 1: return pick(c, kInputs) + " = " + pick<std::string>(c, {std::string("1"), std::string("2"), std::string("0.5")});
+    case 2: case 3: case 4: return pick(c, kChained) + " = " + chainedExpression(c);
+    case 5: return chainedExpression(c) + "+" + pick(c, kChained);
+    case 6: return functionDefinition(c);
+    case 7: return pick<std::string>(c, {std::string("f(p) = p^2-2"), std::string("f(p) = ln(p)"), std::string("f(p) = 3")});
+    case 8: return "del " + std::to_string(1 + c.below(8));
+    case 9: return pick<std::string>(c, {std::string("fix 4"), std::string("sci 3"), std::string("fix 15")});
+    case 10: return pick<std::string>(c, {std::string("iterations 1"), std::string("iterations 100"), std::string("solvedif 0.5"),
+                             std::string("solvedif 1e-10")});
+    default: return c.percent(10) ? "restart" : randomLine(c);
+  }
+}
+
+std::string recalculationStep(Choices& c, Side& ours, Side& theirs) {
+  if (c.percent(10)) return randomStep(c, ours, theirs);
+  std::string line = recalculationLine(c);
+  ours.ui.keys = theirs.ui.keys = {'y'};
+  enterLine(ours, kCalcorra, line);
+  enterLine(theirs, kReference, line);
+  return "line \"" + line + "\"";
+}
+
 std::string compareSteps(Side& ours, Side& theirs, const std::function<std::string()>& nextStep, int steps) {
   std::string story;
   for (int s = 0; s < steps; ++s) {
@@ -819,6 +880,14 @@ std::string compareRandomSession(Choices& c) {
   auto theirs = std::make_unique<Side>(budget);
   ours->settings.iterations = theirs->settings.iterations = int16_t(2 + c.below(10));
   return compareSteps(*ours, *theirs, [&] { return randomStep(c, *ours, *theirs); }, 5 + c.below(30));
+}
+
+std::string compareRandomRecalculation(Choices& c) {
+  static const int64_t budgets[] = {4 << 20, 4 << 20, 4 << 20, 2500, 6000};
+  int64_t budget = budgets[c.below(int(sizeof budgets / sizeof budgets[0]))];
+  auto ours = std::make_unique<Side>(budget);
+  auto theirs = std::make_unique<Side>(budget);
+  return compareSteps(*ours, *theirs, [&] { return recalculationStep(c, *ours, *theirs); }, 10 + c.below(40));
 }
 
 }  // namespace calcorra::differential

@@ -74,8 +74,14 @@ class Choices {
 // Returns a description of the first difference, or an empty string.
 std::string compareRandomSession(Choices& choices);
 
-// The same for "lines", typed one after the other (a replace question
-// answered with "y"), with "settings" and a memory budget of "budget" bytes.
+// A random session built for the recalculation: chains and cycles of
+// dependent formulas, solves that fail in some passes, inputs set to new
+// and to the same values, functions redefined, formulas deleted, settings
+// changed, amid the steps of compareRandomSession.
+std::string compareRandomRecalculation(Choices& choices);
+
+// The same for "lines", typed one after the other (command words taken as
+// the main loop takes them, a replace question answered with "y"), with "settings" and a memory budget of "budget" bytes.
 std::string compareLines(const std::vector<std::string>& lines, const Settings& settings, int64_t budget);
 
 }  // namespace calcorra::differential

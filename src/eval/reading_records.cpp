@@ -1,0 +1,139 @@
+#include "eval/reading_records.h"
+
+#include <algorithm>
+#include <bit>
+#include <cfenv>
+#include <memory>
+
+#include "formula/settings.h"
+
+namespace calcorra {
+
+namespace {
+
+uint64_t bitsOf(double value) { return std::bit_cast<uint64_t>(value); }
+
+FunctionIdentity identityOf(const Workspace& ws, int16_t slot) {
+  const CustomFunction& function = ws.functions[slot];
+  return {slot, function.body.stamp(), function.parameterCount, function.name};
+}
+
+bool sameFunction(const FunctionIdentity& identity, const CustomFunction& function) {
+  return identity.stamp == function.body.stamp() && identity.parameterCount == function.parameterCount &&
+         identity.name == function.name;
+}
+
+bool stillBuiltFor(const FormulaRecord& record, const Workspace& ws, const Formula& formula) {
+  if (!record.built || record.stamp != formula.tokens.stamp()) return false;
+  return std::all_of(record.functions.begin(), record.functions.end(), [&](const FunctionIdentity& identity) {
+    return sameFunction(identity, ws.functions[identity.slot]);
+  });
+}
+
+// Notes the variables that "tokens" name and the custom functions they call
+// that "reached" does not hold yet, which are added to it.
+void noteReads(const TokenArray& tokens, FormulaRecord& record, std::vector<int16_t>& reached) {
+  for (const Token& token : tokens) {
+    int16_t index = token.index();
+    if (index < 0 || index >= kTableSlots) continue;
+    if (token.kind == kind::variable) record.variables.push_back(index);
+    if (token.kind == kind::call && std::find(reached.begin(), reached.end(), index) == reached.end())
+      reached.push_back(index);
+  }
+}
+
+// Bodies can hold variables too (a workspace file stores them as they
+// are), so they are read as the formula is.
+void build(FormulaRecord& record, const Workspace& ws, const Formula& formula) {
+  record = FormulaRecord{};
+  record.built = true;
+  record.stamp = formula.tokens.stamp();
+  std::vector<int16_t> reached;
+  noteReads(formula.tokens, record, reached);
+  for (size_t next = 0; next < reached.size(); ++next) {
+    record.functions.push_back(identityOf(ws, reached[next]));
+    noteReads(ws.functions[reached[next]].body, record, reached);
+  }
+  std::sort(record.variables.begin(), record.variables.end());
+  record.variables.erase(std::unique(record.variables.begin(), record.variables.end()), record.variables.end());
+}
+
+VariableState stateOf(const Variable& variable) { return {variable.known, bitsOf(variable.value)}; }
+
+bool sameInputs(const FormulaRecord& record, const Outcome& outcome, const Workspace& ws) {
+  for (size_t i = 0; i < record.variables.size(); ++i)
+    if (!(stateOf(ws.variables[record.variables[i]]) == outcome.inputs[i])) return false;
+  return true;
+}
+
+// Whether what "outcome" left of lastResult holds now: it wrote it, or it
+// leaves it as it is, or it found it as it is now.
+bool lastResultHolds(const FormulaRecord& record, const Outcome& outcome, const Workspace& ws) {
+  return outcome.succeeded || outcome.wroteLastResult || leavesLastResult(record, outcome) ||
+         outcome.lastResultBefore == bitsOf(ws.lastResult);
+}
+
+}  // namespace
+
+Environment currentEnvironment(const Workspace& ws, const Settings& settings) {
+  return {bitsOf(settings.solvedif), settings.iterations, settings.numericFormat, std::fegetround(), ws.stepStatus};
+}
+
+ReadingRecords& keptRecords(Workspace& ws) {
+  if (!ws.readingRecords) ws.readingRecords = std::make_shared<ReadingRecords>();
+  return *ws.readingRecords;
+}
+
+FormulaRecord& recordOf(ReadingRecords& records, const Workspace& ws, int16_t index) {
+  FormulaRecord& record = records.formulas[index];
+  const Formula& formula = ws.formulas[index];
+  if (!stillBuiltFor(record, ws, formula)) build(record, ws, formula);
+  return record;
+}
+
+Outcome* reusableOutcome(ReadingRecords& records, FormulaRecord& record, const Workspace& ws,
+                         const Environment& environment) {
+  for (Outcome& outcome : record.outcomes) {
+    if (!outcome.held || !outcome.reusable || !(outcome.environment == environment)) continue;
+    if (!sameInputs(record, outcome, ws) || !lastResultHolds(record, outcome, ws)) continue;
+    outcome.lastUse = ++records.uses;
+    return &outcome;
+  }
+  return nullptr;
+}
+
+void replayOutcome(Workspace& ws, const Outcome& outcome, int16_t index) {
+  std::copy(outcome.remainder.begin(), outcome.remainder.end(), ws.tokenBuffer.begin());
+  ws.remainingTokens = int16_t(outcome.remainder.size());
+  ws.currentFormula = index;
+  if (outcome.succeeded || outcome.wroteLastResult) ws.lastResult = outcome.lastResult;
+}
+
+Outcome& startOutcome(ReadingRecords& records, FormulaRecord& record, const Workspace& ws,
+                      const Environment& environment) {
+  auto& [first, second] = record.outcomes;
+  Outcome& outcome = first.lastUse <= second.lastUse ? first : second;
+  outcome.held = false;
+  outcome.lastUse = ++records.uses;
+  outcome.environment = environment;
+  outcome.inputs.clear();
+  for (int16_t slot : record.variables) outcome.inputs.push_back(stateOf(ws.variables[slot]));
+  outcome.lastResultBefore = bitsOf(ws.lastResult);
+  return outcome;
+}
+
+void finishOutcome(Outcome& outcome, const Workspace& ws, bool succeeded, bool showedMessage) {
+  outcome.held = true;
+  outcome.reusable = !showedMessage && ws.stepStatus == outcome.environment.stepStatus;
+  outcome.succeeded = succeeded;
+  outcome.lastResult = ws.lastResult;
+  outcome.wroteLastResult = bitsOf(ws.lastResult) != outcome.lastResultBefore;
+  int count = std::clamp<int>(ws.remainingTokens, 0, kMaxTokens);
+  outcome.remainder.assign(ws.tokenBuffer.begin(), ws.tokenBuffer.begin() + count);
+}
+
+bool leavesLastResult(const FormulaRecord& record, const Outcome& outcome) {
+  return !outcome.succeeded && !outcome.wroteLastResult && record.functions.empty();
+}
+
+}  // namespace calcorra

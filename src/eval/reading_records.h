@@ -1,0 +1,114 @@
+// What each formula's evaluations in recalculations read and left, kept so
+// that a recalculation can take an evaluation's outcome again instead of
+// making it: the evaluator is deterministic, so an evaluation that showed
+// no message gives the same outcome, and again no message, whenever
+// everything it reads stands as it stood then.  Private to src/eval/.
+//
+// Everything an evaluation reads is compared as it is, never taken on
+// trust: the formula's tokens (by their stamp), each custom function its
+// calls reach, followed through the bodies (stamp, parameter count, name),
+// each variable those tokens name (known flag and value bits), the
+// settings, the rounding mode and stepStatus.  So a record stays right
+// whatever changes the workspace in between, and whichever workspace it
+// meets.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formula/token.h"
+#include "formula/workspace.h"
+
+namespace calcorra {
+
+struct Settings;
+
+// What an evaluation reads besides the workspace's tables.
+struct Environment {
+  uint64_t solvedif = 0;  // the bits of Settings::solvedif
+  int16_t iterations = 0;
+  int16_t numericFormat = 0;
+  int rounding = 0;  // fegetround()
+  int16_t stepStatus = 0;
+  bool operator==(const Environment&) const = default;
+};
+
+Environment currentEnvironment(const Workspace& ws, const Settings& settings);
+
+// A variable as an evaluation reads it.
+struct VariableState {
+  uint8_t known = 0;
+  uint64_t value = 0;  // the bits of the value
+  bool operator==(const VariableState&) const = default;
+};
+
+// One evaluation of a formula: what it read and what it left.
+struct Outcome {
+  bool held = false;      // holds an evaluation
+  bool reusable = false;  // it showed no message and left stepStatus alone
+  uint64_t lastUse = 0;   // when it was last made or taken
+  Environment environment;
+  std::vector<VariableState> inputs;  // by the record's variables
+  uint64_t lastResultBefore = 0;      // bits
+  bool succeeded = false;
+  // lastResult afterwards had other bits than before: the evaluation
+  // wrote it, whatever it was before.
+  bool wroteLastResult = false;
+  double lastResult = 0.0;
+  std::vector<Token> remainder;  // the TokenBuffer's first remainingTokens
+};
+
+// A custom function as a call reaches it.
+struct FunctionIdentity {
+  int16_t slot = 0;
+  uint64_t stamp = 0;  // of its body
+  int16_t parameterCount = 0;
+  std::string name;
+};
+
+// What one formula reads, and its last two evaluations.
+struct FormulaRecord {
+  bool built = false;
+  uint64_t stamp = 0;                        // of the formula's tokens
+  std::vector<FunctionIdentity> functions;  // every custom function its calls reach
+  std::vector<int16_t> variables;           // every variable slot those tokens name, ascending
+  std::array<Outcome, 2> outcomes;
+};
+
+struct ReadingRecords {
+  std::array<FormulaRecord, kTableSlots> formulas;
+  uint64_t uses = 0;
+};
+
+// The records kept for "ws", made on first use.
+ReadingRecords& keptRecords(Workspace& ws);
+
+// Formula "index"'s record, built anew (with no outcomes) when its tokens
+// or any function they reach have changed since it was built.
+FormulaRecord& recordOf(ReadingRecords& records, const Workspace& ws, int16_t index);
+
+// An outcome of "record" that evaluating its formula now would give again,
+// or null.
+Outcome* reusableOutcome(ReadingRecords& records, FormulaRecord& record, const Workspace& ws,
+                         const Environment& environment);
+
+// Leaves the workspace as the evaluation of formula "index" that "outcome"
+// holds left it.
+void replayOutcome(Workspace& ws, const Outcome& outcome, int16_t index);
+
+// The outcome to fill with a new evaluation of "record"'s formula: the one
+// used longest ago.  startOutcome takes what the evaluation starts from,
+// finishOutcome what it left.
+Outcome& startOutcome(ReadingRecords& records, FormulaRecord& record, const Workspace& ws,
+                      const Environment& environment);
+void finishOutcome(Outcome& outcome, const Workspace& ws, bool succeeded, bool showedMessage);
+
+// Whether taking "outcome" again leaves lastResult as it is, whatever that
+// is: a failure that wrote nothing, of a formula whose calls reach no
+// custom function (only a custom call's success inside a failed
+// evaluation writes lastResult).
+bool leavesLastResult(const FormulaRecord& record, const Outcome& outcome);
+
+}  // namespace calcorra
