@@ -1,7 +1,6 @@
 #include "colon/colon_words.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -35,15 +34,15 @@ struct ColonContext {
 ColonHost& host(ColonContext& c) { return *c.shell.colon.host; }
 
 // Shows a refusal and keeps the line for correcting.
-void refuse(ColonContext& c, int16_t number, const std::string& text) {
+template <typename... Args>
+void refuse(ColonContext& c, MessageFor<std::type_identity_t<Args>...> message, const Args&... args) {
   c.ws.stepStatus = 1;
-  showMessage(c.ui, c.ws, number, "%s", text.c_str());
+  showMessage<Args...>(c.ui, c.ws, message, args...);
 }
 
-void refuseName(ColonContext& c, int16_t number, const char* format) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, int(c.argument.size()), c.argument.data());
-  refuse(c, number, text);
+// A refusal that names the word's argument.
+void refuseName(ColonContext& c, MessageFor<std::string> message) {
+  refuse(c, message, std::string(c.argument));
 }
 
 // A "#N" argument: formula N's slot when it exists.
@@ -62,7 +61,7 @@ std::optional<int16_t> formulaArgument(const ColonContext& c) {
 
 void runUndo(ColonContext& c) {
   if (!undoLine(c.shell.colon.undo, c.ws, c.settings, c.shell, c.ui)) {
-    if (c.ws.stepStatus != 1) showMessage(c.ui, c.ws, colon_message::nothingToUndo, "Nothing to undo.");
+    if (c.ws.stepStatus != 1) showMessage(c.ui, c.ws, MessageId::nothingToUndo);
     return;
   }
   c.ui.drawFrame();
@@ -70,7 +69,7 @@ void runUndo(ColonContext& c) {
 
 void runRedo(ColonContext& c) {
   if (!redoLine(c.shell.colon.undo, c.ws, c.settings, c.shell, c.ui)) {
-    if (c.ws.stepStatus != 1) showMessage(c.ui, c.ws, colon_message::nothingToRedo, "Nothing to redo.");
+    if (c.ws.stepStatus != 1) showMessage(c.ui, c.ws, MessageId::nothingToRedo);
     return;
   }
   c.ui.drawFrame();
@@ -88,7 +87,7 @@ void runHist(ColonContext& c) {
   const std::string* line = historyLine(history, number);
   if (line == nullptr) {
     c.ws.stepStatus = 1;
-    showMessage(c.ui, c.ws, colon_message::noHistoryLine, "No line %d in the history.", number);
+    showMessage(c.ui, c.ws, MessageId::noHistoryLine, number);
     return;
   }
   c.shell.inputLine = *line;
@@ -108,7 +107,7 @@ void runDeps(ColonContext& c) {
     if (variable && function) lines.emplace_back();
     if (function) for (std::string& line : functionDependencies(c.ws, *function)) lines.push_back(line);
   }
-  if (lines.empty()) return refuseName(c, colon_message::notFound, "No action: '%.*s' not found.");
+  if (lines.empty()) return refuseName(c, MessageId::colonNotFound);
   host(c).showList("Dependencies of " + std::string(c.argument), lines);
 }
 
@@ -134,9 +133,9 @@ void runYank(ColonContext& c) {
   } else if (std::optional<int16_t> variable = findVariable(c.ws, c.argument)) {
     if (c.ws.variables[*variable].known) value = c.ws.variables[*variable].value;
   } else {
-    return refuseName(c, colon_message::notFound, "No action: '%.*s' not found.");
+    return refuseName(c, MessageId::colonNotFound);
   }
-  if (!value) return refuseName(c, colon_message::noValue, "No action: '%.*s' has no value.");
+  if (!value) return refuseName(c, MessageId::colonNoValue);
   host(c).yank(c.argument, fullPrecisionText(*value));
 }
 
@@ -144,7 +143,7 @@ void runYank(ColonContext& c) {
 
 void runExport(ColonContext& c) {
   if (!writeFileSafely(std::string(c.argument), workspaceCsv(c.ws), Links::follow))
-    refuse(c, file_message::saveFailed, "Error: file not found");
+    refuse(c, MessageId::saveFailed);
 }
 
 void runHelp(ColonContext& c) { host(c).showHelp(); }
@@ -195,9 +194,10 @@ void runColonWord(Workspace& ws, Settings& settings, UserInterface& ui, ShellSta
   const ColonWord* entry = findColonWord(word);
   if (entry == nullptr) {
     std::string shown(word.substr(0, kMaxNameLength));
-    return refuse(c, colon_message::unknownWord, "Unknown ':" + shown + "'; known: " + colonWordList());
+    return refuse(c, MessageId::colonUnknownWord, shown, colonWordList());
   }
-  if (!argumentFits(entry->argument, rest)) return refuse(c, colon_message::usage, "Usage: " + std::string(entry->usage));
+  if (!argumentFits(entry->argument, rest))
+    return refuse(c, MessageId::colonUsage, std::string(entry->usage));
   entry->run(c);
 }
 

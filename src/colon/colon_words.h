@@ -13,17 +13,6 @@ struct Settings;
 class UserInterface;
 struct ShellState;
 
-namespace colon_message {
-inline constexpr int16_t unknownWord = 600;    // "Unknown ':%s'; known: undo redo ..."
-inline constexpr int16_t nothingToUndo = 601;  // "Nothing to undo."
-inline constexpr int16_t nothingToRedo = 602;  // "Nothing to redo."
-inline constexpr int16_t noHistoryLine = 603;  // "No line %d in the history."
-inline constexpr int16_t usage = 604;          // "Usage: ..."
-inline constexpr int16_t notFound = 605;       // "No action: '%s' not found."
-inline constexpr int16_t noValue = 606;        // "No action: '%s' has no value."
-inline constexpr int16_t copied = 607;         // "Copied to the clipboard: %s = %s"
-}  // namespace colon_message
-
 // Handles shell.inputLine before the command words: remembers it in the
 // history and settles the undo steps of the line before; runs it when it
 // begins with ":" and returns true, else keeps the state before it for

@@ -43,7 +43,7 @@ bool resolveCall(Workspace& ws, UserInterface& ui, Line& line, int16_t position)
   token.kind = kind::call;
   if (std::optional<int16_t> slot = findFunction(ws, name)) {
     if (definitionName) {
-      int16_t answer = askQuestion(ui, ws, 190, "Function '%s' exists.  Replace (y or n)?", name.c_str());
+      int16_t answer = askQuestion(ui, ws, MessageId::replaceFunction, name);
       if (answer != 'y') {
         ws.stepStatus = 1;
         return false;
@@ -54,7 +54,7 @@ bool resolveCall(Workspace& ws, UserInterface& ui, Line& line, int16_t position)
   } else if (std::optional<int> position = lookupInternalFunction(name)) {
     token.setIndex(int16_t(-(*position + 1)));
   } else if (!definitionName) {
-    showMessage(ui, ws, 180, "Error: function '%s' not found.", name.c_str());
+    showMessage(ui, ws, MessageId::functionNotFound, name);
     ws.stepStatus = 1;
     return false;
   }
@@ -84,7 +84,7 @@ std::optional<int16_t> resolveVariables(Workspace& ws, UserInterface& ui, Line& 
     std::optional<int16_t> slot = findVariable(ws, token.name());
     if (!slot) slot = createVariable(ws, token.name());
     if (!slot) {
-      showMessage(ui, ws, 200, "Error: maximum number of variables exceeded");
+      showMessage(ui, ws, MessageId::tooManyVariables);
       ws.stepStatus = 3;
       return std::nullopt;
     }
@@ -95,7 +95,7 @@ std::optional<int16_t> resolveVariables(Workspace& ws, UserInterface& ui, Line& 
 
 void defineFormula(Workspace& ws, UserInterface& ui, Line& line) {
   if (ws.lastFormula + 1 >= kTableSlots) {
-    showMessage(ui, ws, 205, "Error: maximum number of formulas reached.");
+    showMessage(ui, ws, MessageId::tooManyFormulas);
     ws.stepStatus = 1;
     return;
   }
@@ -113,7 +113,7 @@ void defineFormula(Workspace& ws, UserInterface& ui, Line& line) {
   int16_t first = int16_t(line.equalSign + 1);
   if (!takeText(ws, formula.sourceText, line.text) ||
       !takeTokens(ws, formula.tokens, line.tokens + first, line.count - first)) {
-    showMessage(ui, ws, 210, "Error: out of memory for equation.");
+    showMessage(ui, ws, MessageId::noMemoryForFormula);
     ws.stepStatus = 3;
   }
 }
@@ -151,7 +151,7 @@ bool resolveParameters(Workspace& ws, UserInterface& ui, Line& line, const Param
     while (number < list.count && list.names[number] != token.name()) ++number;
     if (number == list.count) {
       std::string name(token.name());
-      showMessage(ui, ws, 240, "Error: function variable '%s' not declared", name.c_str());
+      showMessage(ui, ws, MessageId::parameterNotDeclared, name);
       ws.stepStatus = 1;
       return false;
     }
@@ -187,27 +187,27 @@ void defineFunction(Workspace& ws, UserInterface& ui, Line& line, const std::str
   ws.functionsChanged = true;
   std::optional<int16_t> slot = line.replaceSlot ? line.replaceSlot : freeFunctionSlot(ws);
   if (!slot) {
-    showMessage(ui, ws, 220, "Error: maximum number of functions reached.");
+    showMessage(ui, ws, MessageId::tooManyFunctions);
     ws.stepStatus = 1;
     return;
   }
   // A name that is also an internal function's was resolved as that call:
   // such a definition would have no consistent meaning, so it is refused.
   if (!line.replaceSlot && lookupInternalFunction(name)) {
-    showMessage(ui, ws, 235, "Input error: '%s' is an internal function.", name.c_str());
+    showMessage(ui, ws, MessageId::internalFunctionName, name);
     ws.stepStatus = 1;
     return;
   }
   ParameterList list = readParameters(line);
   bool listEnds = isKind(line, list.end, ')') || isKind(line, list.end + 1, '=');
   if (list.count > kMaxParameters || !listEnds) {
-    showMessage(ui, ws, 230, "Input error: function format error.");
+    showMessage(ui, ws, MessageId::functionFormat);
     ws.stepStatus = 1;
     return;
   }
   if (!resolveParameters(ws, ui, line, list)) return;
   if (!storeFunction(ws, line, list, *slot, name)) {
-    showMessage(ui, ws, 250, "Error: out of memory for function.");
+    showMessage(ui, ws, MessageId::noMemoryForFunction);
     ws.stepStatus = 1;
     return;
   }
@@ -228,7 +228,7 @@ void defineLine(Workspace& ws, UserInterface& ui, std::string_view text) {
   } else if (isKind(line, 0, kind::call) && definesFunction(line)) {
     defineFunction(ws, ui, line, firstName);
   } else {
-    showMessage(ui, ws, 260, "Input error: equal sign placement.");
+    showMessage(ui, ws, MessageId::equalSignPlacement);
     ws.stepStatus = 1;
   }
 }

@@ -15,6 +15,10 @@ static int16_t show(UserInterface& ui, const Workspace& ws, int16_t number, Mess
   return ui.showMessage(number, int16_t(ws.currentFormula + 1), text, kind);
 }
 
+int16_t showMessage(UserInterface& ui, const Workspace& ws, const MessageText& message, MessageKind kind) {
+  return ui.showMessage(messageEntry(message.id).number, int16_t(ws.currentFormula + 1), message.text, kind);
+}
+
 int16_t showMessage(UserInterface& ui, const Workspace& ws, int16_t number, const char* format, ...) {
   va_list args;
   va_start(args, format);

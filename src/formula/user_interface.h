@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "formula/messages.h"
+
 namespace calcorra {
 
 struct Workspace;
@@ -71,6 +73,26 @@ class UserInterface {
   virtual bool workGoesOn(int /*done*/, int /*total*/) { return true; }
   virtual void workEnded() {}
 };
+
+// Shows "message" for the formula being worked on; returns the key that
+// dismisses it.
+int16_t showMessage(UserInterface& ui, const Workspace& ws, const MessageText& message,
+                    MessageKind kind = MessageKind::notice);
+
+// Shows "message" with its format applied to "args"; returns the
+// dismissing key.
+template <typename... Args>
+int16_t showMessage(UserInterface& ui, const Workspace& ws, MessageFor<std::type_identity_t<Args>...> message,
+                    const Args&... args) {
+  return showMessage(ui, ws, formatMessage<Args...>(message, args...));
+}
+
+// The same for a question whose key is the answer.
+template <typename... Args>
+int16_t askQuestion(UserInterface& ui, const Workspace& ws, MessageFor<std::type_identity_t<Args>...> message,
+                    const Args&... args) {
+  return showMessage(ui, ws, formatMessage<Args...>(message, args...), MessageKind::prompt);
+}
 
 // Formats "format" printf-style and shows it as message "number" of the
 // formula being worked on; returns the dismissing key.

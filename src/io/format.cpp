@@ -140,7 +140,7 @@ void formatResult(Workspace& ws, const Settings& settings, UserInterface& ui, in
   releaseText(ws, formula.resultText);
   if (!takeText(ws, formula.resultText, text)) {
     ws.stepStatus = 1;
-    showMessage(ui, ws, 550, "Error: out of memory for output.");
+    showMessage(ui, ws, MessageId::noMemoryForResult);
   }
 }
 

@@ -20,19 +20,6 @@ class UserInterface;
 
 inline constexpr const char* kDefaultWorkspaceFile = "calcorra.dat";
 
-// Message numbers of the workspace file.
-namespace file_message {
-inline constexpr int16_t saveFailed = 510;        // "Error: file not found" (save)
-inline constexpr int16_t oldFileKept = 512;       // a file that did not load, kept before a save replaced it
-inline constexpr int16_t loadFailed = 515;        // "Error: file not found" (load)
-inline constexpr int16_t noMemoryInput = 520;     // source text of a formula or function
-inline constexpr int16_t noMemoryOutput = 521;    // result text of a formula
-inline constexpr int16_t noMemoryEquation = 530;  // token array of a formula
-inline constexpr int16_t noMemoryFunction = 540;  // body of a function
-inline constexpr int16_t invalidFile = 560;       // a count, slot, length or token that does not fit
-inline constexpr int16_t incompleteFile = 561;    // the file ends before its last entry
-}  // namespace file_message
-
 // The bytes of the workspace file for "ws" and "settings".
 std::string workspaceFileBytes(const Workspace& ws, const Settings& settings);
 

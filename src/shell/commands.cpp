@@ -140,9 +140,9 @@ void markActiveFunctions(Workspace& ws) {
 void deleteFunctionWord(Workspace& ws, UserInterface& ui, std::string_view word) {
   int number = readEntryNumber(word);
   if (!isUsedFunctionNumber(ws, number)) {
-    showMessage(ui, ws, 30, "No action: function '%d' not found.", number);
+    showMessage(ui, ws, MessageId::fdelNotFound, number);
   } else if (ws.functions[number - 1].active) {
-    showMessage(ui, ws, 20, "No action: function '%d' is still active.", number);
+    showMessage(ui, ws, MessageId::fdelStillActive, number);
   } else {
     releaseFunction(ws, ws.functions[number - 1]);
     --ws.functionCount;
@@ -192,9 +192,9 @@ void freeVariable(Workspace& ws, Variable& variable) {
 void eraseNamedVariable(Workspace& ws, UserInterface& ui, std::string_view name) {
   std::optional<int16_t> slot = findVariable(ws, name);
   if (!slot) {
-    showMessage(ui, ws, 40, "No action: '%.*s' not found.", int(name.size()), name.data());
+    showMessage(ui, ws, MessageId::eraseNotFound, std::string(name));
   } else if (ws.variables[*slot].mark) {
-    showMessage(ui, ws, 50, "No action: '%.*s' is still active.", int(name.size()), name.data());
+    showMessage(ui, ws, MessageId::eraseStillActive, std::string(name));
   } else {
     freeVariable(ws, ws.variables[*slot]);
   }
@@ -215,9 +215,9 @@ void runErase(CommandContext& c) {
 void clearNamedVariable(Workspace& ws, UserInterface& ui, std::string_view name) {
   std::optional<int16_t> slot = findVariable(ws, name);
   if (!slot) {
-    showMessage(ui, ws, 60, "No action: '%.*s' not found.", int(name.size()), name.data());
+    showMessage(ui, ws, MessageId::clearNotFound, std::string(name));
   } else if (ws.variables[*slot].mark) {
-    showMessage(ui, ws, 70, "No action: '%.*s' is a dependent variable.", int(name.size()), name.data());
+    showMessage(ui, ws, MessageId::clearDependent, std::string(name));
   } else {
     ws.variables[*slot].known = 0;
   }
@@ -246,22 +246,22 @@ void runGraph(CommandContext& c) {
   std::vector<std::string_view> words = argumentWords(c.line);
   int number = words.empty() ? 0 : readEntryNumber(words[0]);
   if (!isUsedFunctionNumber(c.ws, number)) {
-    showMessage(c.ui, c.ws, 13, "Error: Function not found.");
+    showMessage(c.ui, c.ws, MessageId::graphFunctionNotFound);
     return;
   }
   if (c.ws.functions[number - 1].parameterCount != 1) {
-    showMessage(c.ui, c.ws, 12, "Error: You may only graph one variable functions.");
+    showMessage(c.ui, c.ws, MessageId::graphNeedsOneVariable);
     return;
   }
   if (words.size() < 3) {
-    showMessage(c.ui, c.ws, kGraphBoundsMessage, "Error: graph needs xmin and xmax.");
+    showMessage(c.ui, c.ws, MessageId::graphNeedsBounds);
     return;
   }
   double xmin = readNumberArgument(words[1]);
   double xmax = readNumberArgument(words[2]);
   double yLow = yBound(words, 3);
   double yHigh = yBound(words, 4);
-  showMessage(c.ui, c.ws, 15, "Next screen: press Z or z to zoom, <enter> to exit.");
+  showMessage(c.ui, c.ws, MessageId::graphNextScreen);
   c.ui.plotGraph(static_cast<int16_t>(number - 1), xmin, xmax, yLow, yHigh);
   markPanesChanged(c.ws);
 }

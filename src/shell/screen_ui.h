@@ -63,7 +63,4 @@ class ScreenUi : public UserInterface {
   WorkPace work_;
 };
 
-// The message that shows the progress of long work.
-inline constexpr int16_t kMessageWorking = 505;
-
 }  // namespace calcorra
