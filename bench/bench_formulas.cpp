@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "eval/evaluator.h"
+#include "eval/evaluation.h"
 #include "eval/recalculation.h"
 #include "graph/plotter.h"
 #include "io/workspace_file.h"
@@ -99,10 +99,11 @@ void calcorraSolve(benchmark::State& state) {
   int16_t index = session->ws.lastFormula;
   int16_t slot = *findFunction(session->ws, s.function.name);
   int steps = 0;
-  std::array<Token, kMaxTokens> work;
+  BodyEvaluator body(session->ws, slot);
   std::optional<double> root = newton(session->settings, s, [&](double x) {
-    evaluateBody(session->ws, session->settings, session->ui, slot, &x, work.data());
-    return work[0].number();
+    double y = 0.0;
+    body.evaluate(session->ws, session->settings, session->ui, &x, y);
+    return y;
   }, steps);
   if (!evaluateFormula(session->ws, session->settings, session->ui, index) || !root ||
       session->ws.lastResult != *root) {
@@ -133,10 +134,11 @@ void peerSolve(benchmark::State& state) {
   auto session2 = formulaSession(true);
   session2->enter(s.function.line);
   int16_t slot = *findFunction(session2->ws, s.function.name);
-  std::array<Token, kMaxTokens> work;
+  BodyEvaluator body(session2->ws, slot);
   newton(session2->settings, s, [&](double x) {
-    evaluateBody(session2->ws, session2->settings, session2->ui, slot, &x, work.data());
-    return work[0].number();
+    double y = 0.0;
+    body.evaluate(session2->ws, session2->settings, session2->ui, &x, y);
+    return y;
   }, calcorraSteps);
   newton(settings, s, value, steps);
   if (steps != calcorraSteps) {
@@ -173,18 +175,19 @@ void calcorraPlot(benchmark::State& state) {
 }
 
 // What the pass is held against: 640 plain evaluations of the body at the
-// same points.
+// same points, by a body evaluator made for each pass, as the plotter makes
+// one.
 void calcorraPlotEvaluations(benchmark::State& state) {
   const PlotCase& c = plotCase();
   auto session = formulaSession(true);
   session->enter(c.function.line);
   int16_t slot = *findFunction(session->ws, c.function.name);
-  std::array<Token, kMaxTokens> work;
   double dx = 2 * c.xRange / (kPlotPoints - 1);
   for (auto _ : state) {
-    double x = -c.xRange;
+    BodyEvaluator body(session->ws, slot);
+    double x = -c.xRange, y = 0.0;
     for (int i = 0; i < kPlotPoints; ++i, x += dx)
-      benchmark::DoNotOptimize(evaluateBody(session->ws, session->settings, session->ui, slot, &x, work.data()));
+      benchmark::DoNotOptimize(body.evaluate(session->ws, session->settings, session->ui, &x, y));
     benchmark::ClobberMemory();
   }
 }

@@ -91,7 +91,8 @@ awk -F, '
     ratio = n ? sprintf("%.2f", median(ratios, n)) : "-"
     spread = n ? sprintf("%.2f-%.2f", ratios[1], ratios[n]) : "-"
     prefix = substr(w, 1, 2)
-    goal = (prefix, peer) in target ? sprintf("<= %.1f", target[prefix, peer]) : "-"
+    key = (w, peer) in target ? w : prefix  # a workload's own target, else its group's
+    goal = (key, peer) in target ? sprintf("<= %.1f", target[key, peer]) : "-"
     kind = peer == "" ? "-" : (prefix, peer) in label ? label[prefix, peer] : peer in label ? label[peer] : peer
     printf "| %-18s | %10s | %10s | %-29s | %5s | %-11s | %-6s |\n", w, shown(medianTime(w, "calcorra")),
       shown(peer == "" ? "" : medianTime(w, peer)), kind, ratio, spread, goal
@@ -105,7 +106,7 @@ awk -F, '
     label["muparser_evaluations"] = "muparser, 640 evals"
     label["bc"] = "bc -l, 200 lines"
     label["calc"] = "calc, 200 lines"
-    target["W1", "muparser"] = 1.0; target["W3", "muparser_in_order"] = 2.0; target["W4", "muparser"] = 1.0
+    target["W1", "muparser"] = 1.0; target["W1_short", "muparser"] = 1.5; target["W3", "muparser_in_order"] = 2.0; target["W4", "muparser"] = 1.0
     target["W5", "evaluations"] = 1.5; target["W7", "calc"] = 1.0
   }
   FNR == NR {  # the list of benchmarks, "<workload>/<side>"

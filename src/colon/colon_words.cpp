@@ -8,6 +8,7 @@
 #include "colon/csv_export.h"
 #include "colon/dependencies.h"
 #include "colon/value_text.h"
+#include "eval/evaluation.h"
 #include "eval/recalculation.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"

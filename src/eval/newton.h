@@ -1,7 +1,7 @@
 // The iteration behind a solve marker {t, x0}: Newton's method with a
 // forward-difference derivative, "solvedif" as the relative difference and
 // the stopping tolerance, "iterations" as the most steps.  The reduction's
-// solver (solver.cpp) and the direct evaluation's (direct_evaluation.cpp)
+// solver (solver.cpp) and the interpreter's (interpreter.cpp)
 // both go by it, each with its own way to the function's values.
 #pragma once
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "eval/compiled_form.h"
 #include "eval/evaluation.h"
-#include "eval/evaluator.h"
+#include "eval/evaluation_state.h"
+#include "eval/reduction.h"
+#include "eval/speculation.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "io/format.h"
@@ -30,24 +33,6 @@ void assign(Workspace& ws, Variable& variable, double value) {
 void dropNewestFormula(Workspace& ws) {
   releaseFormula(ws, ws.formulas[ws.lastFormula]);
   --ws.lastFormula;
-}
-
-int16_t tokenCount(const Formula& formula) { return int16_t(std::min<size_t>(formula.tokens.size(), kMaxTokens)); }
-
-// Copies formula "index"'s tokens into the TokenBuffer, where it is
-// evaluated, and returns their count.
-int16_t copyIntoBuffer(Workspace& ws, int16_t index) {
-  const Formula& formula = ws.formulas[index];
-  int16_t count = tokenCount(formula);
-  std::copy_n(formula.tokens.begin(), count, ws.tokenBuffer.begin());
-  ws.currentFormula = index;
-  return count;
-}
-
-// Formula "index"'s compiled form, kept with the formula (see compiledForm).
-std::span<const Operation> compiledFormOf(Workspace& ws, int16_t index, Program& scratch) {
-  Formula& formula = ws.formulas[index];
-  return compiledForm(ws, formula.compiled, formula.tokens.data(), tokenCount(formula), 0, Parts::every, scratch);
 }
 
 // ---- one recalculation ----
@@ -93,7 +78,7 @@ bool evaluateInRecalculation(Recalculation& r, int16_t index) {
   std::optional<LeadingPart>& part = r.leadingParts[index];
   if (!part || !stillStands(r.ws, *part)) {
     Program scratch;
-    part = evaluateLeadingPart(ev, compiledFormOf(r.ws, index, scratch));
+    part = evaluateLeadingPart(ev, formulaForm(r.ws, index, scratch));
   }
   return evaluateFrom(ev, *part, r.ws.formulas[index].tokens.data(), r.ws.tokenBuffer.data(), count);
 }
@@ -146,26 +131,7 @@ bool deriveDependentVariables(Recalculation& r) {
   return changed;
 }
 
-// evaluateFormula for a formula whose kept form is not known to be up to
-// date: its room for compiling stays off the common path.
-[[gnu::noinline]] bool compileAndEvaluate(Evaluation& ev, int16_t index, int16_t count) {
-  Program scratch;
-  return evaluateCompiled(ev, compiledFormOf(ev.ws, index, scratch), ev.ws.formulas[index].tokens.data(),
-                          ev.ws.tokenBuffer.data(), count);
-}
-
 }  // namespace
-
-bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index) {
-  int16_t count = copyIntoBuffer(ws, index);
-  Evaluation ev{ws, settings, ui};
-  const Formula& formula = ws.formulas[index];
-  if (!checkedSince(ws, formula.compiled, formula.tokens.data(), count, 0))
-    return compileAndEvaluate(ev, index, count);
-  // A kept form is a whole expression.
-  return evaluateWhole(ev, formula.compiled.operations, formula.compiled.customCalls, formula.tokens.data(),
-                       ws.tokenBuffer.data(), count);
-}
 
 void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui) {
   if (ws.stepStatus == 3) {

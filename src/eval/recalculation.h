@@ -20,8 +20,4 @@ void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui);
 // variables not yet derived stay unknown.
 void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui);
 
-// Evaluates formula "index" from a copy of its tokens in the TokenBuffer,
-// where the remainder stays for the result formatter.
-bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index);
-
 }  // namespace calcorra

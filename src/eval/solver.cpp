@@ -1,10 +1,12 @@
 // The reduction's solver behind a solve marker {t, x0} (newton.h), which
 // shows a message at every failure.
+#include "eval/solver.h"
+
 #include <array>
 #include <cassert>
 
-#include "eval/evaluation.h"
 #include "eval/newton.h"
+#include "eval/reduction.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "io/settings.h"

@@ -164,7 +164,7 @@ bool resolveParameters(Workspace& ws, UserInterface& ui, Line& line, const Param
 // with the slot as it was.
 bool storeFunction(Workspace& ws, Line& line, const ParameterList& list, int16_t slot,
                    const std::string& name) {
-  std::vector<Token> body;
+  TokenArray body;
   std::string source;
   int16_t first = int16_t(line.equalSign + 1);
   if (!takeTokens(ws, body, line.tokens + first, line.count - first)) return false;

@@ -1,6 +1,7 @@
 #include "formula/workspace.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace calcorra {
 
@@ -43,21 +44,28 @@ void releaseText(Workspace& ws, std::string& text) {
   text.shrink_to_fit();
 }
 
-bool takeTokens(Workspace& ws, std::vector<Token>& tokens, const Token* source, int count) {
+// A stamp that no token array has had: one count for the whole program, so
+// that arrays read into another workspace (a load) never share one.
+static uint64_t newStamp() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
+bool takeTokens(Workspace& ws, TokenArray& tokens, const Token* source, int count) {
   int64_t freed = tokensCost(int(tokens.size()));
   int64_t needed = tokensCost(count);
   if (ws.memory.inUse - freed + needed > ws.memory.limit) return false;
   ws.memory.inUse += needed - freed;
-  tokens.assign(source, source + count);
-  ++ws.tokenArrayChanges;
+  tokens.tokens_.assign(source, source + count);
+  tokens.stamp_ = count > 0 ? newStamp() : 0;
   return true;
 }
 
-void releaseTokens(Workspace& ws, std::vector<Token>& tokens) {
+void releaseTokens(Workspace& ws, TokenArray& tokens) {
   ws.memory.inUse -= tokensCost(int(tokens.size()));
-  tokens.clear();
-  tokens.shrink_to_fit();
-  ++ws.tokenArrayChanges;
+  tokens.tokens_.clear();
+  tokens.tokens_.shrink_to_fit();
+  tokens.stamp_ = 0;
 }
 
 void releaseFormula(Workspace& ws, Formula& formula) {

@@ -9,12 +9,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "formula/compiled_form.h"
 #include "formula/program_options.h"
 #include "formula/token.h"
 
@@ -31,6 +32,48 @@ inline constexpr int16_t kConstantFormula = -2;
 inline constexpr int16_t kOpenFormula = -1;
 inline constexpr int16_t kAssignmentFormula = 0;
 
+struct Workspace;
+struct CompiledForms;
+
+// A formula's or a function's tokens.  Only takeTokens and releaseTokens
+// change them, and each change gives the array a stamp that no other
+// contents have had, in any workspace (an empty array's is 0).  A copy or a
+// move takes the stamp along with the tokens, and a moved-from array is
+// empty.  So arrays with the same stamp hold the same tokens, which lets
+// the evaluator keep their compiled forms by stamp.
+class TokenArray {
+ public:
+  TokenArray() = default;
+  TokenArray(const TokenArray&) = default;
+  TokenArray& operator=(const TokenArray&) = default;
+  TokenArray(TokenArray&& other) noexcept
+      : tokens_(std::exchange(other.tokens_, {})), stamp_(std::exchange(other.stamp_, 0)) {}
+  TokenArray& operator=(TokenArray&& other) noexcept {
+    if (this != &other) {
+      tokens_ = std::exchange(other.tokens_, {});
+      stamp_ = std::exchange(other.stamp_, 0);
+    }
+    return *this;
+  }
+
+  const Token* data() const { return tokens_.data(); }
+  size_t size() const { return tokens_.size(); }
+  bool empty() const { return tokens_.empty(); }
+  std::vector<Token>::const_iterator begin() const { return tokens_.begin(); }
+  std::vector<Token>::const_iterator end() const { return tokens_.end(); }
+  const Token& operator[](size_t at) const { return tokens_[at]; }
+  // Read as a vector by those that take one.
+  operator const std::vector<Token>&() const { return tokens_; }
+  uint64_t stamp() const { return stamp_; }
+
+ private:
+  friend bool takeTokens(Workspace& ws, TokenArray& tokens, const Token* source, int count);
+  friend void releaseTokens(Workspace& ws, TokenArray& tokens);
+
+  std::vector<Token> tokens_;
+  uint64_t stamp_ = 0;
+};
+
 struct Variable {
   uint8_t known = 0;
   uint8_t mark = 0;
@@ -39,25 +82,21 @@ struct Variable {
 };
 
 struct Formula {
-  std::vector<Token> tokens;  // the expression after the last "="
+  TokenArray tokens;  // the expression after the last "="
   int16_t dependentVar = -1;
   int16_t varRefs = kConstantFormula;
   uint8_t inUse = 0;
   std::string resultText;  // empty until the first evaluation
   std::string sourceText;  // the whole line as typed
-  // Made and checked by the evaluator; not charged against the budget, as
-  // it is no part of the workspace.
-  CompiledForm compiled;
 };
 
 struct CustomFunction {
-  std::vector<Token> body;
+  TokenArray body;
   int16_t parameterCount = 0;
   uint8_t active = 0;
   std::string name;  // empty marks a free slot
   std::array<std::string, kMaxParameters> parameterNames;
   std::string sourceText;
-  CompiledForm compiled;  // the body's, as a formula keeps its own
 };
 
 // The program's memory budget.  Every owned text and token array is counted
@@ -86,17 +125,15 @@ struct Workspace {
   int16_t functionTop = 1;
   int16_t variableTop = 1;
 
-  // Counts the changes of formulas' and functions' token arrays, which are
-  // made by takeTokens and releaseTokens only: a kept compiled form (see
-  // CompiledForm::checkedAt) need not be compared with its tokens again
-  // while the count stays.
-  uint64_t tokenArrayChanges = 0;
-
   std::array<Token, kMaxTokens> tokenBuffer{};
   int16_t remainingTokens = 0;
   double lastResult = 0.0;
 
   MemoryBudget memory;
+
+  // The evaluator's compiled forms of the token arrays, made on first use;
+  // no part of the workspace, and not charged against the budget.
+  std::shared_ptr<CompiledForms> compiledForms;
 
   // The default budget, comfortably more than 200 formulas and 200
   // functions at their largest (about 1.1 MB).
@@ -117,8 +154,8 @@ bool takeText(Workspace& ws, std::string& text, std::string_view source);
 void releaseText(Workspace& ws, std::string& text);
 // Replaces "tokens" with the "count" tokens at "source"; false when the
 // budget cannot hold them.  An empty array costs nothing.
-bool takeTokens(Workspace& ws, std::vector<Token>& tokens, const Token* source, int count);
-void releaseTokens(Workspace& ws, std::vector<Token>& tokens);
+bool takeTokens(Workspace& ws, TokenArray& tokens, const Token* source, int count);
+void releaseTokens(Workspace& ws, TokenArray& tokens);
 
 // Releases everything a formula owns and marks its slot unused.
 void releaseFormula(Workspace& ws, Formula& formula);

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "eval/evaluation.h"
-#include "eval/evaluator.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "graph/graphics_modes.h"
@@ -40,6 +39,7 @@ struct Plot {
   const Settings& settings;
   GraphDisplay& display;
   const CustomFunction& function;
+  int16_t slot;  // the function's
   int n = 0;  // points: one per pixel column
   int computed = 0;  // points of the last pass: n, or fewer when it was stopped
   double xmin = 0.0, xmax = 0.0;
@@ -49,7 +49,6 @@ struct Plot {
   int16_t lastKey = 0;
   std::array<double, kMaxPoints> xs{};
   std::array<double, kMaxPoints> ys{};
-  std::array<Token, kMaxTokens> work{};
 };
 
 bool graphicsUsable(const GraphicsState& g) {
@@ -130,45 +129,12 @@ void applyZoomKey(Plot& p) {
   if (!highAuto) p.high = hi;
 }
 
-// Evaluates the function at "x" on a fresh copy of its body, every
-// parameter token replaced by x; true with the value in "y" on success.
-bool evaluateCopy(Plot& p, UserInterface& quiet, double x, double& y) {
-  const std::vector<Token>& body = p.function.body;
-  if (body.size() > p.work.size()) return false;
-  std::copy(body.begin(), body.end(), p.work.begin());
-  for (size_t i = 0; i < body.size(); ++i)
-    if (p.work[i].kind == kind::parameter) p.work[i] = Token::makeNumber(x);
-  int16_t count = static_cast<int16_t>(body.size());
-  if (!evaluate(p.ws, p.settings, quiet, p.work.data(), count)) return false;
-  y = p.ws.lastResult;
-  return true;
-}
-
-// Evaluates the function at "x" as on a fresh copy of its body with every
-// parameter token replaced by x, which is what "body" (the body compiled
-// with x for every parameter, when it is one whole expression; else empty;
-// it makes custom calls or solves when "customCalls" says so) computes
-// directly; true with the value in "y" on success.  Where the
-// direct evaluation does not settle the point, the copy is evaluated.
-bool evaluatePoint(Plot& p, std::span<const Operation> body, bool customCalls, UserInterface& quiet, double x,
-                   double& y) {
-  std::array<double, kMaxParameters> parameters;
-  parameters.fill(x);
-  Evaluation ev{p.ws, p.settings, quiet};
-  if (!body.empty() && evaluateWholeDirectly(ev, body, customCalls, parameters.data(), y)) return true;
-  return evaluateCopy(p, quiet, x, y);
-}
-
 // One value per pixel column, until the display stops the pass; failed
 // points are 0 and set the error flag.  ylo and yhi become the extremes of
 // the points computed (NaN values left out).
 void computePoints(Plot& p) {
   QuietUserInterface quiet;
-  Program body;
-  compileTokens(p.ws, p.function.body.data(), bodyLength(p.function), kMaxParameters, Parts::wholeOnly, body);
-  std::span<const Operation> direct;
-  if (compilesWhole(body.view(), int(p.function.body.size()))) direct = body.view();
-  bool customCalls = makesCustomCalls(direct);
+  BodyEvaluator body(p.ws, p.slot);
   p.failed = false;
   widenEmptyInterval(p.xmin, p.xmax);
   double dx = p.n > 1 ? (p.xmax - p.xmin) / (p.n - 1) : 0.0;
@@ -176,7 +142,9 @@ void computePoints(Plot& p) {
   p.computed = 0;
   for (int i = 0; i < p.n && p.display.workGoesOn(i, p.n); ++i, x += dx) {
     p.xs[i] = x;
-    if (!evaluatePoint(p, direct, customCalls, quiet, x, p.ys[i])) {
+    std::array<double, kMaxParameters> args;
+    args.fill(x);
+    if (!body.evaluate(p.ws, p.settings, quiet, args.data(), p.ys[i])) {
       p.ys[i] = 0.0;
       p.failed = true;
     }
@@ -293,7 +261,7 @@ void plotGraph(GraphicsState& g, Workspace& ws, const Settings& settings, GraphD
   enterGraphicsMode(g, settings.graphon);
   if (g.refusal != GraphicsRefusal::none) return;
 
-  Plot p{g, ws, settings, display, ws.functions[slot]};
+  Plot p{g, ws, settings, display, ws.functions[slot], slot};
   int16_t width = 1, height = 1;
   GET_PARAM(g, 1, 27, width);
   GET_PARAM(g, 1, 26, height);

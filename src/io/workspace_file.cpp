@@ -245,7 +245,7 @@ bool readOwnedText(FileReader& reader, std::string& owned, MessageFor<> noMemory
   return takeText(reader.ws, owned, line) || fail(reader, formatMessage(noMemory));
 }
 
-bool readOwnedTokens(FileReader& reader, int count, std::vector<Token>& owned, MessageFor<> noMemory) {
+bool readOwnedTokens(FileReader& reader, int count, TokenArray& owned, MessageFor<> noMemory) {
   std::vector<Token> tokens;
   if (!readTokens(reader, count, tokens)) return false;
   return takeTokens(reader.ws, owned, tokens.data(), count) || fail(reader, formatMessage(noMemory));

@@ -1,4 +1,4 @@
-#include "eval/evaluator.h"
+#include "eval/evaluation.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +167,34 @@ TEST(Evaluator, KeptCompiledFormsFollowALoadedWorkspace) {
   std::remove(file.c_str());
   recalculate(e.ws, e.settings, e.ui);
   EXPECT_EQ(e.ws.variables[*findVariable(e.ws, "y")].value, 21.0);
+}
+
+// Formulas and bodies moved as whole records (as closing the gaps after a
+// deletion moves formulas, or a definition moves a body in) take their
+// tokens' stamps along: the forms kept for a slot are not taken for the
+// tokens that arrive there.
+TEST(Evaluator, KeptCompiledFormsFollowMovedTokenArrays) {
+  Engine e;
+  EXPECT_EQ(e.reduce("2*3"), "6");
+  EXPECT_EQ(e.reduce("2+3"), "5");
+  e.enter("f(t) = t*10");
+  e.enter("g(t) = t+10");
+  EXPECT_EQ(e.reduce("f(1)"), "10");
+  std::swap(e.ws.formulas[0], e.ws.formulas[1]);
+  std::swap(e.ws.functions[0].body, e.ws.functions[1].body);
+  const struct {
+    int16_t formula;
+    const char* left;
+  } cases[] = {{0, "5"}, {1, "6"}, {2, "11"}};
+  for (const auto& c : cases) {
+    EXPECT_TRUE(evaluateFormula(e.ws, e.settings, e.ui, c.formula)) << c.left;
+    EXPECT_EQ(e.remainder(), c.left);
+  }
+  // A moved-from array is empty, as a fresh one is.
+  TokenArray moved = std::move(e.ws.functions[0].body);
+  EXPECT_TRUE(e.ws.functions[0].body.empty());
+  EXPECT_EQ(e.ws.functions[0].body.stamp(), TokenArray().stamp());
+  EXPECT_NE(moved.stamp(), e.ws.functions[1].body.stamp());
 }
 
 TEST(Evaluator, FailingCustomCallsBecomeErrorValues) {

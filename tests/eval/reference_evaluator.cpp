@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../support/recording_ui.h"
-#include "eval/evaluator.h"
+#include "eval/evaluation.h"
 #include "eval/internal_functions.h"
 #include "eval/math_errors.h"
 #include "eval/recalculation.h"
@@ -86,6 +86,22 @@ double binary(char op, double a, double b, bool& failed) {
 
 bool reduce(Context& c, Token* tokens, int16_t& count);
 
+// The body of "function" copied into "work" with the arguments in place of
+// the parameters; the count copied.
+int16_t copyBody(const CustomFunction& function, const double* args, Token* work) {
+  int16_t count = int16_t(std::min<size_t>(function.body.size(), kMaxTokens));
+  for (int i = 0; i < count; ++i) {
+    const Token& token = function.body[i];
+    if (token.kind != 's')
+      work[i] = token;
+    else if (token.index() >= 0 && token.index() < function.parameterCount)
+      work[i] = Token::makeNumber(args[token.index()]);
+    else
+      work[i] = errorValue();
+  }
+  return count;
+}
+
 // A custom call: the body copied into "work" with the arguments in place of
 // the parameters, and evaluated there on its own.
 bool callCustom(Context& c, int16_t slot, const double* args, Token* work, double& value) {
@@ -101,16 +117,7 @@ bool callCustom(Context& c, int16_t slot, const double* args, Token* work, doubl
     c.halted = true;
     return false;
   }
-  int16_t count = int16_t(std::min<size_t>(function.body.size(), kMaxTokens));
-  for (int i = 0; i < count; ++i) {
-    const Token& token = function.body[i];
-    if (token.kind != 's')
-      work[i] = token;
-    else if (token.index() >= 0 && token.index() < function.parameterCount)
-      work[i] = Token::makeNumber(args[token.index()]);
-    else
-      work[i] = errorValue();
-  }
+  int16_t count = copyBody(function, args, work);
   ++c.depth;
   bool reduced = reduce(c, work, count);
   --c.depth;
@@ -344,11 +351,12 @@ bool evaluate(Workspace& ws, const Settings& settings, UserInterface& ui, Token*
 }
 
 bool evaluateBody(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t slot, const double* args,
-                  Token* work) {
+                  Token* work, double& value) {
   if (slot < 0 || slot >= kTableSlots || ws.functions[slot].name.empty()) return false;
-  Context c{ws, settings, ui};
-  double value = 0.0;
-  return callCustom(c, slot, args, work, value);
+  int16_t count = copyBody(ws.functions[slot], args, work);
+  if (!reference::evaluate(ws, settings, ui, work, count)) return false;
+  value = work[0].number();
+  return true;
 }
 
 bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index) {
@@ -581,15 +589,24 @@ using Evaluate = std::function<bool(Workspace&, const Settings&, UserInterface&,
 
 struct Implementation {
   Evaluate evaluate;
-  std::function<bool(Workspace&, const Settings&, UserInterface&, int16_t, const double*, Token*)> evaluateBody;
+  std::function<bool(Workspace&, const Settings&, UserInterface&, int16_t, const double*, double&)> evaluateBody;
   std::function<void(Workspace&, const Settings&, UserInterface&)> handleEntry;
   std::function<void(Workspace&, const Settings&, UserInterface&)> recalculate;
 };
 
-const Implementation kCalcorra{calcorra::evaluate, calcorra::evaluateBody, calcorra::handleEntry,
-                               calcorra::recalculate};
-const Implementation kReference{reference::evaluate, reference::evaluateBody, reference::handleEntry,
-                                reference::recalculate};
+bool calcorraBody(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t slot, const double* args,
+                  double& value) {
+  return BodyEvaluator(ws, slot).evaluate(ws, settings, ui, args, value);
+}
+
+bool referenceBody(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t slot, const double* args,
+                   double& value) {
+  std::vector<Token> work(kMaxTokens);
+  return reference::evaluateBody(ws, settings, ui, slot, args, work.data(), value);
+}
+
+const Implementation kCalcorra{calcorra::evaluate, calcorraBody, calcorra::handleEntry, calcorra::recalculate};
+const Implementation kReference{reference::evaluate, referenceBody, reference::handleEntry, reference::recalculate};
 
 void enterLine(Side& side, const Implementation& implementation, const std::string& line) {
   side.ws.stepStatus = 0;
@@ -729,13 +746,14 @@ std::string randomStep(Choices& c, Side& ours, Side& theirs) {
     int16_t slot = int16_t(c.below(6));
     double args[kMaxParameters];
     for (double& arg : args) arg = randomNumber(c);
-    std::vector<Token> mine(kMaxTokens), reference(kMaxTokens);
     disturbErrorReports(c);
-    bool a = kCalcorra.evaluateBody(ours.ws, ours.settings, ours.ui, slot, args, mine.data());
-    bool b = kReference.evaluateBody(theirs.ws, theirs.settings, theirs.ui, slot, args, reference.data());
+    double mine = 0.0, reference = 0.0;
+    bool a = kCalcorra.evaluateBody(ours.ws, ours.settings, ours.ui, slot, args, mine);
+    bool b = kReference.evaluateBody(theirs.ws, theirs.settings, theirs.ui, slot, args, reference);
     std::string step = "body of function slot " + std::to_string(slot);
-    int compared = a ? 1 : std::clamp<int>(ours.ws.remainingTokens, 0, kMaxTokens);
-    if (a != b || !sameTokens(mine.data(), reference.data(), compared)) return step + " differs !";
+    bool sameLeft = ours.ws.remainingTokens == theirs.ws.remainingTokens;
+    if (a != b || !sameLeft || (a && !sameBits(mine, reference)))
+      return step + " differs !";
     return step;
   }
   if (c.percent(50)) {

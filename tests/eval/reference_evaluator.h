@@ -31,9 +31,11 @@ namespace calcorra::reference {
 // Reduces "count" tokens at "tokens" in place; true when one number is left.
 bool evaluate(Workspace& ws, const Settings& settings, UserInterface& ui, Token* tokens, int16_t& count);
 
-// Evaluates custom function "slot"'s body with "args" in "work".
+// Evaluates a copy in "work" of custom function "slot"'s body with "args"
+// in place of its parameters, as a formula of its own; the value in
+// "value" when one number is left.
 bool evaluateBody(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t slot, const double* args,
-                  Token* work);
+                  Token* work, double& value);
 
 // Copies formula "index" into the TokenBuffer and evaluates it there.
 bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index);

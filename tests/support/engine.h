@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "eval/evaluator.h"
+#include "eval/evaluation.h"
 #include "eval/recalculation.h"
 #include "formula/definitions.h"
 #include "formula/workspace.h"

@@ -1,16 +1,13 @@
-// The expression evaluator.
-//
-// Its rules are those of the reduction: scan the token array for an
-// operator, a call or an opening parenthesis, apply the first rule that
-// fits, and restart from the first token after every reduction.  What cannot
-// be reduced (unknown variables, calls that are not ready, error values)
-// stays.
+// The reduction: scan the token array for an operator, a call or an
+// opening parenthesis, apply the first rule that fits, and restart from the
+// first token after every reduction.  What cannot be reduced (unknown
+// variables, calls that are not ready, error values) stays.
 //
 // Most arrays, though, are one well-formed expression over values, and for
 // those the reduction can only end in the value of the expression's parse
-// tree.  They are evaluated directly instead (direct_evaluation.cpp), and
-// the reduction takes over wherever that is not certain.
-#include "eval/evaluator.h"
+// tree.  They are evaluated directly first (speculation.h), and the
+// reduction takes over wherever that is not certain.
+#include "eval/reduction.h"
 
 #include <algorithm>
 #include <array>
@@ -19,9 +16,10 @@
 #include <cmath>
 
 #include "eval/arithmetic.h"
-#include "eval/evaluation.h"
 #include "eval/internal_functions.h"
 #include "eval/math_errors.h"
+#include "eval/solver.h"
+#include "eval/speculation.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 
@@ -271,8 +269,8 @@ bool finish(Workspace& ws, const Token* tokens, int16_t count) {
   return true;
 }
 
-// Reduces "count" tokens at "tokens" in place by the rules above; true when
-// one number is left.
+}  // namespace
+
 bool reduceTokens(Evaluation& ev, Token* tokens, int16_t& count) {
   substituteKnownVariables(ev.ws, tokens, count);
   for (int i = 0;;) {
@@ -290,6 +288,23 @@ bool reduceTokens(Evaluation& ev, Token* tokens, int16_t& count) {
 
 // ======== Custom calls ========
 
+void copyBody(const CustomFunction& function, const double* args, int count, Token* work) {
+  for (int i = 0; i < count; ++i) {
+    const Token& token = function.body[i];
+    bool parameter = token.kind == kind::parameter;
+    bool known = parameter && token.index() >= 0 && token.index() < function.parameterCount;
+    if (!parameter)
+      work[i] = token;
+    else if (known)
+      storeNumber(work[i], args[token.index()]);
+    else
+      storeError(work[i]);
+  }
+}
+
+namespace {
+
+
 // Counts a call of the reduction against the evaluation's bounds; false,
 // after the message, when it passes one.
 bool withinBounds(Evaluation& ev, const CustomFunction& function) {
@@ -303,22 +318,6 @@ bool withinBounds(Evaluation& ev, const CustomFunction& function) {
                 static_cast<long long>(kMaxCallsPerEvaluation));
   ev.halted = true;
   return false;
-}
-
-// Copies the body into "work" with every parameter token replaced by its
-// argument value (an error value for a parameter the function lacks).
-void copyBody(const CustomFunction& function, const double* args, int count, Token* work) {
-  for (int i = 0; i < count; ++i) {
-    const Token& token = function.body[i];
-    bool parameter = token.kind == kind::parameter;
-    bool known = parameter && token.index() >= 0 && token.index() < function.parameterCount;
-    if (!parameter)
-      work[i] = token;
-    else if (known)
-      storeNumber(work[i], args[token.index()]);
-    else
-      storeError(work[i]);
-  }
 }
 
 // The call evaluated directly, when that settles it; "work" then holds the
@@ -365,19 +364,6 @@ bool evaluateFrom(Evaluation& ev, const LeadingPart& part, const Token* source, 
   return whole ? finish(ev.ws, tokens, count) : reduceTokens(ev, tokens, count);
 }
 
-bool evaluateByParts(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
-                     int16_t& count) {
-  if (!ev.direct || ev.speculative) return reduceTokens(ev, tokens, count);
-  return evaluateFrom(ev, evaluateLeadingPart(ev, program), source, tokens, count);
-}
-
-bool evaluateTokens(Evaluation& ev, Token* tokens, int16_t& count) {
-  if (count > kMaxTokens) return reduceTokens(ev, tokens, count);
-  Program program;
-  compileTokens(ev.ws, tokens, count, 0, Parts::every, program);
-  return evaluateCompiled(ev, program.view(), tokens, tokens, count);
-}
-
 std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const double* args, Token* work) {
   assert(!ev.speculative && "a direct evaluation makes its calls itself");
   const CustomFunction& function = ev.ws.functions[slot];
@@ -390,18 +376,6 @@ std::optional<double> callCustomFunction(Evaluation& ev, int16_t slot, const dou
   std::optional<double> value = callByReduction(ev, function, args, work);
   ev.direct = direct;
   return value;
-}
-
-bool evaluate(Workspace& ws, const Settings& settings, UserInterface& ui, Token* tokens, int16_t& count) {
-  Evaluation ev{ws, settings, ui};
-  return evaluateTokens(ev, tokens, count);
-}
-
-bool evaluateBody(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t slot,
-                  const double* args, Token* work) {
-  if (slot < 0 || slot >= kTableSlots || ws.functions[slot].name.empty()) return false;
-  Evaluation ev{ws, settings, ui};
-  return callCustomFunction(ev, slot, args, work).has_value();
 }
 
 }  // namespace calcorra

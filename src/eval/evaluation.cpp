@@ -1,0 +1,114 @@
+// The ways of evaluating: directly first (speculation.h) wherever the array
+// allows it, by leading parts and the reduction otherwise.
+#include "eval/evaluation.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "eval/compiled_form.h"
+#include "eval/evaluation_state.h"
+#include "eval/reduction.h"
+#include "eval/speculation.h"
+
+namespace calcorra {
+
+namespace {
+
+// Evaluates "tokens", a fresh copy of "source" compiled as "program", by
+// its leading parts and the reduction, or by the reduction alone where no
+// direct run may be tried.
+bool evaluateByParts(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
+                     int16_t& count) {
+  if (!ev.direct || ev.speculative) return reduceTokens(ev, tokens, count);
+  return evaluateFrom(ev, evaluateLeadingPart(ev, program), source, tokens, count);
+}
+
+// evaluateByParts for a "program" compiled whole, which makes custom calls
+// or solves when "customCalls" says so, in an evaluation that may try it
+// directly.  The whole is tried first, which needs no bookkeeping of its
+// leading parts; where that fails, the leading parts are tried all the
+// same, and make their custom calls again (the formulas evaluated this way
+// as they are entered, constants and assignments, read no variables, and
+// the recalculation goes by leading parts from the start).  (Inlined into
+// evaluateFormula, whose common case it is.)
+[[gnu::always_inline]] inline bool evaluateWhole(Evaluation& ev, std::span<const Operation> program,
+                                                 bool customCalls, const Token* source, Token* tokens,
+                                                 int16_t& count) {
+  assert(ev.direct && !ev.speculative && compilesWhole(program, count));
+  if (double value; evaluateWholeDirectly(ev, program, customCalls, nullptr, value)) {
+    storeValueOf(tokens[0], source, count, value);
+    count = 1;
+    return true;
+  }
+  ev.direct = true;  // the failure may have cleared it
+  return evaluateFrom(ev, evaluateLeadingPart(ev, program), source, tokens, count);
+}
+
+// Evaluates "tokens", a fresh copy of "source" compiled as "program"; true
+// when one number is left.  The direct run reads "source", since the
+// processor hands freshly stored tokens on to loads only slowly.
+bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
+                      int16_t& count) {
+  if (ev.direct && !ev.speculative && compilesWhole(program, count))
+    return evaluateWhole(ev, program, makesCustomCalls(program), source, tokens, count);
+  return evaluateByParts(ev, program, source, tokens, count);
+}
+
+// evaluateFormula for a formula whose form is not kept: its room for
+// compiling stays off the common path.
+[[gnu::noinline]] bool compileAndEvaluate(Evaluation& ev, int16_t index, int16_t count) {
+  Program scratch;
+  return evaluateCompiled(ev, formulaForm(ev.ws, index, scratch), ev.ws.formulas[index].tokens.data(),
+                          ev.ws.tokenBuffer.data(), count);
+}
+
+bool holdsFunction(const Workspace& ws, int16_t slot) {
+  return slot >= 0 && slot < kTableSlots && !ws.functions[slot].name.empty();
+}
+
+}  // namespace
+
+bool evaluate(Workspace& ws, const Settings& settings, UserInterface& ui, Token* tokens, int16_t& count) {
+  Evaluation ev{ws, settings, ui};
+  if (count > kMaxTokens) return reduceTokens(ev, tokens, count);
+  Program program;
+  compileTokens(ws, tokens, count, 0, Parts::every, program);
+  return evaluateCompiled(ev, program.view(), tokens, tokens, count);
+}
+
+bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index) {
+  int16_t count = copyIntoBuffer(ws, index);
+  Evaluation ev{ws, settings, ui};
+  const Formula& formula = ws.formulas[index];
+  const CompiledForm* kept = keptFor(keptForms(ws).formulas[index], formula.tokens, 0);
+  if (!kept) return compileAndEvaluate(ev, index, count);
+  // A kept form is a whole expression.
+  return evaluateWhole(ev, kept->operations, kept->customCalls, formula.tokens.data(), ws.tokenBuffer.data(), count);
+}
+
+BodyEvaluator::BodyEvaluator(const Workspace& ws, int16_t slot) : slot_(slot) {
+  if (!holdsFunction(ws, slot)) return;
+  const CustomFunction& function = ws.functions[slot];
+  Program body;
+  compileTokens(ws, function.body.data(), bodyLength(function), function.parameterCount, Parts::wholeOnly, body);
+  if (!compilesWhole(body.view(), bodyLength(function))) return;
+  program_.assign(body.operations, body.operations + body.count);
+  customCalls_ = makesCustomCalls(program_);
+}
+
+BodyEvaluator::~BodyEvaluator() = default;
+
+bool BodyEvaluator::evaluate(Workspace& ws, const Settings& settings, UserInterface& ui, const double* args,
+                             double& value) {
+  if (!holdsFunction(ws, slot_)) return false;
+  Evaluation ev{ws, settings, ui};
+  if (!program_.empty() && evaluateWholeDirectly(ev, program_, customCalls_, args, value)) return true;
+  const CustomFunction& function = ws.functions[slot_];
+  int16_t count = int16_t(bodyLength(function));
+  copyBody(function, args, count, work_.data());
+  if (!calcorra::evaluate(ws, settings, ui, work_.data(), count)) return false;
+  value = ws.lastResult;
+  return true;
+}
+
+}  // namespace calcorra

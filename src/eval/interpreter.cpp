@@ -1,0 +1,487 @@
+// The interpreter.  A successful evaluation shows no message: every message
+// goes with a failure.  So the operations of a compiled form are carried out
+// on a stack of values as long as nothing fails, and at the first doubt (an
+// unknown variable, an error value, a math library result that may come
+// with an error report, a call that no longer fits its function, an
+// operation it does not know) the run gives up and the reduction decides.
+//
+// One loop over an explicit state, as Lua's luaV_execute: each operation is
+// one case of a flat switch, and a custom call whose body has a kept form is
+// carried out in place by pushing a frame, not by a call of its own.
+#include "eval/interpreter.h"
+
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <functional>
+
+#include "eval/arithmetic.h"
+#include "eval/fast_powers.h"
+#include "eval/internal_functions.h"
+#include "eval/newton.h"
+#include "formula/workspace.h"
+#include "io/settings.h"
+
+namespace calcorra {
+
+namespace {
+
+// ---- the math library without reading its error reports ----
+//
+// Reading the processor's exception flags costs as much as a sine, and
+// clearing them far more.  The interpreter does neither: the math library
+// reports an error (a domain, singularity or range error, or an underflow)
+// only with a result that is not a number, infinite, or tiny, as IEEE 754
+// arithmetic signals invalid operations, divisions by zero, overflows and
+// underflows.  A result well inside the normal range is therefore certain
+// to come without a report; any other (0 included) makes the run give up,
+// and the reduction, which reads the reports around every call, decides.
+
+bool withoutReport(double result) {
+  double magnitude = std::fabs(result);
+  return magnitude >= 0x1p-1000 && magnitude <= 0x1p1000;  // false for a NaN
+}
+
+// Runs "call" (a math library call); sets "doubtful" unless its result is
+// certain to come without an error report.
+template <class Call>
+double resultCall(bool& doubtful, Call call) {
+  double result = call();
+  if (!withoutReport(result)) doubtful = true;
+  return result;
+}
+
+// ---- arithmetic ----
+
+// The result of the binary operator "code": a op b; false for a division by
+// 0 and a doubtful power.  Powers take a shortcut where it gives pow's
+// result (fast_powers.h).
+[[gnu::always_inline]] inline bool operate(Code code, double& a, double b) {
+  switch (code) {
+    case Code::add: a = a + b; return true;
+    case Code::subtract: a = a - b; return true;
+    case Code::multiply: a = a * b; return true;
+    case Code::divide:
+      if (b == 0.0) return false;
+      a = a / b;
+      return true;
+    default: {
+      if (double shortcut = powerByProducts(a, b); !std::isnan(shortcut)) {
+        a = shortcut;
+        return true;
+      }
+      bool doubtful = false;
+      a = power(a, b, [&](auto call) { return resultCall(doubtful, call); });
+      return !doubtful;
+    }
+  }
+}
+
+// a ^ the number of "o" (a power by a number), by the operation's shortcut
+// where it has one; false for a doubtful power.
+[[gnu::always_inline]] inline bool raiseByNumber(const Operation& o, double& a) {
+  if (o.function)
+    if (double shortcut = o.function(a); !std::isnan(shortcut)) {
+      a = shortcut;
+      return true;
+    }
+  bool doubtful = false;
+  a = power(a, o.number, [&](auto call) { return resultCall(doubtful, call); });
+  return !doubtful;
+}
+
+// ---- calls made apart ----
+
+// Internal function "position" at "args" (not a library function) in
+// "value"; false to give up.  pmt is computed as computeInternalFunction
+// computes it, its power given by a shortcut or judged by withoutReport;
+// the others there, which read the reports themselves where they call the
+// library.
+bool internalCall(int position, const double* args, double& value) {
+  bool failed = false;
+  if (position == kPaymentPosition)
+    value = loanPayment(args, failed, [&](double x, double y) {
+      double shortcut = powerByProducts(x, y);
+      return std::isnan(shortcut) ? resultCall(failed, [&] { return std::pow(x, y); }) : shortcut;
+    });
+  else
+    value = computeInternalFunction(position, args, failed);
+  return !failed;
+}
+
+// Whether the custom call of "o" can still be made as compiled: its
+// function may have been erased or defined anew since.
+bool callFits(const Workspace& ws, const Operation& o) {
+  const CustomFunction& function = ws.functions[o.index];
+  return !function.name.empty() && function.parameterCount == o.arguments;
+}
+
+// Counts a custom call against the evaluation's bounds, as the reduction
+// counts its own: false when it passes one (the reduction then meets the
+// bound and reports it).
+bool withinCallBounds(Evaluation& ev) { return !ev.halted && countCall(ev) == Bound::none; }
+
+// Solves the custom call of "o", whose values at "in" are its arguments
+// with the marker's target and start in the marker's place: true, with the
+// root in "value", unless the solve fails.
+[[gnu::noinline]] bool solveCall(Evaluation& ev, const Operation& o, const double* in, double& value) {
+  std::array<double, kMaxParameters> args{};
+  int marker = o.marker;
+  for (int a = 0; a < o.arguments && a < kMaxParameters; ++a)
+    args[a] = a < marker ? in[a] : a > marker ? in[a + 1] : 0.0;
+  auto valueAt = [&](double x, double& y) {
+    args[marker] = x;
+    return withinCallBounds(ev) && runBody(ev, o.index, args.data(), y);
+  };
+  NewtonResult result =
+      newtonIteration(in[marker], in[marker + 1], ev.settings.solvedif, ev.settings.iterations, valueAt);
+  value = result.x;
+  return result.end == NewtonEnd::root;
+}
+
+// The call of "o" with the arguments (and a marker's two numbers) at "in",
+// its value in "value"; false to give up.
+bool makeCall(Evaluation& ev, const Operation& o, const double* in, double& value) {
+  if (o.code == Code::internal) return internalCall(o.index, in, value);
+  if (!callFits(ev.ws, o)) return false;
+  if (o.code == Code::solve) return solveCall(ev, o, in, value);
+  return withinCallBounds(ev) && runBody(ev, o.index, in, value);
+}
+
+// The kept compiled form of function "slot"'s body, or null.
+[[gnu::always_inline]] inline const CompiledForm* keptBody(Workspace& ws, int16_t slot) {
+  const CustomFunction& function = ws.functions[slot];
+  return keptFor(keptForms(ws).functions[slot], function.body, function.parameterCount);
+}
+
+// ---- the state of a run ----
+
+// A custom call whose body is carried out in place: where its caller goes
+// on.
+struct Frame {
+  const Operation* resume;
+  const Operation* end;
+  const double* parameters;
+  int base;  // the values below the call's arguments
+};
+
+// The values a run's stack holds: a formula's, and those of the bodies it
+// carries out in place.
+inline constexpr int kStackValues = 2 * kMaxTokens;
+
+// The state of one run, as luaV_execute keeps L, ci, base and pc: the stack
+// of values with its top apart, the next operation, the parameters of the
+// body under way, the workspace read for its variables, and the frames of
+// the calls carried out in place.  It
+// holds only scalars and pointers (its arrays lie beside it), so that it
+// can live in registers.
+struct Machine {
+  double* below;  // the values under the top one, from below[1] up; below[0]
+                  // takes the top of the empty stack, which spares every push a test
+  double top;
+  int count;  // the values on the stack
+  const Operation* pc;
+  const Operation* end;
+  const double* parameters;
+  const Workspace& ws;
+  Frame* frames;
+  int frameCount;
+};
+
+[[gnu::always_inline]] inline void push(Machine& m, double value) {
+  m.below[m.count++] = m.top;
+  m.top = value;
+}
+
+[[gnu::always_inline]] inline double pop(Machine& m) {
+  double value = m.top;
+  m.top = m.below[--m.count];
+  return value;
+}
+
+// Variable "slot"'s value in "value" (0 when unknown); false when unknown.
+[[gnu::always_inline]] inline bool readVariable(const Machine& m, int16_t slot, double& value) {
+  std::optional<double> known = knownValue(m.ws.variables[slot]);  // a compiled slot is a table's
+  value = known.value_or(0.0);
+  return known.has_value();
+}
+
+// Pushes variable "o.index" op the number of "o", a binary operator other
+// than a power; false when the variable is unknown.
+template <class Op>
+[[gnu::always_inline]] inline bool pushVariableByNumber(Machine& m, const Operation& o, Op op) {
+  double a;
+  bool known = readVariable(m, o.index, a);
+  push(m, op(a, o.number));
+  return known;
+}
+
+// Takes the arguments of the call "o" (and a marker's two numbers) off the
+// stack: they lie in a row at the address returned.
+[[gnu::always_inline]] inline const double* takeArguments(Machine& m, const Operation& o) {
+  m.below[m.count] = m.top;  // all the values go below
+  m.count -= o.arguments + (o.code == Code::solve ? 1 : 0);
+  m.top = m.below[m.count];
+  return &m.below[m.count + 1];
+}
+
+// The body of the custom call "o" run apart with the arguments at "in",
+// for a call counted already, as makeCall runs it.
+bool runBodyOf(Evaluation& ev, const Operation& o, const double* in, double& value) {
+  return runBody(ev, o.index, in, value);
+}
+
+// Makes the call "o" apart by "make" (makeCall or runBodyOf) with its
+// arguments from the stack, and pushes its value in their place; false to
+// give up.  The value has a place of its own, apart from the loop's.
+[[gnu::always_inline]] inline bool callApart(Machine& m, Evaluation& ev, const Operation& o,
+                                             bool (*make)(Evaluation&, const Operation&, const double*, double&)) {
+  double value = 0.0;
+  bool done = make(ev, o, takeArguments(m, o), value);
+  push(m, value);
+  return done;
+}
+
+// Carries out the body of the custom call "o" in place, one call deeper,
+// when its kept form is known and the stack and the frames have room: its
+// parameters are the arguments on top of the stack, and its values go
+// above them.  False, with nothing done, otherwise.
+[[gnu::always_inline]] inline bool enterBody(Machine& m, Evaluation& ev, const Operation& o) {
+  const CompiledForm* kept = keptBody(ev.ws, o.index);
+  if (!kept || m.frameCount == kMaxCallDepth || m.count + 2 + int(kept->operations.size()) > kStackValues)
+    return false;
+  m.below[m.count] = m.top;
+  m.frames[m.frameCount++] = {m.pc + 1, m.end, m.parameters, m.count - o.arguments};
+  m.parameters = &m.below[m.count - o.arguments + 1];
+  ++m.count;  // the body's stack starts empty above the arguments
+  m.pc = kept->operations.data();
+  m.end = m.pc + kept->operations.size();
+  ++ev.depth;
+  return true;
+}
+
+// Leaves the body carried out in place: its value takes the place of the
+// call, as a call of it leaves it.
+[[gnu::always_inline]] inline void leaveBody(Machine& m, Evaluation& ev) {
+  double value = m.top;
+  const Frame& frame = m.frames[--m.frameCount];
+  --ev.depth;
+  leaveAsWhole(ev.ws, value);
+  m.count = frame.base;
+  m.top = m.below[m.count];
+  m.parameters = frame.parameters;
+  m.pc = frame.resume;
+  m.end = frame.end;
+  push(m, value);
+}
+
+// What a run that follows leading parts keeps: the last part reached, and
+// what the custom calls made at the outer level so far left.
+struct PartTracker {
+  LeadingPart part;
+  int64_t callsBefore = 0;
+  int64_t callsMade = 0;
+  double lastResult = 0.0;
+  bool customCalled = false;
+};
+
+// Notes a custom call or solve made at the outer level.
+void noteOuterCall(PartTracker& t, const Evaluation& ev) {
+  t.callsMade = ev.calls - t.callsBefore;
+  t.lastResult = ev.ws.lastResult;
+  t.customCalled = true;
+}
+
+// Notes "o" done at the outer level, with "top" on the stack: when it ends
+// a leading part, the only value on the stack is the part's.
+[[gnu::always_inline]] inline void noteDone(PartTracker& t, const Operation& o, double top) {
+  if (o.leadingPart == 0) return;
+  t.part.length = o.leadingPart;
+  t.part.value = top;
+  t.part.calls = t.callsMade;
+  if (t.customCalled) t.part.lastResult = t.lastResult;
+}
+
+// Notes why "o" failed, when it was for its variable being unknown.
+void noteFailure(PartTracker& t, const Machine& m, const Operation& o) {
+  bool readsVariable = o.operand == Operand::variable || o.operand == Operand::variableAndNumber;
+  if (readsVariable && !knownValue(m.ws.variables[o.index])) t.part.unknownVariable = o.index;
+}
+
+// ---- the loop ----
+
+// Carries out "program" (a body's, with "parameters" for its parameters) up
+// to the first operation that fails; true when every operation was done,
+// the value left then in "result".  With "kLeadingParts", "parts" follows
+// the leading parts reached.
+template <bool kLeadingParts>
+[[gnu::always_inline]] inline bool execute(Evaluation& ev, std::span<const Operation> program,
+                                           const double* parameters, double& result, PartTracker& parts) {
+  double values[kStackValues + 1];  // read only once written
+  Frame frames[kMaxCallDepth];
+  Machine m{values, 0.0, 0, program.data(), program.data() + program.size(), parameters,
+            ev.ws, frames, 0};
+  constexpr auto key = dispatchKey;
+  if (m.pc == m.end) {  // no operations
+    result = m.top;
+    return true;
+  }
+  for (;;) {
+    const Operation& o = *m.pc;
+    double v;  // a value read on the way, in a register
+    bool done = true;
+    switch (o.dispatch.value()) {
+      case key(Code::push, Operand::number): push(m, o.number); break;
+      case key(Code::push, Operand::variable): done = readVariable(m, o.index, v); push(m, v); break;
+      case key(Code::push, Operand::parameter): push(m, m.parameters[o.index]); break;
+      case key(Code::add, Operand::stack): v = pop(m); m.top = m.top + v; break;
+      case key(Code::add, Operand::number): m.top = m.top + o.number; break;
+      case key(Code::add, Operand::variable): done = readVariable(m, o.index, v); m.top = m.top + v; break;
+      case key(Code::add, Operand::parameter): m.top = m.top + m.parameters[o.index]; break;
+      case key(Code::subtract, Operand::stack): v = pop(m); m.top = m.top - v; break;
+      case key(Code::subtract, Operand::number): m.top = m.top - o.number; break;
+      case key(Code::subtract, Operand::variable): done = readVariable(m, o.index, v); m.top = m.top - v; break;
+      case key(Code::subtract, Operand::parameter): m.top = m.top - m.parameters[o.index]; break;
+      case key(Code::multiply, Operand::stack): v = pop(m); m.top = m.top * v; break;
+      case key(Code::multiply, Operand::number): m.top = m.top * o.number; break;
+      case key(Code::multiply, Operand::variable): done = readVariable(m, o.index, v); m.top = m.top * v; break;
+      case key(Code::multiply, Operand::parameter): m.top = m.top * m.parameters[o.index]; break;
+      case key(Code::divide, Operand::stack): done = operate(Code::divide, m.top, pop(m)); break;
+      case key(Code::divide, Operand::number): m.top = m.top / o.number; break;  // never 0
+      case key(Code::divide, Operand::variable):
+        done = readVariable(m, o.index, v) && operate(Code::divide, m.top, v);
+        break;
+      case key(Code::divide, Operand::parameter): done = operate(Code::divide, m.top, m.parameters[o.index]); break;
+      case key(Code::power, Operand::stack): done = operate(Code::power, m.top, pop(m)); break;
+      case key(Code::power, Operand::number): done = raiseByNumber(o, m.top); break;
+      case key(Code::power, Operand::variable):
+        done = readVariable(m, o.index, v) && operate(Code::power, m.top, v);
+        break;
+      case key(Code::power, Operand::parameter): done = operate(Code::power, m.top, m.parameters[o.index]); break;
+      case key(Code::add, Operand::variableAndNumber):
+        done = pushVariableByNumber(m, o, std::plus());
+        break;
+      case key(Code::subtract, Operand::variableAndNumber):
+        done = pushVariableByNumber(m, o, std::minus());
+        break;
+      case key(Code::multiply, Operand::variableAndNumber):
+        done = pushVariableByNumber(m, o, std::multiplies());
+        break;
+      case key(Code::divide, Operand::variableAndNumber):
+        done = pushVariableByNumber(m, o, std::divides());
+        break;
+      case key(Code::power, Operand::variableAndNumber):
+        done = readVariable(m, o.index, v) && (push(m, v), raiseByNumber(o, m.top));
+        break;
+      case key(Code::add, Operand::parameterAndNumber):
+        push(m, std::plus()(m.parameters[o.index], o.number));
+        break;
+      case key(Code::subtract, Operand::parameterAndNumber):
+        push(m, std::minus()(m.parameters[o.index], o.number));
+        break;
+      case key(Code::multiply, Operand::parameterAndNumber):
+        push(m, std::multiplies()(m.parameters[o.index], o.number));
+        break;
+      case key(Code::divide, Operand::parameterAndNumber):
+        push(m, std::divides()(m.parameters[o.index], o.number));
+        break;
+      case key(Code::power, Operand::parameterAndNumber):
+        push(m, m.parameters[o.index]);
+        done = raiseByNumber(o, m.top);
+        break;
+      case key(Code::sign, Operand::none): m.top = negated(m.top); break;
+      case key(Code::absolute, Operand::none): m.top = std::fabs(m.top); break;  // reports nothing
+      case key(Code::library, Operand::none): m.top = o.function(m.top); done = withoutReport(m.top); break;
+      case key(Code::library, Operand::variable):
+        done = readVariable(m, o.index, v) && (push(m, o.function(v)), withoutReport(m.top));
+        break;
+      case key(Code::library, Operand::parameter):
+        push(m, o.function(m.parameters[o.index]));
+        done = withoutReport(m.top);
+        break;
+      case key(Code::custom, Operand::none):
+        if (!callFits(ev.ws, o) || !withinCallBounds(ev)) {
+          done = false;
+          break;
+        }
+        if (enterBody(m, ev, o)) continue;
+        done = callApart(m, ev, o, runBodyOf);  // as counted already
+        if (kLeadingParts && done && m.frameCount == 0) noteOuterCall(parts, ev);
+        break;
+      case key(Code::internal, Operand::none):
+      case key(Code::solve, Operand::none):
+        done = callApart(m, ev, o, makeCall);
+        if (kLeadingParts && done && o.code != Code::internal && m.frameCount == 0) noteOuterCall(parts, ev);
+        break;
+      case kUnknownOperation: done = false; break;
+      default: __builtin_unreachable();  // no DispatchKey holds another value
+    }
+    if (!done) [[unlikely]] {
+      ev.depth -= m.frameCount;  // the bodies carried out in place end with it
+      if constexpr (kLeadingParts) noteFailure(parts, m, o);
+      return false;
+    }
+    if (kLeadingParts && m.frameCount == 0) noteDone(parts, o, m.top);
+    // The end is tested after each operation, where it costs the fewest
+    // jumps; a body carried out in place may end where its caller does.
+    if (++m.pc == m.end) [[unlikely]] {
+      for (;;) {
+        if (m.frameCount == 0) {
+          result = m.top;
+          return true;
+        }
+        leaveBody(m, ev);
+        if (kLeadingParts && m.frameCount == 0) {
+          noteOuterCall(parts, ev);
+          noteDone(parts, m.pc[-1], m.top);
+        }
+        if (m.pc != m.end) break;
+      }
+    }
+  }
+}
+
+// Carries out the "body" compiled whole with "args", one call deeper.
+// (Inlined into runBody, the solver's way to its values.)
+[[gnu::always_inline]] inline bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const double* args,
+                                               double& value) {
+  ++ev.depth;
+  PartTracker unused;
+  bool done = execute<false>(ev, body, args, value, unused);
+  --ev.depth;
+  if (done) leaveAsWhole(ev.ws, value);
+  return done;
+}
+
+// runBody for a body whose form is not kept: its room for compiling stays
+// off the common path.
+[[gnu::noinline]] bool compileAndRunBody(Evaluation& ev, int16_t slot, const double* args, double& value) {
+  Program scratch;
+  const CustomFunction& function = ev.ws.functions[slot];
+  int count = bodyLength(function);
+  std::span<const Operation> body = compiledForm(ev.ws, keptForms(ev.ws).functions[slot], function.body, count,
+                                                 function.parameterCount, Parts::wholeOnly, scratch);
+  return compilesWhole(body, count) && runBodyForm(ev, body, args, value);
+}
+
+}  // namespace
+
+bool runWhole(Evaluation& ev, std::span<const Operation> program, const double* parameters, double& value) {
+  PartTracker unused;
+  return execute<false>(ev, program, parameters, value, unused);
+}
+
+LeadingPart runToLeadingPart(Evaluation& ev, std::span<const Operation> program) {
+  PartTracker parts;
+  parts.callsBefore = ev.calls;
+  double result;
+  execute<true>(ev, program, nullptr, result, parts);
+  return parts.part;
+}
+
+bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value) {
+  if (const CompiledForm* kept = keptBody(ev.ws, slot)) return runBodyForm(ev, kept->operations, args, value);
+  return compileAndRunBody(ev, slot, args, value);
+}
+
+}  // namespace calcorra

@@ -1,0 +1,44 @@
+// The interpreter: carries out compiled forms (compiled_form.h) on a stack
+// of values and gives up at the first doubt, leaving the rest to the
+// reduction.  A run that makes custom calls changes what the workspace
+// keeps: such runs are made only under a speculation (speculation.h).
+// Private to src/eval/.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "eval/compiled_form.h"
+#include "eval/evaluation_state.h"
+
+namespace calcorra {
+
+// What a run of a formula's compiled form left standing: its leading part
+// (length 0 for none) with its value, the custom calls it made and the
+// lastResult that the last of them left (none when it made none), and the
+// variable whose being unknown stopped the run there (-1 when something
+// else did).
+struct LeadingPart {
+  int length = 0;
+  double value = 0.0;
+  int64_t calls = 0;
+  std::optional<double> lastResult;
+  int16_t unknownVariable = -1;
+};
+
+// Carries out "program", compiled from tokens that are one whole expression
+// (compilesWhole; a body's, with "parameters" for its parameters): true,
+// with the value in "value", when every operation was done.
+bool runWhole(Evaluation& ev, std::span<const Operation> program, const double* parameters, double& value);
+
+// Carries out a formula's "program" up to the first operation that fails;
+// the last leading part it reached.
+LeadingPart runToLeadingPart(Evaluation& ev, std::span<const Operation> program);
+
+// Carries out the body of custom function "slot" with "args" (by parameter
+// number), for a call counted already, one call deeper: true, with the
+// value in "value", which the workspace is left with, unless it fails.
+bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value);
+
+}  // namespace calcorra
