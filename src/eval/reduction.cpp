@@ -172,14 +172,13 @@ std::optional<Token> makeCall(Evaluation& ev, int16_t index, ArgumentList& list)
     const InternalFunction& function = kInternalFunctions[position];
     int arity = function.arity - '0';
     if (list.count != arity) {
-      showMessage(ev.ui, ws, 100, "Error: Function '%s' requires %d variable(s).",
-                  std::string(function.name).c_str(), arity);
+      showMessage(ev.ui, ws, MessageId::internalArgumentCount, std::string(function.name), arity);
       ws.stepStatus = 1;
       return std::nullopt;
     }
     if (list.marker) {
-      showMessage(ev.ui, ws, 120, "Error: cannot solve internal function directly.");
-      showMessage(ev.ui, ws, 120, "Suggestion: solve a custom function which calls it.");
+      showMessage(ev.ui, ws, MessageId::cannotSolveInternal);
+      showMessage(ev.ui, ws, MessageId::solveSuggestion);
       ws.stepStatus = 1;
       return std::nullopt;
     }
@@ -188,8 +187,7 @@ std::optional<Token> makeCall(Evaluation& ev, int16_t index, ArgumentList& list)
   if (index >= kTableSlots || ws.functions[index].name.empty()) return Token::makeOperator(kind::error);
   const CustomFunction& function = ws.functions[index];
   if (list.count != function.parameterCount) {
-    showMessage(ev.ui, ws, 90, "Error: Function '%s' requires %d variable(s).", function.name.c_str(),
-                int(function.parameterCount));
+    showMessage(ev.ui, ws, MessageId::customArgumentCount, function.name, function.parameterCount);
     ws.stepStatus = 1;
     return std::nullopt;
   }
@@ -201,8 +199,7 @@ std::optional<Token> makeCall(Evaluation& ev, int16_t index, ArgumentList& list)
     std::array<Token, kMaxTokens> work;
     value = callCustomFunction(ev, index, list.values.data(), work.data());
     if (!value && !ev.halted)
-      showMessage(ev.ui, ws, 110, "Evaluation halted: custom function '%s' not resolved.",
-                  function.name.c_str());
+      showMessage(ev.ui, ws, MessageId::customNotResolved, function.name);
   }
   return value ? Token::makeNumber(*value) : Token::makeOperator(kind::error);
 }
@@ -217,7 +214,7 @@ Step reduceCall(Evaluation& ev, Token* tokens, int16_t& count, int i) {
     case ListState::notReady:
       return Step::skipParenthesis;
     case ListState::twoMarkers:
-      showMessage(ev.ui, ev.ws, 80, "Error: function may be solved for only one variable.");
+      showMessage(ev.ui, ev.ws, MessageId::solveOneVariableOnly);
       ev.ws.stepStatus = 1;
       return Step::abort;
     case ListState::ready:
@@ -311,11 +308,9 @@ bool withinBounds(Evaluation& ev, const CustomFunction& function) {
   Bound passed = countCall(ev);
   if (passed == Bound::none) return true;
   if (passed == Bound::depth)
-    showMessage(ev.ui, ev.ws, 115, "Evaluation halted: custom function '%s' nested more than %d deep.",
-                function.name.c_str(), kMaxCallDepth);
+    showMessage(ev.ui, ev.ws, MessageId::nestedTooDeep, function.name, kMaxCallDepth);
   else
-    showMessage(ev.ui, ev.ws, 116, "Evaluation halted: more than %lld custom function calls.",
-                static_cast<long long>(kMaxCallsPerEvaluation));
+    showMessage(ev.ui, ev.ws, MessageId::tooManyCalls, static_cast<long long>(kMaxCallsPerEvaluation));
   ev.halted = true;
   return false;
 }

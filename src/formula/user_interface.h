@@ -94,14 +94,6 @@ int16_t askQuestion(UserInterface& ui, const Workspace& ws, MessageFor<std::type
   return showMessage(ui, ws, formatMessage<Args...>(message, args...), MessageKind::prompt);
 }
 
-// Formats "format" printf-style and shows it as message "number" of the
-// formula being worked on; returns the dismissing key.
-int16_t showMessage(UserInterface& ui, const Workspace& ws, int16_t number, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
-// The same for a question whose key is the answer.
-int16_t askQuestion(UserInterface& ui, const Workspace& ws, int16_t number, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
-
 // The message line's text: "[%03d:%02d] " with the number and the formula
 // number, then the message.
 std::string messageLine(int16_t number, int16_t formulaNumber, std::string_view text);
