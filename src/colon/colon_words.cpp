@@ -21,8 +21,8 @@ namespace calcorra {
 
 namespace {
 
-constexpr int16_t kLineDone = 5;   // no recalculation, the input line emptied
-constexpr int16_t kLineFilled = 2; // the input line keeps its new text
+// As after a definition: no recalculation, the input line emptied.
+constexpr StepStatus kLineDone = StepStatus::functionDefined;
 
 struct ColonContext {
   Workspace& ws;
@@ -37,7 +37,7 @@ ColonHost& host(ColonContext& c) { return *c.shell.colon.host; }
 // Shows a refusal and keeps the line for correcting.
 template <typename... Args>
 void refuse(ColonContext& c, MessageFor<std::type_identity_t<Args>...> message, const Args&... args) {
-  c.ws.stepStatus = 1;
+  c.ws.stepStatus = StepStatus::failed;
   showMessage<Args...>(c.ui, c.ws, message, args...);
 }
 
@@ -62,7 +62,7 @@ std::optional<int16_t> formulaArgument(const ColonContext& c) {
 
 void runUndo(ColonContext& c) {
   if (!undoLine(c.shell.colon.undo, c.ws, c.settings, c.shell, c.ui)) {
-    if (c.ws.stepStatus != 1) showMessage(c.ui, c.ws, MessageId::nothingToUndo);
+    if (c.ws.stepStatus != StepStatus::failed) showMessage(c.ui, c.ws, MessageId::nothingToUndo);
     return;
   }
   c.ui.drawFrame();
@@ -70,7 +70,7 @@ void runUndo(ColonContext& c) {
 
 void runRedo(ColonContext& c) {
   if (!redoLine(c.shell.colon.undo, c.ws, c.settings, c.shell, c.ui)) {
-    if (c.ws.stepStatus != 1) showMessage(c.ui, c.ws, MessageId::nothingToRedo);
+    if (c.ws.stepStatus != StepStatus::failed) showMessage(c.ui, c.ws, MessageId::nothingToRedo);
     return;
   }
   c.ui.drawFrame();
@@ -87,12 +87,12 @@ void runHist(ColonContext& c) {
   int number = readIntegerArgument(c.argument);
   const std::string* line = historyLine(history, number);
   if (line == nullptr) {
-    c.ws.stepStatus = 1;
+    c.ws.stepStatus = StepStatus::failed;
     showMessage(c.ui, c.ws, MessageId::noHistoryLine, number);
     return;
   }
   c.shell.inputLine = *line;
-  c.ws.stepStatus = kLineFilled;
+  c.ws.stepStatus = StepStatus::lineFilled;
 }
 
 // ====== :deps ======

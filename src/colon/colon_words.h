@@ -16,9 +16,9 @@ struct ShellState;
 // Handles shell.inputLine before the command words: remembers it in the
 // history and settles the undo steps of the line before; runs it when it
 // begins with ":" and returns true, else keeps the state before it for
-// :undo and returns false.  A colon line leaves stepStatus 5 (no
-// recalculation, the input line emptied), 2 after :hist N, and 1 after a
-// refusal, whose message it shows.
+// :undo and returns false.  A colon line leaves stepStatus
+// functionDefined (no recalculation, the input line emptied), lineFilled
+// after :hist N, and failed after a refusal, whose message it shows.
 bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell);
 
 // The known words without their colons, "undo redo ...", in table order.

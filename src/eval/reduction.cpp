@@ -163,7 +163,7 @@ Token internalResult(int position, const double* args) {
 }
 
 // The result token of a call that is ready, or none when the evaluation
-// must end at once (messages 90, 100, 120; stepStatus 1).
+// must end at once (messages 90, 100, 120; stepStatus failed).
 std::optional<Token> makeCall(Evaluation& ev, int16_t index, ArgumentList& list) {
   Workspace& ws = ev.ws;
   if (index < 0) {
@@ -173,13 +173,13 @@ std::optional<Token> makeCall(Evaluation& ev, int16_t index, ArgumentList& list)
     int arity = function.arity - '0';
     if (list.count != arity) {
       showMessage(ev.ui, ws, MessageId::internalArgumentCount, std::string(function.name), arity);
-      ws.stepStatus = 1;
+      ws.stepStatus = StepStatus::failed;
       return std::nullopt;
     }
     if (list.marker) {
       showMessage(ev.ui, ws, MessageId::cannotSolveInternal);
       showMessage(ev.ui, ws, MessageId::solveSuggestion);
-      ws.stepStatus = 1;
+      ws.stepStatus = StepStatus::failed;
       return std::nullopt;
     }
     return internalResult(position, list.values.data());
@@ -188,7 +188,7 @@ std::optional<Token> makeCall(Evaluation& ev, int16_t index, ArgumentList& list)
   const CustomFunction& function = ws.functions[index];
   if (list.count != function.parameterCount) {
     showMessage(ev.ui, ws, MessageId::customArgumentCount, function.name, function.parameterCount);
-    ws.stepStatus = 1;
+    ws.stepStatus = StepStatus::failed;
     return std::nullopt;
   }
   std::optional<double> value;
@@ -215,7 +215,7 @@ Step reduceCall(Evaluation& ev, Token* tokens, int16_t& count, int i) {
       return Step::skipParenthesis;
     case ListState::twoMarkers:
       showMessage(ev.ui, ev.ws, MessageId::solveOneVariableOnly);
-      ev.ws.stepStatus = 1;
+      ev.ws.stepStatus = StepStatus::failed;
       return Step::abort;
     case ListState::ready:
       break;

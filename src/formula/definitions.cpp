@@ -45,7 +45,7 @@ bool resolveCall(Workspace& ws, UserInterface& ui, Line& line, int16_t position)
     if (definitionName) {
       int16_t answer = askQuestion(ui, ws, MessageId::replaceFunction, name);
       if (answer != 'y') {
-        ws.stepStatus = 1;
+        ws.stepStatus = StepStatus::failed;
         return false;
       }
       line.replaceSlot = *slot;
@@ -55,7 +55,7 @@ bool resolveCall(Workspace& ws, UserInterface& ui, Line& line, int16_t position)
     token.setIndex(int16_t(-(*position + 1)));
   } else if (!definitionName) {
     showMessage(ui, ws, MessageId::functionNotFound, name);
-    ws.stepStatus = 1;
+    ws.stepStatus = StepStatus::failed;
     return false;
   }
   // Otherwise the line defines a new function, stored under "name".
@@ -74,7 +74,7 @@ bool resolveCalls(Workspace& ws, UserInterface& ui, Line& line) {
 
 // Resolves every variable name of the line to its slot, creating variables
 // on first mention; returns the number of references, or none when the
-// variable table is full (message shown, stepStatus 3).
+// variable table is full (message shown, stepStatus outOfResources).
 std::optional<int16_t> resolveVariables(Workspace& ws, UserInterface& ui, Line& line) {
   int16_t references = 0;
   for (int16_t position = 0; position < line.count; ++position) {
@@ -85,7 +85,7 @@ std::optional<int16_t> resolveVariables(Workspace& ws, UserInterface& ui, Line& 
     if (!slot) slot = createVariable(ws, token.name());
     if (!slot) {
       showMessage(ui, ws, MessageId::tooManyVariables);
-      ws.stepStatus = 3;
+      ws.stepStatus = StepStatus::outOfResources;
       return std::nullopt;
     }
     token.setIndex(*slot);
@@ -96,7 +96,7 @@ std::optional<int16_t> resolveVariables(Workspace& ws, UserInterface& ui, Line& 
 void defineFormula(Workspace& ws, UserInterface& ui, Line& line) {
   if (ws.lastFormula + 1 >= kTableSlots) {
     showMessage(ui, ws, MessageId::tooManyFormulas);
-    ws.stepStatus = 1;
+    ws.stepStatus = StepStatus::failed;
     return;
   }
   Formula& formula = ws.formulas[++ws.lastFormula];
@@ -114,7 +114,7 @@ void defineFormula(Workspace& ws, UserInterface& ui, Line& line) {
   if (!takeText(ws, formula.sourceText, line.text) ||
       !takeTokens(ws, formula.tokens, line.tokens + first, line.count - first)) {
     showMessage(ui, ws, MessageId::noMemoryForFormula);
-    ws.stepStatus = 3;
+    ws.stepStatus = StepStatus::outOfResources;
   }
 }
 
@@ -152,7 +152,7 @@ bool resolveParameters(Workspace& ws, UserInterface& ui, Line& line, const Param
     if (number == list.count) {
       std::string name(token.name());
       showMessage(ui, ws, MessageId::parameterNotDeclared, name);
-      ws.stepStatus = 1;
+      ws.stepStatus = StepStatus::failed;
       return false;
     }
     token = Token::makeIndexed(kind::parameter, int16_t(number));
@@ -188,30 +188,30 @@ void defineFunction(Workspace& ws, UserInterface& ui, Line& line, const std::str
   std::optional<int16_t> slot = line.replaceSlot ? line.replaceSlot : freeFunctionSlot(ws);
   if (!slot) {
     showMessage(ui, ws, MessageId::tooManyFunctions);
-    ws.stepStatus = 1;
+    ws.stepStatus = StepStatus::failed;
     return;
   }
   // A name that is also an internal function's was resolved as that call:
   // such a definition would have no consistent meaning, so it is refused.
   if (!line.replaceSlot && lookupInternalFunction(name)) {
     showMessage(ui, ws, MessageId::internalFunctionName, name);
-    ws.stepStatus = 1;
+    ws.stepStatus = StepStatus::failed;
     return;
   }
   ParameterList list = readParameters(line);
   bool listEnds = isKind(line, list.end, ')') || isKind(line, list.end + 1, '=');
   if (list.count > kMaxParameters || !listEnds) {
     showMessage(ui, ws, MessageId::functionFormat);
-    ws.stepStatus = 1;
+    ws.stepStatus = StepStatus::failed;
     return;
   }
   if (!resolveParameters(ws, ui, line, list)) return;
   if (!storeFunction(ws, line, list, *slot, name)) {
     showMessage(ui, ws, MessageId::noMemoryForFunction);
-    ws.stepStatus = 1;
+    ws.stepStatus = StepStatus::failed;
     return;
   }
-  ws.stepStatus = 5;
+  ws.stepStatus = StepStatus::functionDefined;
 }
 
 }  // namespace
@@ -229,7 +229,7 @@ void defineLine(Workspace& ws, UserInterface& ui, std::string_view text) {
     defineFunction(ws, ui, line, firstName);
   } else {
     showMessage(ui, ws, MessageId::equalSignPlacement);
-    ws.stepStatus = 1;
+    ws.stepStatus = StepStatus::failed;
   }
 }
 

@@ -79,13 +79,13 @@ std::optional<int16_t> tokenize(Workspace& ws, UserInterface& ui, std::string_vi
     } else {
       // An unknown character, or white space at the end of the line.
       showMessage(ui, ws, MessageId::unknownSymbols);
-      ws.stepStatus = 1;
+      ws.stepStatus = StepStatus::failed;
       return std::nullopt;
     }
   }
   if (depth != 0) {
     showMessage(ui, ws, MessageId::unbalancedParentheses);
-    ws.stepStatus = 1;
+    ws.stepStatus = StepStatus::failed;
     return std::nullopt;
   }
   return count;

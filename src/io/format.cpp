@@ -139,7 +139,7 @@ void formatResult(Workspace& ws, const Settings& settings, UserInterface& ui, in
   std::string text = buildResult(ws, settings, formula);
   releaseText(ws, formula.resultText);
   if (!takeText(ws, formula.resultText, text)) {
-    ws.stepStatus = 1;
+    ws.stepStatus = StepStatus::failed;
     showMessage(ui, ws, MessageId::noMemoryForResult);
   }
 }

@@ -459,7 +459,7 @@ bool keepOldFile(const WriteTarget& target, const std::string& backup) {
 }
 
 bool refuseFile(Workspace& ws, UserInterface& ui, MessageFor<> message) {
-  ws.stepStatus = 1;
+  ws.stepStatus = StepStatus::failed;
   showMessage(ui, ws, message);
   return false;
 }
@@ -508,7 +508,7 @@ bool loadWorkspaceBytes(Workspace& ws, Settings& settings, UserInterface& ui, st
   Settings loadedSettings = settings;
   Failure failure = readImage(bytes, fileName, *loaded, loadedSettings);
   if (failure) {
-    ws.stepStatus = 1;
+    ws.stepStatus = StepStatus::failed;
     showMessage(ui, ws, *failure);
     return false;
   }

@@ -34,14 +34,14 @@ bool writeWorkspaceFile(const Workspace& ws, const Settings& settings, const std
                         std::string* keptAs = nullptr);
 
 // writeWorkspaceFile, telling the user of a kept file (512).  On failure
-// shows message 510, sets stepStatus to 1 and returns false.
+// shows message 510, sets stepStatus to failed and returns false.
 bool saveWorkspace(Workspace& ws, const Settings& settings, UserInterface& ui,
                    const std::string& fileName);
 
 // Replaces the workspace and the settings with those of the workspace file
 // "fileName".  The whole file is read and checked first: a file that cannot
 // be read or is not a regular file (515), runs out of memory (520, 521, 530, 540), is damaged (560)
-// or ends too soon (561) is refused with its message, stepStatus 1 and a
+// or ends too soon (561) is refused with its message, stepStatus failed and a
 // false result, and leaves "ws" and "settings" exactly as they were.
 bool loadWorkspace(Workspace& ws, Settings& settings, UserInterface& ui, const std::string& fileName);
 

@@ -112,7 +112,7 @@ void runCopy(CommandContext& c) {
   int number = readEntryNumber(textFrom(c.line, 5));
   bool exists = number >= 1 && number <= c.ws.lastFormula + 1;
   c.shell.inputLine = exists ? c.ws.formulas[number - 1].sourceText : std::string();
-  c.ws.stepStatus = 2;
+  c.ws.stepStatus = StepStatus::lineFilled;
 }
 
 // ====== FUNCTIONS: fdel, fcopy ======
@@ -160,7 +160,7 @@ void runFcopy(CommandContext& c) {
   int number = readEntryNumber(textFrom(c.line, 6));
   bool exists = isUsedFunctionNumber(c.ws, number);
   c.shell.inputLine = exists ? c.ws.functions[number - 1].sourceText : std::string();
-  c.ws.stepStatus = 2;
+  c.ws.stepStatus = StepStatus::lineFilled;
 }
 
 // ====== VARIABLES: erase, clear ======
@@ -269,7 +269,7 @@ void runGraph(CommandContext& c) {
 // ====== FILES AND THE PROGRAM: quit, nosave, restart, save, get ======
 
 // A failed save leaves the program running (its message shown, stepStatus
-// 1), so that the work can be saved elsewhere or left with nosave.
+// failed), so that the work can be saved elsewhere or left with nosave.
 void runQuit(CommandContext& c) {
   if (saveWorkspace(c.ws, c.settings, c.ui, kDefaultWorkspaceFile)) c.shell.exitRequested = true;
 }

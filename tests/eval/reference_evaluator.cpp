@@ -188,7 +188,7 @@ CallOutcome callAt(Context& c, Token* tokens, int16_t& count, int i) {
                  isValue(tokens[p + 3]) && tokens[p + 4].kind == '}') {
         if (marker >= 0) {
           showMessage(c.ui, c.ws, MessageId::solveOneVariableOnly);
-          c.ws.stepStatus = 1;
+          c.ws.stepStatus = StepStatus::failed;
           return CallOutcome::ended;
         }
         marker = arguments;
@@ -221,13 +221,13 @@ CallOutcome callAt(Context& c, Token* tokens, int16_t& count, int i) {
       int arity = function.arity - '0';
       if (arguments != arity) {
         showMessage(c.ui, c.ws, MessageId::internalArgumentCount, std::string(function.name), arity);
-        c.ws.stepStatus = 1;
+        c.ws.stepStatus = StepStatus::failed;
         return CallOutcome::ended;
       }
       if (marker >= 0) {
         showMessage(c.ui, c.ws, MessageId::cannotSolveInternal);
         showMessage(c.ui, c.ws, MessageId::solveSuggestion);
-        c.ws.stepStatus = 1;
+        c.ws.stepStatus = StepStatus::failed;
         return CallOutcome::ended;
       }
       bool failed = false;
@@ -240,7 +240,7 @@ CallOutcome callAt(Context& c, Token* tokens, int16_t& count, int i) {
     const CustomFunction& function = c.ws.functions[index];
     if (arguments != function.parameterCount) {
       showMessage(c.ui, c.ws, MessageId::customArgumentCount, function.name, function.parameterCount);
-      c.ws.stepStatus = 1;
+      c.ws.stepStatus = StepStatus::failed;
       return CallOutcome::ended;
     }
     double value = 0.0;
@@ -368,19 +368,19 @@ bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui,
 }
 
 void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui) {
-  if (ws.stepStatus == 3) {
+  if (ws.stepStatus == StepStatus::outOfResources) {
     dropNewestFormula(ws);
-    ws.stepStatus = 1;
+    ws.stepStatus = StepStatus::failed;
     return;
   }
-  if (ws.stepStatus != 0 || ws.lastFormula < 0) return;
+  if (ws.stepStatus != StepStatus::ready || ws.lastFormula < 0) return;
   int16_t index = ws.lastFormula;
   const Formula& formula = ws.formulas[index];
   if (formula.varRefs != kConstantFormula && formula.varRefs != kAssignmentFormula) return;
   bool assignment = formula.varRefs == kAssignmentFormula;
   if (reference::evaluateFormula(ws, settings, ui, index) && assignment)
     if (Variable* variable = definedVariable(ws, formula)) assign(ws, *variable, ws.lastResult);
-  if ((assignment && formula.tokens.size() == 1) || ws.stepStatus != 0) {
+  if ((assignment && formula.tokens.size() == 1) || ws.stepStatus != StepStatus::ready) {
     dropNewestFormula(ws);
     return;
   }
@@ -609,10 +609,10 @@ const Implementation kCalcorra{calcorra::evaluate, calcorraBody, calcorra::handl
 const Implementation kReference{reference::evaluate, referenceBody, reference::handleEntry, reference::recalculate};
 
 void enterLine(Side& side, const Implementation& implementation, const std::string& line) {
-  side.ws.stepStatus = 0;
+  side.ws.stepStatus = StepStatus::ready;
   defineLine(side.ws, side.ui, line);
   implementation.handleEntry(side.ws, side.settings, side.ui);
-  if (side.ws.stepStatus == 0) implementation.recalculate(side.ws, side.settings, side.ui);
+  if (side.ws.stepStatus == StepStatus::ready) implementation.recalculate(side.ws, side.settings, side.ui);
 }
 
 // ---- comparison ----
@@ -662,7 +662,7 @@ std::string difference(const Side& ours, const Side& theirs) {
   if (describeMessages(ours.ui) != describeMessages(theirs.ui))
     return differ("messages", describeMessages(ours.ui), describeMessages(theirs.ui));
   if (a.stepStatus != b.stepStatus)
-    return differ("stepStatus", std::to_string(a.stepStatus), std::to_string(b.stepStatus));
+    return differ("stepStatus", std::to_string(int(a.stepStatus)), std::to_string(int(b.stepStatus)));
   if (a.remainingTokens != b.remainingTokens)
     return differ("remainingTokens", std::to_string(a.remainingTokens), std::to_string(b.remainingTokens));
   int remaining = std::clamp<int>(a.remainingTokens, 0, kMaxTokens);
