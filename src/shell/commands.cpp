@@ -18,13 +18,15 @@ namespace calcorra {
 
 namespace {
 
-// What a command works on; "line" is the submitted line as it was.
+// What a command works on; "line" is the submitted line as it was,
+// "argument" the rest of it after the command's matched text.
 struct CommandContext {
   Workspace& ws;
   Settings& settings;
   UserInterface& ui;
   ShellState& shell;
   std::string line;
+  std::string argument;
 };
 
 // The text of "line" from position "at" on; empty when the line is shorter.
@@ -109,7 +111,7 @@ void runDel(CommandContext& c) {
 }
 
 void runCopy(CommandContext& c) {
-  int number = readEntryNumber(textFrom(c.line, 5));
+  int number = readEntryNumber(c.argument);
   bool exists = number >= 1 && number <= c.ws.lastFormula + 1;
   c.shell.inputLine = exists ? c.ws.formulas[number - 1].sourceText : std::string();
   c.ws.stepStatus = StepStatus::lineFilled;
@@ -157,7 +159,7 @@ void runFdel(CommandContext& c) {
 }
 
 void runFcopy(CommandContext& c) {
-  int number = readEntryNumber(textFrom(c.line, 6));
+  int number = readEntryNumber(c.argument);
   bool exists = isUsedFunctionNumber(c.ws, number);
   c.shell.inputLine = exists ? c.ws.functions[number - 1].sourceText : std::string();
   c.ws.stepStatus = StepStatus::lineFilled;
@@ -284,10 +286,10 @@ void runRestart(CommandContext& c) {
   c.shell.paneMode = PaneMode::all;
 }
 
-void runSave(CommandContext& c) { saveWorkspace(c.ws, c.settings, c.ui, std::string(textFrom(c.line, 5))); }
+void runSave(CommandContext& c) { saveWorkspace(c.ws, c.settings, c.ui, c.argument); }
 
 void runGet(CommandContext& c) {
-  loadWorkspace(c.ws, c.settings, c.ui, std::string(textFrom(c.line, 4)));
+  loadWorkspace(c.ws, c.settings, c.ui, c.argument);
   c.ui.drawFrame();
   markPanesChanged(c.ws);
 }
@@ -295,25 +297,31 @@ void runGet(CommandContext& c) {
 // ====== SETTINGS ======
 
 void runFix(CommandContext& c) {
-  setFixedFormat(c.settings, readIntegerArgument(textFrom(c.line, 4)));
+  setFixedFormat(c.settings, readIntegerArgument(c.argument));
   markPanesChanged(c.ws);
 }
 
 void runSci(CommandContext& c) {
-  setScientificFormat(c.settings, readIntegerArgument(textFrom(c.line, 4)));
+  setScientificFormat(c.settings, readIntegerArgument(c.argument));
   markPanesChanged(c.ws);
 }
 
-void runSolvedif(CommandContext& c) { c.settings.solvedif = readNumberArgument(textFrom(c.line, 9)); }
-void runGraphon(CommandContext& c) { c.settings.graphon = readIntegerArgument(textFrom(c.line, 8)); }
-void runGraphoff(CommandContext& c) { c.settings.graphoff = readIntegerArgument(textFrom(c.line, 9)); }
-void runIterations(CommandContext& c) { c.settings.iterations = readIntegerArgument(textFrom(c.line, 11)); }
+void runSolvedif(CommandContext& c) { c.settings.solvedif = readNumberArgument(c.argument); }
+void runGraphon(CommandContext& c) { c.settings.graphon = readIntegerArgument(c.argument); }
+void runGraphoff(CommandContext& c) { c.settings.graphoff = readIntegerArgument(c.argument); }
+void runIterations(CommandContext& c) { c.settings.iterations = readIntegerArgument(c.argument); }
 
-// A colour word on the line's first eight letters takes the number from the
-// tenth character; any line beginning with "clr" redraws the frame.
+// The colour words are matched on their eight letters.
+constexpr size_t kColourWordLength = 8;
+
+// A colour word at the start of the line takes the number from after the
+// character that follows it; any line beginning with "clr" redraws the
+// frame.
 void runColour(CommandContext& c) {
-  int16_t* field = c.line.size() >= 8 ? colourField(c.settings, std::string_view(c.line).substr(0, 8)) : nullptr;
-  if (field != nullptr) *field = readIntegerArgument(textFrom(c.line, 9));
+  std::string_view line = c.line;
+  std::string_view word = line.substr(0, kColourWordLength);
+  int16_t* field = word.size() == kColourWordLength ? colourField(c.settings, word) : nullptr;
+  if (field != nullptr) *field = readIntegerArgument(textFrom(line, kColourWordLength + 1));
   markPanesChanged(c.ws);
   c.ui.drawFrame();
 }
@@ -341,7 +349,8 @@ constexpr Command kCommands[] = {
 bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell) {
   for (const Command& command : kCommands) {
     if (!shell.inputLine.starts_with(command.matchedText)) continue;
-    CommandContext context{ws, settings, ui, shell, shell.inputLine};
+    CommandContext context{ws, settings, ui, shell, shell.inputLine,
+                           shell.inputLine.substr(command.matchedText.size())};
     command.run(context);
     return true;
   }
