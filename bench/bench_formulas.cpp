@@ -16,6 +16,7 @@
 #include "eval/evaluation.h"
 #include "eval/recalculation.h"
 #include "graph/plotter.h"
+#include "io/format.h"
 #include "io/workspace_file.h"
 #include "peer.h"
 #include "workloads.h"
@@ -63,7 +64,7 @@ void calcorraRecalculation(benchmark::State& state) {
   auto session = formulaSession(false);  // y would take a variable slot
   for (const std::string& line : c.calcorraLines) session->enter(line);
   for (auto _ : state) {
-    recalculate(session->ws, session->settings, session->ui);
+    recalculate(session->ws, session->settings, session->ui, formatResult);
     benchmark::ClobberMemory();
   }
   const Variable& first = session->ws.variables[*findVariable(session->ws, c.variableNames[0])];

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "graph/graphics_modes.h"
 #include "display/terminal_images.h"
+#include "formula/settings.h"
+#include "graph/graphics_modes.h"
 #include "graph/world_drawing.h"
 #include "io/format.h"
-#include "io/settings.h"
 
 namespace bench {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 #include "shell/shell_state.h"
 
 namespace bench {

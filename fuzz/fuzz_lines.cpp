@@ -10,11 +10,11 @@
 #include <sstream>
 #include <string_view>
 
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "io/format.h"
 #include "io/report.h"
-#include "io/settings.h"
 #include "shell/line_handling.h"
 #include "shell/shell_state.h"
 

@@ -12,10 +12,11 @@
 #include <string_view>
 
 #include "eval/recalculation.h"
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
+#include "io/format.h"
 #include "io/report.h"
-#include "io/settings.h"
 #include "io/workspace_file.h"
 
 namespace {
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (workspaceFileBytes(again, againSettings) != image) __builtin_trap();
 
   if (settings.iterations > 20) settings.iterations = 20;  // keeps nested solves quick
-  recalculate(ws, settings, ui);
+  recalculate(ws, settings, ui, formatResult);
   std::ostream nowhere(nullptr);
   printReport(ws, settings, nowhere);
   const std::string saved = saveFolder() + "/saved.dat";

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the suite, the suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a
-# bounded time each.
+# Sets up, checks the include order of the source folders, builds and runs
+# every test: the suite, the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
+
+bash scripts/include_order.sh
 
 bash scripts/build.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"

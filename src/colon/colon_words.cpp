@@ -5,17 +5,17 @@
 #include <optional>
 #include <string_view>
 
+#include "colon/colon_state.h"
 #include "colon/csv_export.h"
 #include "colon/dependencies.h"
+#include "colon/plot_expression.h"
 #include "colon/value_text.h"
 #include "eval/evaluation.h"
-#include "eval/recalculation.h"
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "io/file_access.h"
-#include "io/settings.h"
 #include "io/workspace_file.h"
-#include "shell/shell_state.h"
 
 namespace calcorra {
 
@@ -28,11 +28,12 @@ struct ColonContext {
   Workspace& ws;
   Settings& settings;
   UserInterface& ui;
-  ShellState& shell;
+  ColonState& colon;
+  LoopPlace& loop;
   std::string_view argument;  // after the word and its blanks
 };
 
-ColonHost& host(ColonContext& c) { return *c.shell.colon.host; }
+ColonHost& host(ColonContext& c) { return *c.colon.host; }
 
 // Shows a refusal and keeps the line for correcting.
 template <typename... Args>
@@ -61,7 +62,7 @@ std::optional<int16_t> formulaArgument(const ColonContext& c) {
 // ====== :undo, :redo ======
 
 void runUndo(ColonContext& c) {
-  if (!undoLine(c.shell.colon.undo, c.ws, c.settings, c.shell, c.ui)) {
+  if (!undoLine(c.colon.undo, c.ws, c.settings, c.loop, c.ui)) {
     if (c.ws.stepStatus != StepStatus::failed) showMessage(c.ui, c.ws, MessageId::nothingToUndo);
     return;
   }
@@ -69,7 +70,7 @@ void runUndo(ColonContext& c) {
 }
 
 void runRedo(ColonContext& c) {
-  if (!redoLine(c.shell.colon.undo, c.ws, c.settings, c.shell, c.ui)) {
+  if (!redoLine(c.colon.undo, c.ws, c.settings, c.loop, c.ui)) {
     if (c.ws.stepStatus != StepStatus::failed) showMessage(c.ui, c.ws, MessageId::nothingToRedo);
     return;
   }
@@ -79,7 +80,7 @@ void runRedo(ColonContext& c) {
 // ====== :hist ======
 
 void runHist(ColonContext& c) {
-  const History& history = c.shell.colon.history;
+  const History& history = c.colon.history;
   if (c.argument.empty()) {
     host(c).showList("History", historyListing(history));
     return;
@@ -91,7 +92,7 @@ void runHist(ColonContext& c) {
     showMessage(c.ui, c.ws, MessageId::noHistoryLine, number);
     return;
   }
-  c.shell.inputLine = *line;
+  c.loop.inputLine = *line;
   c.ws.stepStatus = StepStatus::lineFilled;
 }
 
@@ -140,6 +141,28 @@ void runYank(ColonContext& c) {
   host(c).yank(c.argument, fullPrecisionText(*value));
 }
 
+// ====== :plot ======
+
+constexpr std::string_view kPlotUsage = ":plot EXPR XMIN XMAX [YLOW YHIGH]";
+
+// Plots the expression through the graph's own path, as a function of a
+// scratch copy of the workspace, so that the user's tables, memory and
+// file bytes stay as they were.
+void runPlot(ColonContext& c) {
+  std::optional<PlotRequest> request = readPlotRequest(c.argument);
+  if (!request) return refuse(c, MessageId::colonUsage, std::string(kPlotUsage));
+  auto scratch = std::make_unique<Workspace>(c.ws);
+  std::optional<int16_t> slot = definePlotFunction(*scratch, c.ui, request->expression);
+  if (!slot) {
+    c.ws.stepStatus = StepStatus::failed;
+    return;
+  }
+  showMessage(c.ui, c.ws, MessageId::graphNextScreen);
+  c.ui.plotGraph(*scratch, *slot, request->xmin, request->xmax, request->yLow, request->yHigh);
+  c.ws.functionsChanged = true;
+  c.ws.variablesChanged = true;
+}
+
 // ====== :export, :help, :print ======
 
 void runExport(ColonContext& c) {
@@ -170,6 +193,7 @@ constexpr ColonWord kColonWords[] = {
     {"export", Argument::required, ":export FILE", runExport},
     {"help", Argument::none, ":help takes no argument", runHelp},
     {"print", Argument::none, ":print takes no argument", runPrint},
+    {"plot", Argument::required, kPlotUsage, runPlot},
 };
 
 const ColonWord* findColonWord(std::string_view word) {
@@ -185,12 +209,12 @@ bool argumentFits(Argument wanted, std::string_view given) {
 
 // The line after its ":": the word up to the first blank, and the rest
 // after the blanks that follow it.
-void runColonWord(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell,
+void runColonWord(Workspace& ws, Settings& settings, UserInterface& ui, ColonState& colon, LoopPlace& loop,
                   std::string_view line) {
   std::string_view word = line.substr(0, line.find(' '));
   std::string_view rest = line.substr(word.size());
   rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
-  ColonContext c{ws, settings, ui, shell, rest};
+  ColonContext c{ws, settings, ui, colon, loop, rest};
   ws.stepStatus = kLineDone;
   const ColonWord* entry = findColonWord(word);
   if (entry == nullptr) {
@@ -210,14 +234,13 @@ std::string colonWordList() {
   return list;
 }
 
-bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell) {
-  ColonState& colon = shell.colon;
-  rememberLine(colon.history, shell.inputLine);
-  bool isColonLine = shell.inputLine.starts_with(':');
-  settleLastLine(colon.undo, ws, settings, shell, !isColonLine);
+bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ColonState& colon, LoopPlace& loop) {
+  rememberLine(colon.history, loop.inputLine);
+  bool isColonLine = loop.inputLine.starts_with(':');
+  settleLastLine(colon.undo, ws, settings, loop, !isColonLine);
   if (!isColonLine) return false;
-  std::string line = shell.inputLine.substr(1);  // words may replace the input line
-  runColonWord(ws, settings, ui, shell, line);
+  std::string line = loop.inputLine.substr(1);  // words may replace the input line
+  runColonWord(ws, settings, ui, colon, loop, line);
   return true;
 }
 

@@ -11,15 +11,16 @@ namespace calcorra {
 struct Workspace;
 struct Settings;
 class UserInterface;
-struct ShellState;
+struct ColonState;
+struct LoopPlace;
 
-// Handles shell.inputLine before the command words: remembers it in the
+// Handles loop.inputLine before the command words: remembers it in the
 // history and settles the undo steps of the line before; runs it when it
 // begins with ":" and returns true, else keeps the state before it for
 // :undo and returns false.  A colon line leaves stepStatus
 // functionDefined (no recalculation, the input line emptied), lineFilled
 // after :hist N, and failed after a refusal, whose message it shows.
-bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell);
+bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ColonState& colon, LoopPlace& loop);
 
 // The known words without their colons, "undo redo ...", in table order.
 std::string colonWordList();

@@ -1,9 +1,9 @@
 #include "colon/undo_store.h"
 
+#include "colon/colon_state.h"
+#include "formula/settings.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 #include "io/workspace_file.h"
-#include "shell/shell_state.h"
 
 namespace calcorra {
 
@@ -33,10 +33,10 @@ void dropRedo(UndoStore& store) {
 // Moves the newest state of "from" into the workspace, the present state
 // onto "to".
 bool step(UndoStore& store, std::deque<Snapshot>& from, std::deque<Snapshot>& to, Workspace& ws,
-          Settings& settings, ShellState& shell, UserInterface& ui) {
+          Settings& settings, LoopPlace& loop, UserInterface& ui) {
   if (from.empty()) return false;
-  Snapshot present = takeSnapshot(ws, settings, shell);
-  if (!restoreSnapshot(ws, settings, shell, ui, from.back())) return false;
+  Snapshot present = takeSnapshot(ws, settings, loop);
+  if (!restoreSnapshot(ws, settings, loop, ui, from.back())) return false;
   popNewest(store, from);
   pushBounded(store, to, std::move(present));
   return true;
@@ -44,16 +44,16 @@ bool step(UndoStore& store, std::deque<Snapshot>& from, std::deque<Snapshot>& to
 
 }  // namespace
 
-Snapshot takeSnapshot(const Workspace& ws, const Settings& settings, const ShellState& shell) {
-  return {workspaceFileBytes(ws, settings), int16_t(shell.paneMode), shell.formulaBottom, ws.functionTop,
+Snapshot takeSnapshot(const Workspace& ws, const Settings& settings, const LoopPlace& loop) {
+  return {workspaceFileBytes(ws, settings), loop.paneMode, loop.formulaBottom, ws.functionTop,
           ws.variableTop,                   ws.currentFormula, ws.memory.baseline};
 }
 
-bool restoreSnapshot(Workspace& ws, Settings& settings, ShellState& shell, UserInterface& ui,
+bool restoreSnapshot(Workspace& ws, Settings& settings, LoopPlace& loop, UserInterface& ui,
                      const Snapshot& snapshot) {
   if (!loadWorkspaceBytes(ws, settings, ui, snapshot.file, "undo")) return false;
-  shell.paneMode = PaneMode(snapshot.paneMode);
-  shell.formulaBottom = snapshot.formulaBottom;
+  loop.paneMode = snapshot.paneMode;
+  loop.formulaBottom = snapshot.formulaBottom;
   ws.functionTop = snapshot.functionTop;
   ws.variableTop = snapshot.variableTop;
   ws.currentFormula = snapshot.currentFormula;
@@ -61,9 +61,9 @@ bool restoreSnapshot(Workspace& ws, Settings& settings, ShellState& shell, UserI
   return true;
 }
 
-void settleLastLine(UndoStore& store, const Workspace& ws, const Settings& settings, const ShellState& shell,
+void settleLastLine(UndoStore& store, const Workspace& ws, const Settings& settings, const LoopPlace& loop,
                     bool nextLine) {
-  Snapshot now = takeSnapshot(ws, settings, shell);
+  Snapshot now = takeSnapshot(ws, settings, loop);
   if (store.beforeLine && store.beforeLine->file != now.file) {
     pushBounded(store, store.undo, std::move(*store.beforeLine));
     dropRedo(store);
@@ -72,12 +72,12 @@ void settleLastLine(UndoStore& store, const Workspace& ws, const Settings& setti
   if (nextLine) store.beforeLine = std::move(now);
 }
 
-bool undoLine(UndoStore& store, Workspace& ws, Settings& settings, ShellState& shell, UserInterface& ui) {
-  return step(store, store.undo, store.redo, ws, settings, shell, ui);
+bool undoLine(UndoStore& store, Workspace& ws, Settings& settings, LoopPlace& loop, UserInterface& ui) {
+  return step(store, store.undo, store.redo, ws, settings, loop, ui);
 }
 
-bool redoLine(UndoStore& store, Workspace& ws, Settings& settings, ShellState& shell, UserInterface& ui) {
-  return step(store, store.redo, store.undo, ws, settings, shell, ui);
+bool redoLine(UndoStore& store, Workspace& ws, Settings& settings, LoopPlace& loop, UserInterface& ui) {
+  return step(store, store.redo, store.undo, ws, settings, loop, ui);
 }
 
 }  // namespace calcorra

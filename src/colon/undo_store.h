@@ -10,7 +10,7 @@ namespace calcorra {
 
 struct Workspace;
 struct Settings;
-struct ShellState;
+struct LoopPlace;
 class UserInterface;
 
 inline constexpr size_t kUndoLines = 100;
@@ -23,7 +23,7 @@ inline constexpr size_t kUndoBytes = 64u << 20;
 // formula numbered in messages, the memory line's baseline).
 struct Snapshot {
   std::string file;
-  int16_t paneMode = 3;  // a PaneMode
+  int16_t paneMode = 3;  // as LoopPlace keeps it
   int16_t formulaBottom = 0;
   int16_t functionTop = 1;
   int16_t variableTop = 1;
@@ -38,11 +38,11 @@ struct UndoStore {
   size_t bytes = 0;                    // file bytes held in both lists
 };
 
-Snapshot takeSnapshot(const Workspace& ws, const Settings& settings, const ShellState& shell);
+Snapshot takeSnapshot(const Workspace& ws, const Settings& settings, const LoopPlace& loop);
 
 // Puts the state of "snapshot" back; false (with the load's message) when
 // its bytes do not load, which leaves the state as it was.
-bool restoreSnapshot(Workspace& ws, Settings& settings, ShellState& shell, UserInterface& ui,
+bool restoreSnapshot(Workspace& ws, Settings& settings, LoopPlace& loop, UserInterface& ui,
                      const Snapshot& snapshot);
 
 // Called before each submitted line: when the line handled before it left
@@ -50,12 +50,12 @@ bool restoreSnapshot(Workspace& ws, Settings& settings, ShellState& shell, UserI
 // becomes the newest undo step and the redo list is dropped.  "nextLine"
 // tells whether another line that may change something follows, whose
 // state before it is then kept.
-void settleLastLine(UndoStore& store, const Workspace& ws, const Settings& settings, const ShellState& shell,
+void settleLastLine(UndoStore& store, const Workspace& ws, const Settings& settings, const LoopPlace& loop,
                     bool nextLine);
 
 // Takes the newest undo step back (the present state going to the redo
 // list), or redoes the most recently undone one; false when there is none.
-bool undoLine(UndoStore& store, Workspace& ws, Settings& settings, ShellState& shell, UserInterface& ui);
-bool redoLine(UndoStore& store, Workspace& ws, Settings& settings, ShellState& shell, UserInterface& ui);
+bool undoLine(UndoStore& store, Workspace& ws, Settings& settings, LoopPlace& loop, UserInterface& ui);
+bool redoLine(UndoStore& store, Workspace& ws, Settings& settings, LoopPlace& loop, UserInterface& ui);
 
 }  // namespace calcorra

@@ -114,7 +114,7 @@ class TerminalDisplay : public GraphDisplay {
       case ImageProtocol::kitty: bytes = std::string(kKittyDeleteImages) + bytes + kittyImage(g, shownSize_, environment); break;
       case ImageProtocol::iterm2: bytes += iterm2Image(g, shownSize_); break;
       case ImageProtocol::sixel: bytes += sixelImage(g, shownSize_); break;
-      case ImageProtocol::symbols: bytes += symbolImage(g, shownSize_, sixteenColours_, environment); break;
+      case ImageProtocol::symbols: bytes += symbolScreen(g, shownSize_, sixteenColours_, environment); break;
     }
     terminal_->write(bytes);
   }

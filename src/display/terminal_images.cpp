@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "graph/display_colours.h"
+#include "graph/glyphs.h"
 #include "graph/graphics_modes.h"
 #include "graph/png_frames.h"
 
@@ -18,6 +20,7 @@ namespace {
 constexpr int kDefaultCellWidth = 8;  // pixels, when the terminal does not say
 constexpr int kDefaultCellHeight = 16;
 
+constexpr char32_t kBlankBraille = 0x2800;
 // Braille dot bits by dot column and dot row (U+2800 + bits).
 constexpr std::array<std::array<uint8_t, 4>, 2> kBrailleBits{{{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}}};
 
@@ -74,6 +77,58 @@ std::vector<uint8_t> scaledPixels(const GraphicsState& g, PixelScale scale) {
 // fold onto the normal ones.
 int terminalColour(uint8_t pc, bool sixteenColours) {
   return sixteenColours ? ansiColour(pc) : (ansiColour(pc) & 7);
+}
+
+// The terminal colours of a cell in PC colours "foreground" on "background":
+// two PC colours that fold onto one terminal colour stay apart.
+std::pair<int, int> cellColours(uint8_t foreground, uint8_t background, bool sixteenColours) {
+  int front = terminalColour(foreground, sixteenColours), back = terminalColour(background, sixteenColours);
+  if (front == back && foreground != background) front = back == 7 ? 0 : 7;
+  return {front, back};
+}
+
+// The characters of the frame's texts on "grid", the latest on top, with
+// their PC colours; character 0 where none stands.  A space between drawn
+// characters draws nothing over what an earlier text drew.
+struct TextCells {
+  std::vector<char> characters;
+  std::vector<uint8_t> colours;
+};
+
+TextCells textCells(const GraphicsState& g, CellGrid grid) {
+  size_t cells = size_t(grid.columns) * size_t(grid.rows);
+  TextCells on{std::vector<char>(cells, 0), std::vector<uint8_t>(cells, 0)};
+  for (const DrawnText& text : g.texts) {
+    std::optional<TextPlacement> place = placeText(text, g.width, g.height, grid);
+    if (!place) continue;
+    for (size_t i = 0; i < place->characters.size(); ++i) {
+      size_t cell = size_t(place->row) * grid.columns + size_t(place->column) + i;
+      if (place->characters[i] == ' ' && on.characters[cell] != 0) continue;
+      on.characters[cell] = place->characters[i];
+      on.colours[cell] = displayedColour(g, text.value);
+    }
+  }
+  return on;
+}
+
+// The frame without the glyphs of its texts (their pixels set to the clear
+// value), which symbolImage prints as characters instead: shrunk, the glyphs
+// would only leave specks beside the characters.
+GraphicsState withoutGlyphs(const GraphicsState& g) {
+  GraphicsState bare = g;
+  for (const DrawnText& text : g.texts)
+    for (size_t i = 0; i < text.characters.size(); ++i) {
+      if (text.characters[i] == ' ') continue;
+      for (int row = 0; row < glyphHeight(text.font); ++row) {
+        uint8_t bits = glyphRow(text.font, uint8_t(text.characters[i]), row);
+        for (int column = 0; column < 8; ++column) {
+          int x = text.x + 8 * int(i) + column, y = text.y + row;
+          if ((bits & (0x80 >> column)) && x >= 0 && y >= 0 && x < g.width && y < g.height)
+            bare.pixels[size_t(y) * g.width + x] = uint8_t(g.clearValue);
+        }
+      }
+    }
+  return bare;
 }
 
 int writeToString(char* data, int size, void* text) {
@@ -297,27 +352,69 @@ std::string sixelImage(const GraphicsState& g, const TerminalGeometry& terminal)
   return bytes;
 }
 
+std::optional<TextPlacement> placeText(const DrawnText& text, int frameWidth, int frameHeight, CellGrid grid) {
+  size_t first = text.characters.find_first_not_of(' ');
+  if (first == std::string::npos || frameWidth <= 0 || frameHeight <= 0) return std::nullopt;
+  size_t last = text.characters.find_last_not_of(' ');
+  int length = int(last - first + 1);
+  double left = text.x + 8.0 * double(first), right = left + 8.0 * length;
+  double middle = text.y + glyphHeight(text.font) / 2.0;
+  TextPlacement place;
+  place.row = std::clamp(int(std::floor(middle * grid.rows / frameHeight)), 0, grid.rows - 1);
+  // Characters are wider or narrower than the glyphs: the end nearer the
+  // frame's side keeps its place, so that a label that ends at the right
+  // edge still does.
+  if (left + right > frameWidth) place.column = int(std::lround(right * grid.columns / frameWidth)) - length;
+  else place.column = int(std::lround(left * grid.columns / frameWidth));
+  place.column = std::max(0, std::min(place.column, grid.columns - length));
+  place.characters = text.characters.substr(first, size_t(std::min(length, grid.columns - place.column)));
+  return place;
+}
+
 std::string symbolImage(const GraphicsState& g, const TerminalGeometry& terminal, bool sixteenColours,
                         const TerminalEnvironment& environment) {
   CellGrid grid = symbolGrid(terminal);
   uint8_t background = displayedColour(g, static_cast<uint8_t>(g.clearValue));
-  std::vector<uint8_t> dots = shrinkFrame(g, grid.columns * 2, grid.rows * 4, background);
+  std::vector<uint8_t> dots = shrinkFrame(withoutGlyphs(g), grid.columns * 2, grid.rows * 4, background);
+  TextCells texts = textCells(g, grid);
   ChafaTermInfo* info = detectTerminal(environment);
   SymbolPrinter printer{info};
   for (int row = 0; row < grid.rows; ++row) {
     if (row > 0) printer.newLine();
     for (int column = 0; column < grid.columns; ++column) {
       BrailleCell cell = brailleCell(dots, grid.columns * 2, column, row, background);
-      int foreground = terminalColour(cell.foreground, sixteenColours);
-      int back = terminalColour(cell.background, sixteenColours);
-      // Two PC colours that fold onto one terminal colour stay apart.
-      if (foreground == back && cell.foreground != cell.background) foreground = back == 7 ? 0 : 7;
-      printer.cell(cell.symbol, foreground, back);
+      size_t at = size_t(row) * grid.columns + column;
+      // A space of a text shows as one where the frame has nothing there.
+      char character = texts.characters[at] == ' ' && cell.symbol != kBlankBraille ? 0 : texts.characters[at];
+      auto [front, back] = cellColours(character ? texts.colours[at] : cell.foreground, cell.background, sixteenColours);
+      printer.cell(character ? char32_t(character) : cell.symbol, front, back);
     }
     printer.endRow();
   }
   chafa_term_info_unref(info);
   return printer.take();
+}
+
+std::string symbolScreen(const GraphicsState& g, const TerminalGeometry& terminal, bool sixteenColours,
+                         const TerminalEnvironment& environment) {
+  if (terminal.rows < 2) return symbolImage(g, terminal, sixteenColours, environment);
+  TerminalGeometry picture = terminal;
+  picture.rows -= 1;
+  // The picture's cells keep their shape on one row fewer.
+  if (terminal.pixelHeight > 0) picture.pixelHeight = terminal.pixelHeight * picture.rows / terminal.rows;
+  std::string bytes = symbolImage(g, picture, sixteenColours, environment);
+
+  // Under a picture narrower than the line, the line takes what the terminal has.
+  int width = std::max(symbolGrid(picture).columns, std::min(int(kGraphKeysLine.size()), terminal.columns));
+  auto [front, back] = cellColours(displayedColour(g, mapColour(g, g.foreground)),
+                                   displayedColour(g, static_cast<uint8_t>(g.clearValue)), sixteenColours);
+  ChafaTermInfo* info = detectTerminal(environment);
+  SymbolPrinter printer{info};
+  for (int column = 0; column < width; ++column)
+    printer.cell(column < int(kGraphKeysLine.size()) ? char32_t(kGraphKeysLine[size_t(column)]) : U' ', front, back);
+  printer.endRow();
+  chafa_term_info_unref(info);
+  return bytes + "\n" + printer.take();
 }
 
 }  // namespace calcorra

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,13 +66,35 @@ struct BrailleCell {
 BrailleCell brailleCell(const std::vector<uint8_t>& dots, int dotColumns, int column, int row,
                         uint8_t background);
 
+// Where a drawn text of a frame "frameWidth" x "frameHeight" pixels stands on
+// "grid": the characters from its first to its last drawn one, on the row
+// of its cells' middle; the end of them nearer the frame's side (left or
+// right) on the cell boundary nearest to where it is drawn, moved left as
+// far as needed to end inside the grid, and cut at the grid's right edge
+// when still too long.  None when no character is drawn.
+struct TextPlacement {
+  int row = 0;
+  int column = 0;
+  std::string characters;  // a space leaves the symbol there
+};
+std::optional<TextPlacement> placeText(const DrawnText& text, int frameWidth, int frameHeight, CellGrid grid);
+
+// What the line under a symbol picture says.
+inline constexpr std::string_view kGraphKeysLine = "Z: zoom out   z: zoom in   Enter: back";
+
 // The bytes that draw the frame at the cursor; libchafa's kitty and
 // symbol output take their sequences from the terminal's environment.
 std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal,
                        const TerminalEnvironment& environment);
 std::string iterm2Image(const GraphicsState& g, const TerminalGeometry& terminal);
 std::string sixelImage(const GraphicsState& g, const TerminalGeometry& terminal);
+// The symbol picture fills the largest 4:3 grid of the terminal, with the
+// frame's texts printed on it as characters in their colours.
 std::string symbolImage(const GraphicsState& g, const TerminalGeometry& terminal, bool sixteenColours,
                         const TerminalEnvironment& environment);
+// The symbol picture on the terminal's rows but the last, and on the last
+// the keys line, as wide as the picture, in the frame's colours.
+std::string symbolScreen(const GraphicsState& g, const TerminalGeometry& terminal, bool sixteenColours,
+                         const TerminalEnvironment& environment);
 
 }  // namespace calcorra

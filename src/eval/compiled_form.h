@@ -158,13 +158,13 @@ inline bool compilesWhole(std::span<const Operation> program, int count) {
 // Which leading parts a compiled form marks: every one, for a formula,
 // whose evaluation may stop part-way; only the whole, for a body, which is
 // evaluated directly only as a whole.
-enum class Parts : int8_t { every, wholeOnly };
+enum class LeadingParts : int8_t { every, wholeOnly };
 
 // Compiles "count" tokens (at most kMaxTokens) at "tokens" into "program":
 // the tokens of a body with "parameterCount" parameters, or of a formula
 // (0).  The compiled form follows the tokens as long as they form an
 // expression and stops where they cease to.
-void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Parts parts,
+void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, LeadingParts parts,
                    Program& program);
 
 // The compiled form of the first "count" tokens of "tokens" (a body's of
@@ -172,7 +172,7 @@ void compileTokens(const Workspace& ws, const Token* tokens, int count, int para
 // when it is theirs; else compiled anew and, when the tokens form one
 // whole expression, kept there, or else left in "scratch".
 std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept, const TokenArray& tokens, int count,
-                                        int parameterCount, Parts parts, Program& scratch);
+                                        int parameterCount, LeadingParts parts, Program& scratch);
 
 // Formula "index"'s compiled form, by compiledForm.
 std::span<const Operation> formulaForm(Workspace& ws, int16_t index, Program& scratch);

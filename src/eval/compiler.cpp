@@ -31,7 +31,7 @@
 #include "eval/compiled_form.h"
 #include "eval/evaluation_state.h"
 #include "eval/fast_powers.h"
-#include "eval/internal_functions.h"
+#include "formula/vocabulary.h"
 #include "formula/workspace.h"
 
 namespace calcorra {
@@ -81,7 +81,7 @@ Operation makeOperation(Code code, Operand operand, int16_t index = 0, double nu
 // An operation that ends a leading part is never contracted away.
 class Recorder {
  public:
-  Recorder(Program& program, Parts parts) : program_(program), parts_(parts) { program_.count = 0; }
+  Recorder(Program& program, LeadingParts parts) : program_(program), parts_(parts) { program_.count = 0; }
 
   void push(double value) { pushValue(makeOperation(Code::push, Operand::number, 0, value)); }
   void pushVariable(int16_t slot) { pushValue(makeOperation(Code::push, Operand::variable, slot)); }
@@ -123,7 +123,7 @@ class Recorder {
   // spare it nothing, and its push stays free to be contracted ("2*x").
   void leadingPart(int length, bool whole) {
     bool loneNumber = length == 1 && program_.operations[0].operand == Operand::number;
-    if (whole || (parts_ == Parts::every && !loneNumber))
+    if (whole || (parts_ == LeadingParts::every && !loneNumber))
       program_.operations[program_.count - 1].leadingPart = int16_t(length);
   }
 
@@ -170,7 +170,7 @@ class Recorder {
   }
 
   Program& program_;
-  Parts parts_;
+  LeadingParts parts_;
   // For each value on the stack, the first of the operations that make it.
   int16_t starts_[kMaxTokens];
   int values_ = 0;
@@ -404,7 +404,7 @@ void parseTokens(const Workspace& ws, const Token* tokens, int count, int parame
 
 }  // namespace
 
-void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, Parts parts,
+void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, LeadingParts parts,
                    Program& program) {
   Recorder recorder(program, parts);
   parseTokens(ws, tokens, count, parameterCount, recorder);
@@ -417,7 +417,7 @@ void compileTokens(const Workspace& ws, const Token* tokens, int count, int para
 }
 
 std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept, const TokenArray& tokens, int count,
-                                        int parameterCount, Parts parts, Program& scratch) {
+                                        int parameterCount, LeadingParts parts, Program& scratch) {
   if (keptFor(kept, tokens, parameterCount)) return kept.operations;
   compileTokens(ws, tokens.data(), count, parameterCount, parts, scratch);
   if (!compilesWhole(scratch.view(), count)) return scratch.view();
@@ -438,7 +438,7 @@ std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept,
 
 std::span<const Operation> formulaForm(Workspace& ws, int16_t index, Program& scratch) {
   const Formula& formula = ws.formulas[index];
-  return compiledForm(ws, keptForms(ws).formulas[index], formula.tokens, formulaLength(formula), 0, Parts::every,
+  return compiledForm(ws, keptForms(ws).formulas[index], formula.tokens, formulaLength(formula), 0, LeadingParts::every,
                       scratch);
 }
 

@@ -72,7 +72,7 @@ bool evaluate(Workspace& ws, const Settings& settings, UserInterface& ui, Token*
   Evaluation ev{ws, settings, ui};
   if (count > kMaxTokens) return reduceTokens(ev, tokens, count);
   Program program;
-  compileTokens(ws, tokens, count, 0, Parts::every, program);
+  compileTokens(ws, tokens, count, 0, LeadingParts::every, program);
   return evaluateCompiled(ev, program.view(), tokens, tokens, count);
 }
 
@@ -90,7 +90,7 @@ BodyEvaluator::BodyEvaluator(const Workspace& ws, int16_t slot) : slot_(slot) {
   if (!holdsFunction(ws, slot)) return;
   const CustomFunction& function = ws.functions[slot];
   Program body;
-  compileTokens(ws, function.body.data(), bodyLength(function), function.parameterCount, Parts::wholeOnly, body);
+  compileTokens(ws, function.body.data(), bodyLength(function), function.parameterCount, LeadingParts::wholeOnly, body);
   if (!compilesWhole(body.view(), bodyLength(function))) return;
   program_.assign(body.operations, body.operations + body.count);
   customCalls_ = makesCustomCalls(program_);

@@ -7,14 +7,6 @@
 
 namespace calcorra {
 
-inline constexpr double kPi = 3.14159265358979323846;
-
-std::optional<int> lookupInternalFunction(std::string_view name) {
-  for (int position = 0; position < kInternalFunctionCount; ++position)
-    if (kInternalFunctions[position].name == name) return position;
-  return std::nullopt;
-}
-
 // ---- helpers shared by several functions ----
 
 // "x" truncated toward zero to a signed 16-bit integer; a value whose

@@ -19,8 +19,8 @@
 #include "eval/fast_powers.h"
 #include "eval/internal_functions.h"
 #include "eval/newton.h"
+#include "formula/settings.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 
 namespace calcorra {
 
@@ -460,7 +460,7 @@ template <bool kLeadingParts>
   const CustomFunction& function = ev.ws.functions[slot];
   int count = bodyLength(function);
   std::span<const Operation> body = compiledForm(ev.ws, keptForms(ev.ws).functions[slot], function.body, count,
-                                                 function.parameterCount, Parts::wholeOnly, scratch);
+                                                 function.parameterCount, LeadingParts::wholeOnly, scratch);
   return compilesWhole(body, count) && runBodyForm(ev, body, args, value);
 }
 

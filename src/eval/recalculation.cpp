@@ -10,7 +10,6 @@
 #include "eval/speculation.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
-#include "io/format.h"
 
 namespace calcorra {
 
@@ -53,18 +52,21 @@ struct Recalculation {
   Workspace& ws;
   const Settings& settings;
   UserInterface& ui;
+  ResultFormatter format;
   std::vector<std::optional<LeadingPart>> leadingParts;  // by formula, from its last direct evaluation
   bool lateTexts;                              // failed evaluations are formatted once the passes are over
   std::vector<std::vector<Token>> remainders;  // by formula: what a failed evaluation left, not yet formatted
   std::vector<bool> pending;
 };
 
-Recalculation startRecalculation(Workspace& ws, const Settings& settings, UserInterface& ui) {
+Recalculation startRecalculation(Workspace& ws, const Settings& settings, UserInterface& ui,
+                                 ResultFormatter format) {
   size_t formulas = size_t(ws.lastFormula + 1);
   bool roomForAllTexts = ws.memory.available() >= int64_t(kMaxResultLength + 1) * int64_t(formulas);
   return {ws,
           settings,
           ui,
+          format,
           std::vector<std::optional<LeadingPart>>(formulas),
           roomForAllTexts,
           std::vector<std::vector<Token>>(formulas),
@@ -87,7 +89,7 @@ bool evaluateInRecalculation(Recalculation& r, int16_t index) {
 // now, or after a failure possibly once the passes are over.
 void formatInRecalculation(Recalculation& r, int16_t index, bool succeeded) {
   if (succeeded || !r.lateTexts) {
-    formatResult(r.ws, r.settings, r.ui, index);
+    r.format(r.ws, r.settings, r.ui, index);
     return;
   }
   r.remainders[index].assign(r.ws.tokenBuffer.begin(), r.ws.tokenBuffer.begin() + r.ws.remainingTokens);
@@ -105,7 +107,7 @@ void formatPendingResults(Recalculation& r) {
     const std::vector<Token>& remainder = r.remainders[index];
     std::copy(remainder.begin(), remainder.end(), r.ws.tokenBuffer.begin());
     r.ws.remainingTokens = int16_t(remainder.size());
-    formatResult(r.ws, r.settings, r.ui, index);
+    r.format(r.ws, r.settings, r.ui, index);
     r.pending[index] = false;
   }
   std::copy(last.begin(), last.end(), r.ws.tokenBuffer.begin());
@@ -133,7 +135,7 @@ bool deriveDependentVariables(Recalculation& r) {
 
 }  // namespace
 
-void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui) {
+void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui, ResultFormatter format) {
   if (ws.stepStatus == StepStatus::outOfResources) {
     dropNewestFormula(ws);
     ws.stepStatus = StepStatus::failed;
@@ -152,14 +154,14 @@ void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui) {
     dropNewestFormula(ws);
     return;
   }
-  formatResult(ws, settings, ui, index);
+  format(ws, settings, ui, index);
 }
 
-void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui) {
+void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui, ResultFormatter format) {
   for (int16_t index = 0; index <= ws.lastFormula; ++index)
     if (isDependent(ws.formulas[index]))
       if (Variable* variable = definedVariable(ws, ws.formulas[index])) variable->known = 0;
-  Recalculation r = startRecalculation(ws, settings, ui);
+  Recalculation r = startRecalculation(ws, settings, ui, format);
   while (deriveDependentVariables(r)) {
   }
   formatPendingResults(r);
@@ -167,7 +169,7 @@ void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui) {
     if (ws.formulas[index].varRefs != kOpenFormula) continue;
     if (!ui.workGoesOn(index, ws.lastFormula + 1)) break;
     evaluateInRecalculation(r, index);
-    formatResult(ws, settings, ui, index);
+    format(ws, settings, ui, index);
   }
   ui.workEnded();
 }

@@ -9,15 +9,22 @@ struct Workspace;
 struct Settings;
 class UserInterface;
 
+// Rebuilds formula "index"'s result text from the first remainingTokens
+// tokens of the TokenBuffer, as formatResult of io/format.h does: the
+// callers hand it in, so that the evaluation stays below the formatting.
+using ResultFormatter = void (*)(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index);
+
 // Settles the line that the definitions step just handled, by stepStatus:
 // drops a formula whose resources ran out, evaluates a new constant or
 // assignment formula, drops a bare assignment or a failed evaluation.
-void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui);
+// It makes the kept formula's result text with "format".
+void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui, ResultFormatter format);
 
-// Re-derives every dependent variable and re-evaluates every open formula.
+// Re-derives every dependent variable and re-evaluates every open formula,
+// making their result texts with "format".
 // It asks ui.workGoesOn before each evaluation and stops there when told
 // to: the formulas not reached keep their result texts, and the dependent
 // variables not yet derived stay unknown.
-void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui);
+void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui, ResultFormatter format);
 
 }  // namespace calcorra

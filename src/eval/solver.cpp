@@ -7,9 +7,9 @@
 
 #include "eval/newton.h"
 #include "eval/reduction.h"
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 
 namespace calcorra {
 

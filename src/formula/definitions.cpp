@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "eval/internal_functions.h"
 #include "formula/tokenizer.h"
 #include "formula/user_interface.h"
+#include "formula/vocabulary.h"
 #include "formula/workspace.h"
 
 namespace calcorra {
@@ -231,6 +231,11 @@ void defineLine(Workspace& ws, UserInterface& ui, std::string_view text) {
     showMessage(ui, ws, MessageId::equalSignPlacement);
     ws.stepStatus = StepStatus::failed;
   }
+}
+
+bool resolveExpressionCalls(Workspace& ws, UserInterface& ui, Token* tokens, int16_t count) {
+  Line line{{}, tokens, count, -1, std::nullopt};
+  return resolveCalls(ws, ui, line);
 }
 
 }  // namespace calcorra

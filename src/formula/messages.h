@@ -80,6 +80,9 @@ enum class MessageId : uint8_t {
   colonNotFound,
   colonNoValue,
   copiedToClipboard,
+  plotUnknownName,
+  plotEqualSign,
+  plotNoFreeSlot,
 };
 
 struct Message {
@@ -153,6 +156,9 @@ inline constexpr Message kMessages[] = {
     {MessageId::colonNotFound, 605, "No action: '%s' not found."},
     {MessageId::colonNoValue, 606, "No action: '%s' has no value."},
     {MessageId::copiedToClipboard, 607, "Copied to the clipboard: %s = %s"},
+    {MessageId::plotUnknownName, 610, "No action: '%s' is not x or a known variable."},
+    {MessageId::plotEqualSign, 611, "No action: :plot takes an expression without '='."},
+    {MessageId::plotNoFreeSlot, 612, "No action: :plot needs a free function slot."},
 };
 
 // The table entry of "id".

@@ -1,10 +1,10 @@
 #include "formula/tokenizer.h"
 
-#include <bit>
 #include <cstring>
 
 #include "formula/decimal.h"
 #include "formula/user_interface.h"
+#include "formula/vocabulary.h"
 #include "formula/workspace.h"
 
 namespace calcorra {
@@ -17,7 +17,6 @@ constexpr std::string_view kIdentifierCharacters =
     "0123456789abcdefghijklmnopqrstuvwxyz_ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::string_view kOperatorCharacters = ",+-*=/^()[]{}";
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
-const double kPi = std::bit_cast<double>(uint64_t{0x400921FB54442D18});
 
 bool isIn(std::string_view set, char c) { return c != '\0' && set.find(c) != std::string_view::npos; }
 

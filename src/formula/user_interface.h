@@ -59,10 +59,11 @@ class UserInterface {
   virtual void drawFrame() {}
   virtual void deleteFunctionFrame() {}
   virtual void deleteVariableFrame() {}
-  // Closes the text screen, graphs custom function "slot" over xmin..xmax
-  // with the given y bounds (autoBound for automatic) and re-creates it.
-  virtual void plotGraph(int16_t /*slot*/, double /*xmin*/, double /*xmax*/, double /*yLow*/,
-                         double /*yHigh*/) {}
+  // Closes the text screen, graphs custom function "slot" of "ws" (the
+  // workspace, or a scratch copy of it) over xmin..xmax with the given y
+  // bounds (autoBound for automatic) and re-creates it.
+  virtual void plotGraph(Workspace& /*ws*/, int16_t /*slot*/, double /*xmin*/, double /*xmax*/,
+                         double /*yLow*/, double /*yHigh*/) {}
 
   // Long work (a recalculation) calls workGoesOn before each step with how
   // far it has come, "done" of "total" steps, and stops where it is when the

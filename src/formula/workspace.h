@@ -24,6 +24,7 @@ namespace calcorra {
 inline constexpr int kTableSlots = 200;       // slots of each of the three tables
 inline constexpr int kMaxTokens = 200;        // tokens of the TokenBuffer and of any array
 inline constexpr int kMaxLineLength = 200;    // characters of the input line
+inline constexpr int kMaxResultLength = 200;  // characters of a result text
 inline constexpr int kMaxParameters = 10;     // parameters of a custom function
 
 // Class of a formula (its varRefs): below 0 the two named classes, 0 an

@@ -151,6 +151,7 @@ const ModeGeometry& geometryOf(int mode) {
 // palettes go back to the mode's defaults.
 void setBiosMode(GraphicsState& g, int mode) {
   std::fill(g.pixels.begin(), g.pixels.end(), uint8_t{0});
+  g.texts.clear();
   g.foreground = 7;
   g.textColour = 7;
   g.clearValue = 0;
@@ -168,8 +169,10 @@ void setBiosMode(GraphicsState& g, int mode) {
 // stays.
 void loadGeometry(GraphicsState& g, int mode) {
   const ModeGeometry& geometry = geometryOf(mode);
-  if (geometry.width != g.width || geometry.height != g.height || g.layout == PixelLayout::none)
+  if (geometry.width != g.width || geometry.height != g.height || g.layout == PixelLayout::none) {
     g.pixels.assign(size_t(geometry.width) * size_t(geometry.height), uint8_t{0});
+    g.texts.clear();
+  }
   g.width = geometry.width;
   g.height = geometry.height;
   g.colourMap = geometry.colourMap;

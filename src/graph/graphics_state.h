@@ -3,12 +3,14 @@
 // The layer behaves like the PC graphics library the plotter was written
 // for: an adapter found by detection (here: configured), BIOS video modes
 // with their geometry and colour maps, a world-to-pixel mapping, and a frame
-// buffer of pixel values that the display back ends show.  All of it lives
-// in one GraphicsState that every operation takes by reference.
+// buffer of pixel values that the display back ends show, with the texts
+// drawn into it kept beside it.  All of it lives in one GraphicsState that
+// every operation takes by reference.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "formula/program_options.h"  // AdapterKind
@@ -72,6 +74,18 @@ struct PixelRect {
   int16_t bottom = 0;
 };
 
+// A text that PRINT_TEXT drew, kept beside its pixels so that a display
+// too coarse for the glyphs can print the characters instead: its first
+// cell's top-left pixel, the font, the ink's pixel value, and the
+// characters (a space where nothing is drawn or a clear has covered it).
+struct DrawnText {
+  int16_t x = 0;
+  int16_t y = 0;
+  int16_t font = 1;
+  uint8_t value = 0;
+  std::string characters;
+};
+
 struct GraphicsState {
   AdapterKind adapterKind = AdapterKind::vga;  // configuration, read at detection
   uint16_t adapterFlags = 0;                   // 0: not yet detected
@@ -105,6 +119,7 @@ struct GraphicsState {
   int16_t textColour = 7;  // the text attribute of the PC layer
   int16_t font = 1;
   int16_t fontHeight = 8;
+  std::vector<DrawnText> texts;  // in the order drawn, the latest on top
 
   // EGA/VGA palette registers (PC colour shown for each pixel value) and the
   // CGA colour select register of mode 4 (background, palette, intensity).

@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "eval/evaluation.h"
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "graph/graphics_modes.h"
 #include "graph/world_drawing.h"
-#include "io/settings.h"
 
 namespace calcorra {
 

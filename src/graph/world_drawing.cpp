@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kMaxTextLength = 200;
 constexpr int kCellWidth = 8;
+constexpr size_t kMaxDrawnTexts = 64;  // far more than a frame of the plotter holds
 
 // A resolved colour word: the pixel value and how it meets the old pixel.
 struct Ink {
@@ -215,6 +216,54 @@ void drawLine(GraphicsState& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
   stepLine(g, x1, y1, x2, y2, ink, pattern);
 }
 
+// The part of character "index"'s cell of "text" that lies in "rect"; empty
+// (left > right) when none does.
+PixelRect cellWithin(const DrawnText& text, int index, const PixelRect& rect) {
+  int32_t left = text.x + kCellWidth * index, top = text.y;
+  return {saturate16(std::max<int32_t>(left, rect.left)), saturate16(std::max<int32_t>(top, rect.top)),
+          saturate16(std::min<int32_t>(left + kCellWidth - 1, rect.right)),
+          saturate16(std::min<int32_t>(top + glyphHeight(text.font) - 1, rect.bottom))};
+}
+
+bool isEmpty(const PixelRect& r) { return r.left > r.right || r.top > r.bottom; }
+
+bool contains(const PixelRect& outer, const PixelRect& inner) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+         inner.bottom <= outer.bottom;
+}
+
+bool allSpaces(const DrawnText& text) { return text.characters.find_first_not_of(' ') == std::string::npos; }
+
+// Forgets the characters of the drawn texts whose cells "rect" fills over
+// (as far as they lie in the frame), and the texts left without any.
+void coverTexts(GraphicsState& g, const PixelRect& rect) {
+  const PixelRect frame{0, 0, saturate16(g.width - 1), saturate16(g.height - 1)};
+  for (DrawnText& text : g.texts)
+    for (size_t i = 0; i < text.characters.size(); ++i) {
+      PixelRect shown = cellWithin(text, int(i), frame);
+      if (isEmpty(shown) || contains(rect, shown)) text.characters[i] = ' ';
+    }
+  std::erase_if(g.texts, allSpaces);
+}
+
+bool hasGlyph(int16_t font, uint8_t character) {
+  for (int row = 0; row < glyphHeight(font); ++row)
+    if (glyphRow(font, character, row) != 0) return true;
+  return false;
+}
+
+// Keeps "characters", drawn at the text position in "ink", as a text: only
+// those that set pixels of the view stand in it.
+void recordText(GraphicsState& g, std::string_view characters, Ink ink) {
+  DrawnText text{g.textX, g.textY, g.font, uint8_t(ink.value & pixelMask(g.layout)), std::string(characters)};
+  for (size_t i = 0; i < characters.size(); ++i)
+    if (!hasGlyph(g.font, uint8_t(characters[i])) || isEmpty(cellWithin(text, int(i), g.view)))
+      text.characters[i] = ' ';
+  if (allSpaces(text)) return;
+  if (g.texts.size() == kMaxDrawnTexts) g.texts.erase(g.texts.begin());
+  g.texts.push_back(std::move(text));
+}
+
 // Style 1: the box with corners (x1, y1) and (x2, y2), clipped to the view.
 void fillBox(GraphicsState& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, Ink ink) {
   const PixelRect& v = g.view;
@@ -223,6 +272,8 @@ void fillBox(GraphicsState& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, I
   int32_t left = std::max<int32_t>(std::min(x1, x2), v.left);
   int32_t right = std::min<int32_t>(std::max(x1, x2), v.right);
   for (int32_t y = top; y <= bottom; ++y) fillRun(g, left, right, y, ink);
+  if (!ink.exclusiveOr && top <= bottom && left <= right)
+    coverTexts(g, {saturate16(left), saturate16(top), saturate16(right), saturate16(bottom)});
 }
 
 // Style 2: the left and right sides in full, the top and bottom between them.
@@ -293,6 +344,7 @@ void CLEAR_SCREEN(GraphicsState& g) {
   if (textModeInEffect(g)) return;  // no text screen is emulated
   Ink fill{static_cast<uint8_t>(g.clearValue), false, false};
   const PixelRect& v = g.view;
+  coverTexts(g, v);
   if (v.left <= 0 && v.right >= g.width - 1) {  // whole rows, which lie in one piece
     int32_t top = std::max<int32_t>(v.top, 0), bottom = std::min<int32_t>(v.bottom, g.height - 1);
     if (top <= bottom)
@@ -314,6 +366,7 @@ void PRINT_TEXT(GraphicsState& g, Point point, int16_t colour, std::string_view 
     if (g.layout != PixelLayout::none)
       drawGlyph(g, g.textX + kCellWidth * count, g.textY, static_cast<uint8_t>(text[count]), ink);
   }
+  if (g.layout != PixelLayout::none && !textModeInEffect(g)) recordText(g, text.substr(0, size_t(count)), ink);
   g.textX = saturate16(int32_t(g.textX) + kCellWidth * count);
   if (!g.worldMode) return;
   g.currentX = saturate16(int32_t(g.currentX) + kCellWidth * count);

@@ -6,6 +6,9 @@
 // where the PC layer would have ended the program: CLEAR_SCREEN, and
 // PLOT_POINT or LINE when they reach the one pixel that exists then.  While a
 // text mode is in effect, drawing does nothing.
+//
+// Each text drawn is also kept in GraphicsState::texts, for displays that
+// print characters; clears and filled boxes forget what they cover.
 #pragma once
 
 #include <cstdint>

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "eval/internal_functions.h"
+#include "formula/settings.h"
 #include "formula/user_interface.h"
+#include "formula/vocabulary.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 
 namespace calcorra {
 

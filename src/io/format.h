@@ -10,8 +10,6 @@ struct Workspace;
 struct Settings;
 class UserInterface;
 
-inline constexpr int kMaxResultLength = 200;  // characters of a result text
-
 // Appends "value" to "text" in the numeric format of the settings: plain, or
 // left-justified in 22 columns when "padded".
 void formatNumber(std::string& text, double value, bool padded, const Settings& settings);

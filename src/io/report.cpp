@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "formula/settings.h"
 #include "formula/workspace.h"
 #include "io/format.h"
-#include "io/settings.h"
 
 namespace calcorra {
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string_view>
 
+#include "formula/settings.h"
 #include "formula/user_interface.h"
+#include "formula/vocabulary.h"
 #include "formula/workspace.h"
-#include "eval/internal_functions.h"
 #include "io/file_access.h"
-#include "io/settings.h"
 
 namespace calcorra {
 

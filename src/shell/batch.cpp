@@ -6,11 +6,11 @@
 #include <string>
 
 #include "colon/stream_host.h"
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "graph/graph_session.h"
 #include "io/report.h"
-#include "io/settings.h"
 #include "io/termination.h"
 #include "io/workspace_file.h"
 #include "shell/line_handling.h"
@@ -84,9 +84,9 @@ int16_t readLineKey(std::istream& input) {
 // line or at the end of the input).
 class BatchUi : public UserInterface {
  public:
-  BatchUi(std::istream& input, std::ostream& messages, Workspace& ws, const Settings& settings,
-          const ProgramOptions& options, const GraphDisplayMaker& terminalFrames)
-      : input_(input), messages_(messages), ws_(ws), settings_(settings) {
+  BatchUi(std::istream& input, std::ostream& messages, const Settings& settings, const ProgramOptions& options,
+          const GraphDisplayMaker& terminalFrames)
+      : input_(input), messages_(messages), settings_(settings) {
     graphs_.options = options;
     if (terminalFrames && options.graphPng.empty()) graphDisplay_ = terminalFrames;
   }
@@ -101,14 +101,13 @@ class BatchUi : public UserInterface {
   // A graph takes its keys from the input lines; its frames go to the
   // files of options.graphPng, else to the terminal display when there is
   // one, else nowhere.
-  void plotGraph(int16_t slot, double xmin, double xmax, double yLow, double yHigh) override {
-    runGraph(graphs_, ws_, settings_, *this, graphDisplay_, slot, xmin, xmax, yLow, yHigh);
+  void plotGraph(Workspace& ws, int16_t slot, double xmin, double xmax, double yLow, double yHigh) override {
+    runGraph(graphs_, ws, settings_, *this, graphDisplay_, slot, xmin, xmax, yLow, yHigh);
   }
 
  private:
   std::istream& input_;
   std::ostream& messages_;
-  Workspace& ws_;
   const Settings& settings_;
   GraphSession graphs_;
   GraphDisplayMaker graphDisplay_ = pngFramesDisplay;
@@ -121,7 +120,7 @@ int runBatch(const char* firstArgument, const ProgramOptions& options, std::istr
   auto ws = std::make_unique<Workspace>(options.heapBytes);
   Settings settings;
   ShellState shell;
-  BatchUi ui(input, messages, *ws, settings, options, terminalFrames);
+  BatchUi ui(input, messages, settings, options, terminalFrames);
   StreamHost colonHost(output, *ws, settings, ui);
   shell.colon.host = &colonHost;
   setTerminationWork([&](int signal) { saveForTermination(*ws, settings, signal, messages); });

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "graph/plotter.h"
-#include "io/settings.h"
 #include "io/workspace_file.h"
 #include "shell/shell_state.h"
 
@@ -264,7 +264,7 @@ void runGraph(CommandContext& c) {
   double yLow = yBound(words, 3);
   double yHigh = yBound(words, 4);
   showMessage(c.ui, c.ws, MessageId::graphNextScreen);
-  c.ui.plotGraph(static_cast<int16_t>(number - 1), xmin, xmax, yLow, yHigh);
+  c.ui.plotGraph(c.ws, static_cast<int16_t>(number - 1), xmin, xmax, yLow, yHigh);
   markPanesChanged(c.ws);
 }
 

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <memory>
 
+#include "formula/settings.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 #include "io/termination.h"
 #include "io/workspace_file.h"
 #include "screen/terminal_guard.h"

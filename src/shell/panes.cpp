@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 #include "screen/cp437.h"
 #include "shell/pane_layout.h"
 #include "shell/shell_screen.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "display/terminal_display.h"
+#include "formula/settings.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 #include "shell/panes.h"
 #include "shell/shell_screen.h"
 
@@ -59,13 +59,13 @@ void ScreenUi::deleteFunctionFrame() { deleteWindow(screen_.functionFrame); }
 
 void ScreenUi::deleteVariableFrame() { deleteWindow(screen_.variableFrame); }
 
-void ScreenUi::plotGraph(int16_t slot, double xmin, double xmax, double yLow, double yHigh) {
+void ScreenUi::plotGraph(Workspace& ws, int16_t slot, double xmin, double xmax, double yLow, double yHigh) {
   TextScreenHandover handover{[this] { suspendScreen(); },
                               [this] {
                                 resumeScreen();
                                 drawFrame();
                               }};
-  runGraph(graphs_, ws_, settings_, *this, terminalGraphDisplay(handover), slot, xmin, xmax, yLow, yHigh);
+  runGraph(graphs_, ws, settings_, *this, terminalGraphDisplay(handover), slot, xmin, xmax, yLow, yHigh);
 }
 
 void ScreenUi::suspendScreen() { suspendTextScreen(screen_.text); }

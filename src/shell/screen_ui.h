@@ -42,7 +42,7 @@ class ScreenUi : public UserInterface {
   void deleteVariableFrame() override;
   // The graph takes the terminal, with its keys read raw, and gives it back
   // with the frame drawn again.
-  void plotGraph(int16_t slot, double xmin, double xmax, double yLow, double yHigh) override;
+  void plotGraph(Workspace& ws, int16_t slot, double xmin, double xmax, double yLow, double yHigh) override;
 
   // Gives the terminal away (def_prog_mode, endwin) for a graph or a
   // command ...

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <thread>
 
-#include "io/settings.h"
+#include "formula/settings.h"
 #include "screen/cp437.h"
 #include "screen/text_screen.h"
 

@@ -1,7 +1,7 @@
 #include "view/functions_screen.h"
 
-#include "eval/internal_functions.h"
-#include "io/settings.h"
+#include "formula/settings.h"
+#include "formula/vocabulary.h"
 #include "screen/cp437.h"
 #include "screen/text_screen.h"
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "formula/settings.h"
 #include "formula/user_interface.h"
-#include "io/settings.h"
 #include "screen/cp437.h"
 #include "screen/text_screen.h"
 

@@ -1,7 +1,7 @@
 #include "view/list_screen.h"
 
+#include "formula/settings.h"
 #include "formula/user_interface.h"
-#include "io/settings.h"
 #include "screen/cp437.h"
 #include "screen/text_screen.h"
 

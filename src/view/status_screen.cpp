@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "formula/settings.h"
 #include "formula/user_interface.h"
-#include "io/settings.h"
 
 namespace calcorra {
 

@@ -4,6 +4,8 @@
 
 #include <sys/wait.h>
 
+#include <set>
+
 #include "support/screen_tmux.h"
 
 namespace calcorra::testing {
@@ -13,17 +15,21 @@ namespace fs = std::filesystem;
 
 struct Output {
   std::string out, err;
+  std::set<std::string> pngFiles;  // the PNG files it left in its folder
 };
 
-// Runs "calcorra --batch 0" in a folder of its own with "input"; the
-// report that ends standard output is cut off.
-Output runBatch(const std::string& input) {
+// Runs "calcorra --batch 0" in a folder of its own with "input" and the
+// variable settings "environment" ("A=1 B=2"); the report that ends
+// standard output is cut off.
+Output runBatch(const std::string& input, const std::string& environment = "") {
   char folder[] = "/tmp/calcorra-colon-XXXXXX";
   fs::path dir = mkdtemp(folder);
   writeFile(dir / "input.txt", input);
-  runCommand("cd " + shellQuoted(dir.string()) + " && " + shellQuoted(CALCORRA_BINARY) +
+  runCommand("cd " + shellQuoted(dir.string()) + " && " + environment + " " + shellQuoted(CALCORRA_BINARY) +
              " --batch 0 < input.txt > out.txt 2> err.txt");
-  Output output{readFile(dir / "out.txt"), readFile(dir / "err.txt")};
+  Output output{readFile(dir / "out.txt"), readFile(dir / "err.txt"), {}};
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == ".png") output.pngFiles.insert(entry.path().filename().string());
   output.out.resize(std::min(output.out.size(), output.out.find("                          Calcorra Analysis")));
   fs::remove_all(dir);
   return output;
@@ -49,8 +55,11 @@ TEST(ColonBatch, EveryWordAndItsRefusals) {
       {":export\n:export no/such/folder.csv\n", "", "[604:01] Usage: :export FILE\n[510:01] Error: file not found\n"},
       {":print\n", "                          Calcorra Analysis", ""},  // the report, then the one at the end
       {":\n:undox\n", "",
-       "[600:01] Unknown ':'; known: undo redo hist deps yank export help print\n"
-       "[600:01] Unknown ':undox'; known: undo redo hist deps yank export help print\n"},
+       "[600:01] Unknown ':'; known: undo redo hist deps yank export help print plot\n"
+       "[600:01] Unknown ':undox'; known: undo redo hist deps yank export help print plot\n"},
+      {":plot x*w 0 1\n:plot x^2\n", "",
+       "[610:01] No action: 'w' is not x or a known variable.\n"
+       "[604:01] Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]\n"},
   };
   for (const Case& c : cases) {
     Output output = runBatch(c.input);
@@ -58,6 +67,16 @@ TEST(ColonBatch, EveryWordAndItsRefusals) {
         << c.input;
     EXPECT_EQ(output.err, c.err) << c.input;
   }
+}
+
+// A :plot takes its keys from the input lines as a graph does, and writes
+// as many frames: the start screen, the graph, the zoomed graph; the line
+// after its Enter is a line again.
+TEST(ColonBatch, PlotWritesFramesAndTakesKeysAsGraphDoes) {
+  Output output = runBatch("v = 3\n:plot v*x^2 -2 2\nz\n\n:yank v\n", "CALCORRA_GRAPH_PNG=g.png");
+  EXPECT_EQ(output.err, "[015:01] Next screen: press Z or z to zoom, <enter> to exit.\n");
+  EXPECT_EQ(output.pngFiles, (std::set<std::string>{"g-001.png", "g-002.png", "g-003.png"}));
+  EXPECT_EQ(output.out, "3\n");
 }
 
 TEST(ColonBatch, HelpPrintsTheHelpFile) {

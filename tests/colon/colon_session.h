@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "colon/colon_state.h"
+#include "formula/settings.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 #include "io/workspace_file.h"
 #include "shell/line_handling.h"
 #include "shell/shell_state.h"

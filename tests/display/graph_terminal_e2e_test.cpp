@@ -59,6 +59,30 @@ TEST(GraphTerminal, KeysAreDecodedAsOnTheTextScreen) {
   EXPECT_TRUE(screen.waitFor("[exit 0]"));
 }
 
+// Where the graph is symbols, its corner labels are characters on the
+// picture's corner cells and the keys stand on the line under it.  x^2 on
+// 640 points from -2 to 2: the top is 4, the bottom the square of the point
+// nearest 0, 2/639 away: 9.796e-06.
+TEST(GraphTerminal, SymbolsShowTheLabelsAsTextAndTheKeysBelow) {
+  TmuxScreen screen("0");
+  screen.reachMainScreen();
+  screen.enter("f(x)=x^2");
+  screen.enter("graph 1 -2 2");
+  ASSERT_TRUE(screen.waitFor("[015:01]"));
+  screen.keys({"Space"});
+  // At 80 x 25 the picture is 64 x 24 cells; the bottom label ends at its right edge.
+  EXPECT_TRUE(screen.shows(0, 0, "(-2,4)"));
+  EXPECT_TRUE(screen.shows(23, 51, "(2,9.796e-06)"));
+  EXPECT_TRUE(screen.shows(24, 0, "Z: zoom out   z: zoom in   Enter: back"));
+  screen.keys({"Z"});
+  EXPECT_TRUE(screen.shows(0, 0, "(-4,16)"));
+  EXPECT_TRUE(screen.shows(23, 51, "(4,3.918e-05)"));  // (4/639)^2
+  screen.keys({"Enter"});
+  ASSERT_TRUE(screen.waitFor("Memory avail"));
+  screen.enter("nosave");
+  EXPECT_TRUE(screen.waitFor("[exit 0]"));
+}
+
 // Batch mode with the terminal on standard output shows the graph there,
 // in the alternate screen; Ctrl+C ends the program and leaves it.
 TEST(GraphTerminal, BatchGraphStoppedByCtrlCGivesTheTerminalBack) {

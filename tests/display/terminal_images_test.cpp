@@ -4,7 +4,9 @@
 #include <glib.h>
 #include <sixel.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,110 @@ TEST(Symbols, BytesOfASmallFrame) {
     EXPECT_EQ(symbolImage(g, {8, 3, 0, 0}, c.sixteenColours, environment), expected) << c.term << (c.vte ? " VTE " : " ")
                                                                           << c.sixteenColours;
   }
+}
+
+// Texts of a 640 x 480 frame on a grid of 64 x 24 cells of 10 x 20 pixels.
+TEST(Symbols, TextsStandOnTheNearestCells) {
+  struct Case {
+    const char* name;
+    DrawnText text;
+    int row, column;
+    std::string characters;
+  };
+  const Case cases[] = {
+      {"top-left label", {0, 3, 1, 15, "(-10,7.5)"}, 0, 0, "(-10,7.5)"},
+      {"a label ending at the right edge ends there", {568, 471, 1, 15, "(10,-7.5)"}, 23, 55, "(10,-7.5)"},
+      {"left half: the left end keeps its place", {16, 239, 1, 15, "Resolution: 640 X 480"}, 12, 2, "Resolution: 640 X 480"},
+      {"outer spaces dropped", {0, 100, 1, 15, "  ab  "}, 5, 2, "ab"},
+      {"characters cut at the frame's edge", {600, 0, 1, 15, "ABCDE     "}, 0, 59, "ABCDE"},
+      {"the 8 x 14 font's middle", {0, 466, 2, 15, "x"}, 23, 0, "x"},
+      {"above the frame", {0, -10, 1, 15, "x"}, 0, 0, "x"},
+      {"longer than the grid", {0, 0, 1, 15, std::string(70, 'x')}, 0, 0, std::string(64, 'x')},
+  };
+  for (const Case& c : cases) {
+    std::optional<TextPlacement> place = placeText(c.text, 640, 480, {64, 24});
+    ASSERT_TRUE(place) << c.name;
+    EXPECT_EQ(place->row, c.row) << c.name;
+    EXPECT_EQ(place->column, c.column) << c.name;
+    EXPECT_EQ(place->characters, c.characters) << c.name;
+  }
+  EXPECT_FALSE(placeText({0, 0, 1, 15, "   "}, 640, 480, {64, 24}));
+}
+
+// The printed characters of symbol output, row by row, without its escape sequences.
+std::vector<std::string> symbolRows(const std::string& bytes) {
+  std::vector<std::string> rows(1);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b') {
+      while (++i < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[i]))) {
+      }
+    } else if (bytes[i] == '\n') {
+      rows.emplace_back();
+    } else {
+      rows.back() += bytes[i];
+    }
+  }
+  return rows;
+}
+
+std::string blankCells(int count) {
+  std::string cells;
+  while (count-- > 0) cells += "\xe2\xa0\x80";  // U+2800
+  return cells;
+}
+
+// A frame as the plotter leaves it: light cyan on blue, a white line and
+// white labels, with the keys line under the picture.
+GraphicsState labelledFrame() {
+  GraphicsState g = vgaPixelWorld();
+  SET_COLOR(g, 11, 1, DEFAULT_ARG);
+  CLEAR_SCREEN(g);
+  LINE(g, {0, 240}, {639, 240}, 15, 0);
+  PRINT_TEXT(g, {0, 3}, 15, "(-10,7.5)");
+  PRINT_TEXT(g, {568, 471}, 15, "(10,-7.5)");
+  PRINT_TEXT(g, {320, 236}, 14, "A B");  // its space over the line
+  PRINT_TEXT(g, {0, 100}, 11, "Press any key");
+  return g;
+}
+
+TEST(Symbols, TextsArePrintedOverTheSymbolsWithTheKeysBelow) {
+  const TerminalEnvironment terminal{{"TERM=xterm-256color"}};
+  GraphicsState g = labelledFrame();
+  // 120 x 40: a picture of 104 x 39 cells of about 6 x 12 pixels, where
+  // the 72 pixels of a label's glyphs reach past its 9 characters.
+  std::string bytes = symbolScreen(g, {120, 40, 0, 0}, true, terminal);
+  std::vector<std::string> rows = symbolRows(bytes);
+  ASSERT_EQ(rows.size(), 40u);
+  EXPECT_EQ(rows[0], "(-10,7.5)" + blankCells(95));
+  EXPECT_EQ(rows[38].substr(rows[38].size() - 9), "(10,-7.5)");
+  EXPECT_EQ(rows[38], blankCells(95) + "(10,-7.5)");
+  EXPECT_EQ(rows[8], "Press any key" + blankCells(91));  // row of pixel 104 of 480
+  EXPECT_NE(rows[19].find("A\xe2\xa0\xa4" "B"), std::string::npos);  // the line's dots between A and B
+  EXPECT_EQ(rows[39], std::string(kGraphKeysLine) + std::string(104 - kGraphKeysLine.size(), ' '));
+  // White on blue, the keys line in the frame's light cyan.
+  const std::string labelStart = "\x1b[0m\x1b[97;44m(-10,";
+  EXPECT_EQ(bytes.substr(0, labelStart.size()), labelStart);
+  EXPECT_NE(bytes.find("\n\x1b[0m\x1b[96;44mZ: zoom"), std::string::npos);
+
+  // A picture narrower than the keys line: the line takes the terminal's width.
+  rows = symbolRows(symbolScreen(g, {50, 10, 0, 0}, true, terminal));
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows[9], std::string(kGraphKeysLine));
+  EXPECT_EQ(symbolRows(symbolScreen(g, {30, 1, 0, 0}, true, terminal)).size(), 1u);  // no row to spare
+}
+
+// The texts kept beside the pixels change nothing of the pixel back ends.
+TEST(PixelBackEnds, TextsLeaveTheirBytesAlone) {
+  const TerminalEnvironment kitty{{"TERM=xterm-kitty"}};
+  const TerminalGeometry terminal{100, 30, 1000, 600};
+  GraphicsState g = labelledFrame();
+  GraphicsState bare = g;
+  bare.texts.clear();
+  EXPECT_EQ(kittyImage(g, terminal, kitty), kittyImage(bare, terminal, kitty));
+  EXPECT_EQ(iterm2Image(g, terminal), iterm2Image(bare, terminal));
+  EXPECT_EQ(sixelImage(g, terminal), sixelImage(bare, terminal));
+  EXPECT_EQ(encodePngFrame(g), encodePngFrame(bare));
+  EXPECT_NE(symbolImage(g, terminal, true, kitty), symbolImage(bare, terminal, true, kitty));
 }
 
 }  // namespace

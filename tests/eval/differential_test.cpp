@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "eval/reference_evaluator.h"
-#include "io/settings.h"
+#include "formula/settings.h"
 
 namespace calcorra {
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "eval/recalculation.h"
+#include "io/format.h"
 #include "io/workspace_file.h"
 #include "support/engine.h"
 
@@ -165,7 +166,7 @@ TEST(Evaluator, KeptCompiledFormsFollowALoadedWorkspace) {
   EXPECT_EQ(e.ws.variables[*findVariable(e.ws, "y")].value, 199.0);
   ASSERT_TRUE(loadWorkspace(e.ws, e.settings, e.ui, file));
   std::remove(file.c_str());
-  recalculate(e.ws, e.settings, e.ui);
+  recalculate(e.ws, e.settings, e.ui, formatResult);
   EXPECT_EQ(e.ws.variables[*findVariable(e.ws, "y")].value, 21.0);
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "io/settings.h"
+#include "formula/settings.h"
 #include "support/recording_ui.h"
 
 namespace calcorra {

@@ -18,10 +18,10 @@
 #include "eval/math_errors.h"
 #include "eval/recalculation.h"
 #include "formula/definitions.h"
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "io/format.h"
-#include "io/settings.h"
 
 namespace calcorra::reference {
 
@@ -605,7 +605,15 @@ bool referenceBody(Workspace& ws, const Settings& settings, UserInterface& ui, i
   return reference::evaluateBody(ws, settings, ui, slot, args, work.data(), value);
 }
 
-const Implementation kCalcorra{calcorra::evaluate, calcorraBody, calcorra::handleEntry, calcorra::recalculate};
+void calcorraEntry(Workspace& ws, const Settings& settings, UserInterface& ui) {
+  calcorra::handleEntry(ws, settings, ui, formatResult);
+}
+
+void calcorraRecalculation(Workspace& ws, const Settings& settings, UserInterface& ui) {
+  calcorra::recalculate(ws, settings, ui, formatResult);
+}
+
+const Implementation kCalcorra{calcorra::evaluate, calcorraBody, calcorraEntry, calcorraRecalculation};
 const Implementation kReference{reference::evaluate, referenceBody, reference::handleEntry, reference::recalculate};
 
 void enterLine(Side& side, const Implementation& implementation, const std::string& line) {

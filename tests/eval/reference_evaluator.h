@@ -19,7 +19,7 @@
 
 #include "formula/token.h"
 
-#include "io/settings.h"
+#include "formula/settings.h"
 
 namespace calcorra {
 struct Workspace;

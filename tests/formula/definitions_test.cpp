@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "io/format.h"
 #include "support/engine.h"
 
 namespace calcorra {
@@ -149,7 +150,7 @@ TEST(Definitions, VariableTableFullDropsTheFormulaSlot) {
   EXPECT_EQ(e.ui.messages.back().text, "Error: maximum number of variables exceeded");
   EXPECT_EQ(e.ws.variables[199].name, "a");  // the first new one stays
   EXPECT_EQ(e.ws.lastFormula, 0);          // the slot is taken; the entry handling drops it
-  handleEntry(e.ws, e.settings, e.ui);
+  handleEntry(e.ws, e.settings, e.ui, formatResult);
   EXPECT_EQ(e.ws.lastFormula, -1);
   EXPECT_EQ(e.ws.stepStatus, StepStatus::failed);
   EXPECT_EQ(e.ws.memory.inUse, 0);
@@ -176,7 +177,7 @@ TEST(Definitions, OutOfMemory) {
   EXPECT_EQ(define(e, "y+1"), StepStatus::outOfResources);
   EXPECT_EQ(e.ui.messages.back().number, 210);
   EXPECT_EQ(e.ui.messages.back().text, "Error: out of memory for equation.");
-  handleEntry(e.ws, e.settings, e.ui);
+  handleEntry(e.ws, e.settings, e.ui, formatResult);
   EXPECT_EQ(e.ws.memory.inUse, 0);
 
   EXPECT_EQ(define(e, "f(x) = x+1"), StepStatus::failed);

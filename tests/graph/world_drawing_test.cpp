@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graph/glyphs.h"
+#include "graph/graphics_modes.h"
 #include "graph_fixture.h"
 
 namespace calcorra {
@@ -336,6 +337,58 @@ TEST(Text, FontSelection) {
   EXPECT_EQ(drawnCell(g, 50, 60, 8, 9), expectedCell(1, 'Q'));
 }
 
+// Each text drawn is kept with its position, font and pixel value; only
+// the characters that set pixels of the view stand in it.
+TEST(DrawnTexts, KeptBesideTheirPixels) {
+  GraphicsState g = vgaPixelWorld();
+  SET_FONT(g, CURRENT_POINT, DEFAULT_ARG, 2);
+  PRINT_TEXT(g, {636, -3}, 15, "WW");  // the second W lies wholly right of the view
+  SET_FONT(g, CURRENT_POINT, DEFAULT_ARG, 1);
+  PRINT_TEXT(g, {10, 20}, 9, "a b\x01" "c");  // character 1 has no glyph
+  PRINT_TEXT(g, {10, 40}, 9, "   ");
+  PRINT_TEXT(g, {-50, 40}, 9, "AB");
+  ASSERT_EQ(g.texts.size(), 2u);
+  EXPECT_EQ(g.texts[0].x, 636);
+  EXPECT_EQ(g.texts[0].y, -3);
+  EXPECT_EQ(g.texts[0].font, 2);
+  EXPECT_EQ(g.texts[0].value, 15);
+  EXPECT_EQ(g.texts[0].characters, "W ");
+  EXPECT_EQ(g.texts[1].characters, "a b c");
+  EXPECT_EQ(g.texts[1].value, 9);
+
+  GraphicsState fourColours = screenIn(AdapterKind::vga, 1);  // colours through the four-colour map
+  PRINT_TEXT(fourColours, {0, 0}, 15, "A");
+  ASSERT_EQ(fourColours.texts.size(), 1u);
+  EXPECT_EQ(fourColours.texts[0].value, mapColour(fourColours, 15));
+}
+
+// A clear or a filled box forgets the characters whose cells it fills
+// (as far as they lie in the frame); a mode change forgets every text.
+TEST(DrawnTexts, FillsForgetTheCharactersTheyCover) {
+  struct Case {
+    const char* name;
+    void (*fill)(GraphicsState&);
+    const char* left;  // what stays of "ABCD" at (100, 100); "" when the text is gone
+  };
+  const Case cases[] = {
+      {"clear", [](GraphicsState& g) { CLEAR_SCREEN(g); }, ""},
+      {"clear of a view to column 111", [](GraphicsState& g) { g.view.right = 111; CLEAR_SCREEN(g); }, " BCD"},
+      {"box over two cells", [](GraphicsState& g) { LINE(g, {100, 100}, {115, 107}, 2, 1); }, "  CD"},
+      {"box over half a cell", [](GraphicsState& g) { LINE(g, {100, 100}, {103, 107}, 2, 1); }, "ABCD"},
+      {"box one row short", [](GraphicsState& g) { LINE(g, {90, 101}, {140, 120}, 2, 1); }, "ABCD"},
+      {"exclusive-or box", [](GraphicsState& g) { LINE(g, {0, 0}, {639, 479}, 2 | colour::xorDrawing, 1); }, "ABCD"},
+      {"outline", [](GraphicsState& g) { LINE(g, {90, 90}, {140, 120}, 2, 2); }, "ABCD"},
+      {"graphics mode", [](GraphicsState& g) { SCREEN(g, 0x0D01); }, ""},
+      {"text mode", [](GraphicsState& g) { SCREEN(g, 0); }, ""},
+  };
+  for (const Case& c : cases) {
+    GraphicsState g = vgaPixelWorld();
+    PRINT_TEXT(g, {100, 100}, 15, "ABCD");
+    c.fill(g);
+    EXPECT_EQ(g.texts.empty() ? "" : g.texts[0].characters, c.left) << c.name;
+  }
+}
+
 TEST(Glyphs, EveryPrintableCharacterIsDrawnAndSpaced) {
   for (int16_t font : {int16_t(1), int16_t(2)}) {
     for (int c = 33; c <= 126; ++c) {
@@ -384,6 +437,7 @@ TEST(TextMode, DrawingAfterReturningToTextDoesNothing) {
   CLEAR_SCREEN(g);
   EXPECT_EQ(g.refusal, GraphicsRefusal::none);
   EXPECT_TRUE(setPixels(g).empty());
+  EXPECT_TRUE(g.texts.empty());
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "formula/settings.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 #include "support/recording_ui.h"
 
 namespace calcorra {

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "formula/settings.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 
 namespace calcorra {
 namespace {

@@ -18,9 +18,10 @@
 #include <sstream>
 
 #include "eval/recalculation.h"
+#include "formula/settings.h"
 #include "formula/workspace.h"
+#include "io/format.h"
 #include "io/report.h"
-#include "io/settings.h"
 #include "support/recording_ui.h"
 
 namespace calcorra {
@@ -558,7 +559,7 @@ TEST(WorkspaceFileLoad, FuzzCorpusFiles) {
     if (name.starts_with("ok-")) {
       ASSERT_TRUE(loaded);
       settings.iterations = std::min<int16_t>(settings.iterations, 20);
-      recalculate(ws, settings, ui);
+      recalculate(ws, settings, ui, formatResult);
       std::ostringstream report;
       printReport(ws, settings, report);
       EXPECT_TRUE(saveWorkspace(ws, settings, ui, dir.file("again.dat")));

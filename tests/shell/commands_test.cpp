@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "formula/settings.h"
 #include "formula/workspace.h"
 #include "graph/plotter.h"
-#include "io/settings.h"
 #include "io/workspace_file.h"
 #include "shell/shell_state.h"
 #include "support/recording_ui.h"
@@ -33,7 +33,7 @@ class ScreenUi : public testing::RecordingUi {
   void drawFrame() override { ++framesDrawn; }
   void deleteFunctionFrame() override { ++functionFramesDeleted; }
   void deleteVariableFrame() override { ++variableFramesDeleted; }
-  void plotGraph(int16_t slot, double xmin, double xmax, double yLow, double yHigh) override {
+  void plotGraph(Workspace& /*ws*/, int16_t slot, double xmin, double xmax, double yLow, double yHigh) override {
     plots.push_back({slot, xmin, xmax, yLow, yHigh});
     messagesBeforePlot = messages.size();
   }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "formula/settings.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 #include "io/workspace_file.h"
 #include "shell/pane_layout.h"
 #include "support/recording_ui.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 
 namespace calcorra {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "formula/settings.h"
 #include "formula/workspace.h"
-#include "io/settings.h"
 #include "support/recording_ui.h"
 
 namespace calcorra {

@@ -1,4 +1,4 @@
-#include "io/settings.h"
+#include "formula/settings.h"
 
 #include <gtest/gtest.h>
 

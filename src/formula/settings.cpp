@@ -1,8 +1,8 @@
-#include "io/settings.h"
-
-#include "formula/decimal.h"
+#include "formula/settings.h"
 
 #include <cctype>
+
+#include "formula/decimal.h"
 
 namespace calcorra {
 

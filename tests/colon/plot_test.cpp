@@ -1,0 +1,179 @@
+// :plot: its argument, the frames it shows against those of graph, and its
+// refusals, with the graph run on a display that records every frame.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "colon/plot_expression.h"
+#include "colon_session.h"
+#include "graph/graph_fixture.h"
+
+namespace calcorra::testing {
+namespace {
+
+TEST(PlotRequest, BoundsAreTheLastTwoOrFourWords) {
+  constexpr double a = autoBound;
+  struct Case {
+    const char* argument;
+    const char* expression;
+    double xmin, xmax, yLow, yHigh;
+  };
+  const Case cases[] = {
+      {"x^2 -2 2", "x^2", -2, 2, a, a},
+      {"h(x, v, g) 0 5", "h(x, v, g)", 0, 5, a, a},  // blanks and commas inside the expression
+      {"x^2, -2, 2, /, 5", "x^2", -2, 2, a, 5},      // graph's separators and automatic bound
+      {"x 1 2 3 4", "x", 1, 2, 3, 4},
+      {"x - 1 -5 5", "x - 1", -5, 5, a, a},          // "-" is no bound, so two bounds
+      {"1 / x 2 3", "1 / x", 2, 3, a, a},            // "/" stands where xmin would: two bounds
+      {"x^2 1e-1 .5 /a /", "x^2", 0.1, 0.5, a, a},
+  };
+  for (const Case& c : cases) {
+    std::optional<PlotRequest> request = readPlotRequest(c.argument);
+    ASSERT_TRUE(request) << c.argument;
+    EXPECT_EQ(request->expression, c.expression) << c.argument;
+    EXPECT_EQ(request->xmin, c.xmin) << c.argument;
+    EXPECT_EQ(request->xmax, c.xmax) << c.argument;
+    EXPECT_EQ(request->yLow, c.yLow) << c.argument;
+    EXPECT_EQ(request->yHigh, c.yHigh) << c.argument;
+  }
+  for (const char* argument : {"x^2", "x^2 -2", "-2 2", "x^2 a 2", "x^2 2 PI", "x^2 , ,", "x^2 1e 2"})
+    EXPECT_FALSE(readPlotRequest(argument)) << argument;
+}
+
+// Runs each graph on a VGA screen whose frames it keeps; the keys of the
+// graph come from the script "graphKeys", the same for every graph.
+class PlottingUi : public RecordingUi {
+ public:
+  explicit PlottingUi(const Settings& settings) : settings_(settings) {}
+  std::deque<int16_t> graphKeys;
+  std::vector<std::vector<GraphicsState>> graphs;  // the frames of each graph shown
+
+  void plotGraph(Workspace& ws, int16_t slot, double xmin, double xmax, double yLow, double yHigh) override {
+    GraphicsState g;
+    g.adapterKind = AdapterKind::vga;
+    RecordingDisplay display(graphKeys);
+    calcorra::plotGraph(g, ws, settings_, display, slot, xmin, xmax, yLow, yHigh);
+    graphs.push_back(display.frames);
+  }
+
+ private:
+  const Settings& settings_;
+};
+
+struct PlotSession {
+  Workspace ws{kTestBudget};
+  Settings settings;
+  PlottingUi ui{settings};
+  ShellState shell;
+  RecordingHost host;
+
+  PlotSession() { shell.colon.host = &host; }
+  void enter(const std::string& line) { enterLine(ws, settings, ui, shell, line); }
+  // The frames of the graph that "line" shows after "setup".
+  std::vector<GraphicsState> framesOf(const std::vector<std::string>& setup, const std::string& line) {
+    for (const std::string& entered : setup) enter(entered);
+    size_t before = ui.graphs.size();
+    enter(line);
+    return ui.graphs.size() == before + 1 ? ui.graphs.back() : std::vector<GraphicsState>{};
+  }
+};
+
+void expectSameFrames(const std::vector<GraphicsState>& plotted, const std::vector<GraphicsState>& graphed,
+                      const std::string& line) {
+  ASSERT_EQ(plotted.size(), graphed.size()) << line;
+  ASSERT_FALSE(plotted.empty()) << line;
+  for (size_t i = 0; i < plotted.size(); ++i) EXPECT_EQ(plotted[i].pixels, graphed[i].pixels) << line << " frame " << i;
+}
+
+TEST(Plot, ShowsTheFramesOfTheGraphOfTheSameFunction) {
+  const std::vector<std::string> projectile = {"h(t, a, b) = a*t - b*t^2/2", "v = 3", "g = 9.81"};
+  struct Case {
+    std::vector<std::string> setup;
+    const char* plot;
+    std::vector<std::string> graphSetup;
+    const char* graph;
+    std::deque<int16_t> keys;
+  };
+  const Case cases[] = {
+      {{}, ":plot x^2 -2 2", {"f(x) = x^2"}, "graph 1 -2 2", {}},
+      {projectile, ":plot h(x, v, g) 0 5", {"h(t, a, b) = a*t - b*t^2/2", "k(x) = h(x, 3, 9.81)"}, "graph 2 0 5",
+       {'z', 'Z'}},
+      {{}, ":plot x^2, -2, 2, /, 5", {"f(x) = x^2"}, "graph 1,-2,2,/,5", {'Z'}},
+      {{}, ":plot x - 1 -5 5 -2 3", {"f(x) = x - 1"}, "graph 1 -5 5 -2 3", {}},
+      {{"x = 7"}, ":plot sqrt(x) -1 1", {"f(x) = sqrt(x)"}, "graph 1 -1 1", {}},  // x is the parameter; errors at x < 0
+  };
+  for (const Case& c : cases) {
+    PlotSession plotted, graphed;
+    plotted.ui.graphKeys = graphed.ui.graphKeys = c.keys;
+    expectSameFrames(plotted.framesOf(c.setup, c.plot), graphed.framesOf(c.graphSetup, c.graph), c.plot);
+    EXPECT_EQ(plotted.ui.numbers(), graphed.ui.numbers()) << c.plot;  // message 15 before each
+  }
+}
+
+TEST(Plot, ChangesNothingOfTheWorkspace) {
+  PlotSession s;
+  for (const char* line : {"h(t, a, b) = a*t - b*t^2/2", "v = 3", "g = 9.81", "y = u + v"}) s.enter(line);
+  std::string bytes = workspaceFileBytes(s.ws, s.settings);
+  int64_t memory = s.ws.memory.inUse;
+  for (const char* line : {":plot h(x, v, g) 0 5", ":plot x*w 0 1", ":plot (x 0 1", ":plot nope(x) 0 1"}) s.enter(line);
+  EXPECT_EQ(s.ui.graphs.size(), 1u);
+  EXPECT_EQ(workspaceFileBytes(s.ws, s.settings), bytes);
+  EXPECT_EQ(s.ws.memory.inUse, memory);
+  EXPECT_FALSE(findVariable(s.ws, "w"));
+}
+
+TEST(Plot, RefusalsNameWhatIsWrongAndKeepTheLine) {
+  struct Case {
+    const char* line;
+    int number;
+    const char* text;
+  };
+  const Case cases[] = {
+      {":plot x*w 0 1", 610, "No action: 'w' is not x or a known variable."},
+      {":plot x*u 0 1", 610, "No action: 'u' is not x or a known variable."},  // in the table, unknown
+      {":plot x*abcdefghijkl 0 1", 610, "No action: 'abcdefghij' is not x or a known variable."},
+      {":plot x^2", 604, "Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]"},
+      {":plot -2 2", 604, "Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]"},
+      {":plot x^2 0 b", 604, "Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]"},
+      {":plot", 604, "Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]"},
+      {":plot y = x 0 1", 611, "No action: :plot takes an expression without '='."},
+      {":plot nope(x) 0 1", 180, "Error: function 'nope' not found."},
+      {":plot (x 0 1", 170, "Input error: unbalanced parentheses."},
+      {":plot x # 0 1", 160, "Input error: unknown symbol(s)."},
+  };
+  for (const Case& c : cases) {
+    PlotSession s;
+    s.enter("y = u + 1");
+    s.enter(c.line);
+    ASSERT_EQ(s.ui.messages.size(), 1u) << c.line;
+    EXPECT_EQ(s.ui.messages[0].number, c.number) << c.line;
+    EXPECT_EQ(s.ui.messages[0].text, c.text) << c.line;
+    EXPECT_LE(s.ui.messages[0].text.size(), 53u) << c.line;  // what the message line shows whole
+    EXPECT_EQ(s.ws.stepStatus, StepStatus::failed) << c.line;
+    EXPECT_TRUE(s.ui.graphs.empty()) << c.line;
+  }
+}
+
+// With all 200 function slots taken, the plotted body takes one that its
+// calls do not reach; when they reach every one, there is none.  The
+// functions form a binary tree: g(i) calls g(2i+1) and g(2i+2), defined
+// leaves first, so that g(i) has slot 199 - i.
+TEST(Plot, FullFunctionTable) {
+  PlotSession s;
+  for (int i = kTableSlots - 1; i >= 0; --i) {
+    std::string body = 2 * i + 1 >= kTableSlots ? "x" : "g" + std::to_string(2 * i + 1) + "(x)";
+    if (2 * i + 2 < kTableSlots) body += " + g" + std::to_string(2 * i + 2) + "(x)";
+    s.enter("g" + std::to_string(i) + "(x) = " + body);
+  }
+  ASSERT_EQ(s.ws.functionCount, kTableSlots);
+  std::vector<GraphicsState> graphed = s.framesOf({}, "graph 199 0 1");  // g1
+  expectSameFrames(s.framesOf({}, ":plot g1(x) 0 1"), graphed, "g1");
+  s.ui.messages.clear();
+  s.enter(":plot g0(x) 0 1");
+  EXPECT_EQ(s.ui.numbers(), std::vector<int>{612});
+}
+
+}  // namespace
+}  // namespace calcorra::testing
