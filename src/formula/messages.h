@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -240,13 +241,13 @@ T printfArgument(T value) {
 
 }  // namespace message_detail
 
-// A message whose format takes arguments of the types "Args": made from a
-// MessageId at compile time, which refuses an id whose format does not take
-// them.
+// A message whose format takes arguments of the types "Args", made from a
+// MessageId at compile time (implicitly, so that a call site writes only
+// the id): an id whose format does not take them fails to compile.
 template <typename... Args>
 struct MessageFor {
   MessageId id;
-  consteval MessageFor(MessageId message) : id(message) {  // NOLINT: implicit by design
+  consteval MessageFor(MessageId message) : id(message) {
     if (!message_detail::argumentsFit(messageEntry(message).format,
                                       {message_detail::argumentKind<Args>()...}))
       throw "the arguments do not fit the message's format";
