@@ -1,7 +1,6 @@
 #include "colon/colon_words.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -25,8 +24,8 @@ namespace calcorra {
 
 namespace {
 
-constexpr int16_t kLineDone = 5;   // no recalculation, the input line emptied
-constexpr int16_t kLineFilled = 2; // the input line keeps its new text
+// As after a definition: no recalculation, the input line emptied.
+constexpr StepStatus kLineDone = StepStatus::functionDefined;
 
 struct ColonContext {
   Workspace& ws;
@@ -40,15 +39,15 @@ struct ColonContext {
 ColonHost& host(ColonContext& c) { return *c.colon.host; }
 
 // Shows a refusal and keeps the line for correcting.
-void refuse(ColonContext& c, int16_t number, const std::string& text) {
-  c.ws.stepStatus = 1;
-  showMessage(c.ui, c.ws, number, "%s", text.c_str());
+template <typename... Args>
+void refuse(ColonContext& c, MessageFor<std::type_identity_t<Args>...> message, const Args&... args) {
+  c.ws.stepStatus = StepStatus::failed;
+  showMessage<Args...>(c.ui, c.ws, message, args...);
 }
 
-void refuseName(ColonContext& c, int16_t number, const char* format) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, int(c.argument.size()), c.argument.data());
-  refuse(c, number, text);
+// A refusal that names the word's argument.
+void refuseName(ColonContext& c, MessageFor<std::string> message) {
+  refuse(c, message, std::string(c.argument));
 }
 
 // A "#N" argument: formula N's slot when it exists.
@@ -67,7 +66,7 @@ std::optional<int16_t> formulaArgument(const ColonContext& c) {
 
 void runUndo(ColonContext& c) {
   if (!undoLine(c.colon.undo, c.ws, c.settings, c.loop, c.ui)) {
-    if (c.ws.stepStatus != 1) showMessage(c.ui, c.ws, colon_message::nothingToUndo, "Nothing to undo.");
+    if (c.ws.stepStatus != StepStatus::failed) showMessage(c.ui, c.ws, MessageId::nothingToUndo);
     return;
   }
   c.ui.drawFrame();
@@ -75,7 +74,7 @@ void runUndo(ColonContext& c) {
 
 void runRedo(ColonContext& c) {
   if (!redoLine(c.colon.undo, c.ws, c.settings, c.loop, c.ui)) {
-    if (c.ws.stepStatus != 1) showMessage(c.ui, c.ws, colon_message::nothingToRedo, "Nothing to redo.");
+    if (c.ws.stepStatus != StepStatus::failed) showMessage(c.ui, c.ws, MessageId::nothingToRedo);
     return;
   }
   c.ui.drawFrame();
@@ -92,12 +91,12 @@ void runHist(ColonContext& c) {
   int number = readIntegerArgument(c.argument);
   const std::string* line = historyLine(history, number);
   if (line == nullptr) {
-    c.ws.stepStatus = 1;
-    showMessage(c.ui, c.ws, colon_message::noHistoryLine, "No line %d in the history.", number);
+    c.ws.stepStatus = StepStatus::failed;
+    showMessage(c.ui, c.ws, MessageId::noHistoryLine, number);
     return;
   }
   c.loop.inputLine = *line;
-  c.ws.stepStatus = kLineFilled;
+  c.ws.stepStatus = StepStatus::lineFilled;
 }
 
 // ====== :deps ======
@@ -113,7 +112,7 @@ void runDeps(ColonContext& c) {
     if (variable && function) lines.emplace_back();
     if (function) for (std::string& line : functionDependencies(c.ws, *function)) lines.push_back(line);
   }
-  if (lines.empty()) return refuseName(c, colon_message::notFound, "No action: '%.*s' not found.");
+  if (lines.empty()) return refuseName(c, MessageId::colonNotFound);
   host(c).showList("Dependencies of " + std::string(c.argument), lines);
 }
 
@@ -145,9 +144,9 @@ void runYank(ColonContext& c) {
   } else if (std::optional<int16_t> variable = findVariable(c.ws, c.argument)) {
     if (c.ws.variables[*variable].known) value = c.ws.variables[*variable].value;
   } else {
-    return refuseName(c, colon_message::notFound, "No action: '%.*s' not found.");
+    return refuseName(c, MessageId::colonNotFound);
   }
-  if (!value) return refuseName(c, colon_message::noValue, "No action: '%.*s' has no value.");
+  if (!value) return refuseName(c, MessageId::colonNoValue);
   host(c).yank(c.argument, fullPrecisionText(*value));
 }
 
@@ -166,17 +165,17 @@ void runWhy(ColonContext& c) {
   if (c.argument.empty()) {
     const SolveTrace* last = c.ui.solveTrace();
     if (last == nullptr || last->function.empty())
-      return void(showMessage(c.ui, c.ws, colon_message::noSolve, "No solve to trace."));
+      return void(showMessage(c.ui, c.ws, MessageId::noSolveToTrace));
     return host(c).showList("Trace of the last solve", solveTraceLines(*last));
   }
-  if (c.argument.front() != '#') return refuse(c, colon_message::usage, "Usage: " + std::string(kWhyUsage));
+  if (c.argument.front() != '#') return refuse(c, MessageId::colonUsage, std::string(kWhyUsage));
   std::optional<int16_t> formula = formulaArgument(c);
-  if (!formula) return refuseName(c, colon_message::notFound, "No action: '%.*s' not found.");
+  if (!formula) return refuseName(c, MessageId::colonNotFound);
   TracingSilently tracing;
   double value;
   evaluateOnCopy(c.ws, c.settings, tracing, *formula, value);
   if (tracing.trace.function.empty())
-    return refuseName(c, colon_message::noSolveIn, "No action: '%.*s' makes no solve.");
+    return refuseName(c, MessageId::formulaMakesNoSolve);
   std::string title = "Trace of the solve in formula " + std::to_string(*formula + 1);
   host(c).showList(title, solveTraceLines(tracing.trace));
 }
@@ -190,14 +189,14 @@ constexpr std::string_view kPlotUsage = ":plot EXPR XMIN XMAX [YLOW YHIGH]";
 // file bytes stay as they were.
 void runPlot(ColonContext& c) {
   std::optional<PlotRequest> request = readPlotRequest(c.argument);
-  if (!request) return refuse(c, colon_message::usage, "Usage: " + std::string(kPlotUsage));
+  if (!request) return refuse(c, MessageId::colonUsage, std::string(kPlotUsage));
   auto scratch = std::make_unique<Workspace>(c.ws);
   std::optional<int16_t> slot = definePlotFunction(*scratch, c.ui, request->expression);
   if (!slot) {
-    c.ws.stepStatus = 1;
+    c.ws.stepStatus = StepStatus::failed;
     return;
   }
-  showMessage(c.ui, c.ws, 15, "Next screen: press Z or z to zoom, <enter> to exit.");
+  showMessage(c.ui, c.ws, MessageId::graphNextScreen);
   c.ui.plotGraph(*scratch, *slot, request->xmin, request->xmax, request->yLow, request->yHigh);
   c.ws.functionsChanged = true;
   c.ws.variablesChanged = true;
@@ -207,7 +206,7 @@ void runPlot(ColonContext& c) {
 
 void runExport(ColonContext& c) {
   if (!writeFileSafely(std::string(c.argument), workspaceCsv(c.ws), Links::follow))
-    refuse(c, file_message::saveFailed, "Error: file not found");
+    refuse(c, MessageId::saveFailed);
 }
 
 void runHelp(ColonContext& c) { host(c).showHelp(); }
@@ -260,9 +259,10 @@ void runColonWord(Workspace& ws, Settings& settings, UserInterface& ui, ColonSta
   const ColonWord* entry = findColonWord(word);
   if (entry == nullptr) {
     std::string shown(word.substr(0, kMaxNameLength));
-    return refuse(c, colon_message::unknownWord, "Unknown ':" + shown + "'; known: " + colonWordList());
+    return refuse(c, MessageId::colonUnknownWord, shown, colonWordList());
   }
-  if (!argumentFits(entry->argument, rest)) return refuse(c, colon_message::usage, "Usage: " + std::string(entry->usage));
+  if (!argumentFits(entry->argument, rest))
+    return refuse(c, MessageId::colonUsage, std::string(entry->usage));
   entry->run(c);
 }
 

@@ -78,8 +78,7 @@ bool bindNames(Workspace& scratch, UserInterface& ui, Token* tokens, int16_t cou
     } else if (slot && scratch.variables[*slot].known) {
       *token = Token::makeNumber(scratch.variables[*slot].value);
     } else {
-      showMessage(ui, scratch, colon_message::plotUnknown, "No action: '%s' is not x or a known variable.",
-                  name.c_str());
+      showMessage(ui, scratch, MessageId::plotUnknownName, name);
       return false;
     }
   }
@@ -127,7 +126,7 @@ std::optional<int16_t> definePlotFunction(Workspace& scratch, UserInterface& ui,
   if (!count) return std::nullopt;
   Token* tokens = scratch.tokenBuffer.data();
   if (hasEqualSign(tokens, *count)) {
-    showMessage(ui, scratch, colon_message::plotEqualSign, "No action: :plot takes an expression without '='.");
+    showMessage(ui, scratch, MessageId::plotEqualSign);
     return std::nullopt;
   }
   if (!resolveExpressionCalls(scratch, ui, tokens, *count) || !bindNames(scratch, ui, tokens, *count))
@@ -135,7 +134,7 @@ std::optional<int16_t> definePlotFunction(Workspace& scratch, UserInterface& ui,
   std::vector<Token> body(tokens, tokens + *count);
   std::optional<int16_t> slot = plotSlot(scratch, body);
   if (!slot) {
-    showMessage(ui, scratch, colon_message::plotNoFreeSlot, "No action: :plot needs a free function slot.");
+    showMessage(ui, scratch, MessageId::plotNoFreeSlot);
     return std::nullopt;
   }
   CustomFunction& function = scratch.functions[*slot];

@@ -12,12 +12,6 @@ namespace calcorra {
 struct Workspace;
 class UserInterface;
 
-namespace colon_message {
-inline constexpr int16_t plotUnknown = 610;     // "No action: '%s' is not x or a known variable."
-inline constexpr int16_t plotEqualSign = 611;   // "No action: :plot takes an expression without '='."
-inline constexpr int16_t plotNoFreeSlot = 612;  // "No action: :plot needs a free function slot."
-}  // namespace colon_message
-
 // "EXPR XMIN XMAX [YLOW YHIGH]": the expression and its bounds.
 struct PlotRequest {
   std::string_view expression;

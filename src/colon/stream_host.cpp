@@ -20,7 +20,7 @@ void StreamHost::yank(std::string_view /*label*/, std::string_view value) { out_
 void StreamHost::showHelp() {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openHelpFile(), &std::fclose);
   if (!file) {
-    showMessage(ui_, ws_, 555, "Error: CALCORRA.HLP file not found.");
+    showMessage(ui_, ws_, MessageId::helpFileNotFound);
     return;
   }
   for (bool ended = false; !ended;)

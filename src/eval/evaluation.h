@@ -21,7 +21,7 @@ struct Operation;
 // kMaxTokens) until no rule applies.  Returns true when one number is left;
 // its value is then ws.lastResult.  ws.remainingTokens and "count" hold the
 // number of tokens left either way.  Structural failures (messages 80, 90,
-// 100, 120) set stepStatus to 1 and end the evaluation at once.
+// 100, 120) set stepStatus to failed and end the evaluation at once.
 bool evaluate(Workspace& ws, const Settings& settings, UserInterface& ui, Token* tokens, int16_t& count);
 
 // Evaluates formula "index" as "evaluate" does, from a copy of its tokens

@@ -31,7 +31,7 @@ struct Environment {
   int16_t iterations = 0;
   int16_t numericFormat = 0;
   int rounding = 0;  // fegetround()
-  int16_t stepStatus = 0;
+  StepStatus stepStatus = StepStatus::ready;
   bool operator==(const Environment&) const = default;
 };
 

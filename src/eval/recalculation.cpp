@@ -324,12 +324,12 @@ void deriveDependentVariables(Recalculation& r) {
 }  // namespace
 
 void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui, ResultFormatter format) {
-  if (ws.stepStatus == 3) {
+  if (ws.stepStatus == StepStatus::outOfResources) {
     dropNewestFormula(ws);
-    ws.stepStatus = 1;
+    ws.stepStatus = StepStatus::failed;
     return;
   }
-  if (ws.stepStatus != 0 || ws.lastFormula < 0) return;
+  if (ws.stepStatus != StepStatus::ready || ws.lastFormula < 0) return;
   int16_t index = ws.lastFormula;
   const Formula& formula = ws.formulas[index];
   if (formula.varRefs != kConstantFormula && formula.varRefs != kAssignmentFormula) return;
@@ -338,7 +338,7 @@ void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui, Res
     if (Variable* variable = definedVariable(ws, formula)) assign(ws, *variable, ws.lastResult);
   // A bare assignment (x = 5) only gives the variable its value, and a
   // structural failure keeps nothing.
-  if ((assignment && formula.tokens.size() == 1) || ws.stepStatus != 0) {
+  if ((assignment && formula.tokens.size() == 1) || ws.stepStatus != StepStatus::ready) {
     dropNewestFormula(ws);
     return;
   }

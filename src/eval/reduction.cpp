@@ -164,7 +164,7 @@ Token internalResult(int position, const double* args) {
 }
 
 // The result token of a call that is ready, or none when the evaluation
-// must end at once (messages 90, 100, 120; stepStatus 1).
+// must end at once (messages 90, 100, 120; stepStatus failed).
 std::optional<Token> makeCall(Evaluation& ev, int16_t index, ArgumentList& list) {
   Workspace& ws = ev.ws;
   if (index < 0) {
@@ -173,15 +173,14 @@ std::optional<Token> makeCall(Evaluation& ev, int16_t index, ArgumentList& list)
     const InternalFunction& function = kInternalFunctions[position];
     int arity = function.arity - '0';
     if (list.count != arity) {
-      showMessage(ev.ui, ws, 100, "Error: Function '%s' requires %d variable(s).",
-                  std::string(function.name).c_str(), arity);
-      ws.stepStatus = 1;
+      showMessage(ev.ui, ws, MessageId::internalArgumentCount, std::string(function.name), arity);
+      ws.stepStatus = StepStatus::failed;
       return std::nullopt;
     }
     if (list.marker) {
-      showMessage(ev.ui, ws, 120, "Error: cannot solve internal function directly.");
-      showMessage(ev.ui, ws, 120, "Suggestion: solve a custom function which calls it.");
-      ws.stepStatus = 1;
+      showMessage(ev.ui, ws, MessageId::cannotSolveInternal);
+      showMessage(ev.ui, ws, MessageId::solveSuggestion);
+      ws.stepStatus = StepStatus::failed;
       return std::nullopt;
     }
     return internalResult(position, list.values.data());
@@ -189,9 +188,8 @@ std::optional<Token> makeCall(Evaluation& ev, int16_t index, ArgumentList& list)
   if (index >= kTableSlots || ws.functions[index].name.empty()) return Token::makeOperator(kind::error);
   const CustomFunction& function = ws.functions[index];
   if (list.count != function.parameterCount) {
-    showMessage(ev.ui, ws, 90, "Error: Function '%s' requires %d variable(s).", function.name.c_str(),
-                int(function.parameterCount));
-    ws.stepStatus = 1;
+    showMessage(ev.ui, ws, MessageId::customArgumentCount, function.name, function.parameterCount);
+    ws.stepStatus = StepStatus::failed;
     return std::nullopt;
   }
   std::optional<double> value;
@@ -202,8 +200,7 @@ std::optional<Token> makeCall(Evaluation& ev, int16_t index, ArgumentList& list)
     std::array<Token, kMaxTokens> work;
     value = callCustomFunction(ev, index, list.values.data(), work.data());
     if (!value && !ev.halted)
-      showMessage(ev.ui, ws, 110, "Evaluation halted: custom function '%s' not resolved.",
-                  function.name.c_str());
+      showMessage(ev.ui, ws, MessageId::customNotResolved, function.name);
   }
   return value ? Token::makeNumber(*value) : Token::makeOperator(kind::error);
 }
@@ -218,8 +215,8 @@ Step reduceCall(Evaluation& ev, Token* tokens, int16_t& count, int i) {
     case ListState::notReady:
       return Step::skipParenthesis;
     case ListState::twoMarkers:
-      showMessage(ev.ui, ev.ws, 80, "Error: function may be solved for only one variable.");
-      ev.ws.stepStatus = 1;
+      showMessage(ev.ui, ev.ws, MessageId::solveOneVariableOnly);
+      ev.ws.stepStatus = StepStatus::failed;
       return Step::abort;
     case ListState::ready:
       break;
@@ -334,11 +331,9 @@ bool withinBounds(Evaluation& ev, const CustomFunction& function) {
   Bound passed = countCall(ev);
   if (passed == Bound::none) return true;
   if (passed == Bound::depth)
-    showMessage(ev.ui, ev.ws, 115, "Evaluation halted: custom function '%s' nested more than %d deep.",
-                function.name.c_str(), kMaxCallDepth);
+    showMessage(ev.ui, ev.ws, MessageId::nestedTooDeep, function.name, kMaxCallDepth);
   else
-    showMessage(ev.ui, ev.ws, 116, "Evaluation halted: more than %lld custom function calls.",
-                static_cast<long long>(kMaxCallsPerEvaluation));
+    showMessage(ev.ui, ev.ws, MessageId::tooManyCalls, static_cast<long long>(kMaxCallsPerEvaluation));
   ev.halted = true;
   return false;
 }

@@ -16,10 +16,9 @@ namespace calcorra {
 
 namespace {
 
-void reportBodyFailure(Evaluation& ev, int16_t number, int16_t slot) {
+void reportBodyFailure(Evaluation& ev, MessageFor<std::string> message, int16_t slot) {
   if (ev.halted) return;  // the bound that stopped it has been reported
-  showMessage(ev.ui, ev.ws, number, "Evaluation halted: custom function '%s' error.",
-              ev.ws.functions[slot].name.c_str());
+  showMessage(ev.ui, ev.ws, message, ev.ws.functions[slot].name);
 }
 
 // Whether the reduced copy of a body that failed holds an error value
@@ -80,12 +79,10 @@ std::optional<double> solveCustomFunction(Evaluation& ev, int16_t slot, double* 
   const char* name = ev.ws.functions[slot].name.c_str();
   switch (result.end) {
     case NewtonEnd::root: return result.x;
-    case NewtonEnd::noValue: reportBodyFailure(ev, 130, slot); break;
-    case NewtonEnd::noNearbyValue: reportBodyFailure(ev, 140, slot); break;
-    case NewtonEnd::flat:
-      showMessage(ev.ui, ev.ws, 145, "Evaluation halted: custom function '%s' is flat; no solution found.", name);
-      break;
-    case NewtonEnd::iterationLimit: showMessage(ev.ui, ev.ws, 150, "Iteration limit reached for '%s'.", name); break;
+    case NewtonEnd::noValue: reportBodyFailure(ev, MessageId::solveNoValue, slot); break;
+    case NewtonEnd::noNearbyValue: reportBodyFailure(ev, MessageId::solveNoNearbyValue, slot); break;
+    case NewtonEnd::flat: showMessage(ev.ui, ev.ws, MessageId::solveFlat, name); break;
+    case NewtonEnd::iterationLimit: showMessage(ev.ui, ev.ws, MessageId::iterationLimit, name); break;
   }
   return std::nullopt;
 }

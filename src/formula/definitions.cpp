@@ -43,9 +43,9 @@ bool resolveCall(Workspace& ws, UserInterface& ui, Line& line, int16_t position)
   token.kind = kind::call;
   if (std::optional<int16_t> slot = findFunction(ws, name)) {
     if (definitionName) {
-      int16_t answer = askQuestion(ui, ws, 190, "Function '%s' exists.  Replace (y or n)?", name.c_str());
+      int16_t answer = askQuestion(ui, ws, MessageId::replaceFunction, name);
       if (answer != 'y') {
-        ws.stepStatus = 1;
+        ws.stepStatus = StepStatus::failed;
         return false;
       }
       line.replaceSlot = *slot;
@@ -54,8 +54,8 @@ bool resolveCall(Workspace& ws, UserInterface& ui, Line& line, int16_t position)
   } else if (std::optional<int> position = lookupInternalFunction(name)) {
     token.setIndex(int16_t(-(*position + 1)));
   } else if (!definitionName) {
-    showMessage(ui, ws, 180, "Error: function '%s' not found.", name.c_str());
-    ws.stepStatus = 1;
+    showMessage(ui, ws, MessageId::functionNotFound, name);
+    ws.stepStatus = StepStatus::failed;
     return false;
   }
   // Otherwise the line defines a new function, stored under "name".
@@ -74,7 +74,7 @@ bool resolveCalls(Workspace& ws, UserInterface& ui, Line& line) {
 
 // Resolves every variable name of the line to its slot, creating variables
 // on first mention; returns the number of references, or none when the
-// variable table is full (message shown, stepStatus 3).
+// variable table is full (message shown, stepStatus outOfResources).
 std::optional<int16_t> resolveVariables(Workspace& ws, UserInterface& ui, Line& line) {
   int16_t references = 0;
   for (int16_t position = 0; position < line.count; ++position) {
@@ -84,8 +84,8 @@ std::optional<int16_t> resolveVariables(Workspace& ws, UserInterface& ui, Line& 
     std::optional<int16_t> slot = findVariable(ws, token.name());
     if (!slot) slot = createVariable(ws, token.name());
     if (!slot) {
-      showMessage(ui, ws, 200, "Error: maximum number of variables exceeded");
-      ws.stepStatus = 3;
+      showMessage(ui, ws, MessageId::tooManyVariables);
+      ws.stepStatus = StepStatus::outOfResources;
       return std::nullopt;
     }
     token.setIndex(*slot);
@@ -95,8 +95,8 @@ std::optional<int16_t> resolveVariables(Workspace& ws, UserInterface& ui, Line& 
 
 void defineFormula(Workspace& ws, UserInterface& ui, Line& line) {
   if (ws.lastFormula + 1 >= kTableSlots) {
-    showMessage(ui, ws, 205, "Error: maximum number of formulas reached.");
-    ws.stepStatus = 1;
+    showMessage(ui, ws, MessageId::tooManyFormulas);
+    ws.stepStatus = StepStatus::failed;
     return;
   }
   Formula& formula = ws.formulas[++ws.lastFormula];
@@ -113,8 +113,8 @@ void defineFormula(Workspace& ws, UserInterface& ui, Line& line) {
   int16_t first = int16_t(line.equalSign + 1);
   if (!takeText(ws, formula.sourceText, line.text) ||
       !takeTokens(ws, formula.tokens, line.tokens + first, line.count - first)) {
-    showMessage(ui, ws, 210, "Error: out of memory for equation.");
-    ws.stepStatus = 3;
+    showMessage(ui, ws, MessageId::noMemoryForFormula);
+    ws.stepStatus = StepStatus::outOfResources;
   }
 }
 
@@ -151,8 +151,8 @@ bool resolveParameters(Workspace& ws, UserInterface& ui, Line& line, const Param
     while (number < list.count && list.names[number] != token.name()) ++number;
     if (number == list.count) {
       std::string name(token.name());
-      showMessage(ui, ws, 240, "Error: function variable '%s' not declared", name.c_str());
-      ws.stepStatus = 1;
+      showMessage(ui, ws, MessageId::parameterNotDeclared, name);
+      ws.stepStatus = StepStatus::failed;
       return false;
     }
     token = Token::makeIndexed(kind::parameter, int16_t(number));
@@ -187,31 +187,31 @@ void defineFunction(Workspace& ws, UserInterface& ui, Line& line, const std::str
   ws.functionsChanged = true;
   std::optional<int16_t> slot = line.replaceSlot ? line.replaceSlot : freeFunctionSlot(ws);
   if (!slot) {
-    showMessage(ui, ws, 220, "Error: maximum number of functions reached.");
-    ws.stepStatus = 1;
+    showMessage(ui, ws, MessageId::tooManyFunctions);
+    ws.stepStatus = StepStatus::failed;
     return;
   }
   // A name that is also an internal function's was resolved as that call:
   // such a definition would have no consistent meaning, so it is refused.
   if (!line.replaceSlot && lookupInternalFunction(name)) {
-    showMessage(ui, ws, 235, "Input error: '%s' is an internal function.", name.c_str());
-    ws.stepStatus = 1;
+    showMessage(ui, ws, MessageId::internalFunctionName, name);
+    ws.stepStatus = StepStatus::failed;
     return;
   }
   ParameterList list = readParameters(line);
   bool listEnds = isKind(line, list.end, ')') || isKind(line, list.end + 1, '=');
   if (list.count > kMaxParameters || !listEnds) {
-    showMessage(ui, ws, 230, "Input error: function format error.");
-    ws.stepStatus = 1;
+    showMessage(ui, ws, MessageId::functionFormat);
+    ws.stepStatus = StepStatus::failed;
     return;
   }
   if (!resolveParameters(ws, ui, line, list)) return;
   if (!storeFunction(ws, line, list, *slot, name)) {
-    showMessage(ui, ws, 250, "Error: out of memory for function.");
-    ws.stepStatus = 1;
+    showMessage(ui, ws, MessageId::noMemoryForFunction);
+    ws.stepStatus = StepStatus::failed;
     return;
   }
-  ws.stepStatus = 5;
+  ws.stepStatus = StepStatus::functionDefined;
 }
 
 }  // namespace
@@ -228,8 +228,8 @@ void defineLine(Workspace& ws, UserInterface& ui, std::string_view text) {
   } else if (isKind(line, 0, kind::call) && definesFunction(line)) {
     defineFunction(ws, ui, line, firstName);
   } else {
-    showMessage(ui, ws, 260, "Input error: equal sign placement.");
-    ws.stepStatus = 1;
+    showMessage(ui, ws, MessageId::equalSignPlacement);
+    ws.stepStatus = StepStatus::failed;
   }
 }
 

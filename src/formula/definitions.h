@@ -11,10 +11,10 @@ class UserInterface;
 struct Token;
 
 // Tokenizes "line", resolves its names and stores it; the outcome is in
-// ws.stepStatus: 0 a formula was appended at lastFormula, 1 refused, 3
-// refused after the formula slot was taken (the caller drops it), 5 a
-// custom function was defined or replaced.  The caller sets stepStatus to 0
-// before the line.
+// ws.stepStatus: ready a formula was appended at lastFormula, failed
+// refused, outOfResources refused after the formula slot was taken (the
+// caller drops it), functionDefined a custom function was defined or
+// replaced.  The caller sets stepStatus to ready before the line.
 void defineLine(Workspace& ws, UserInterface& ui, std::string_view line);
 
 // Resolves the calls of the expression in the "count" tokens at "tokens"

@@ -77,14 +77,14 @@ std::optional<int16_t> tokenize(Workspace& ws, UserInterface& ui, std::string_vi
       at += length;
     } else {
       // An unknown character, or white space at the end of the line.
-      showMessage(ui, ws, 160, "Input error: unknown symbol(s).");
-      ws.stepStatus = 1;
+      showMessage(ui, ws, MessageId::unknownSymbols);
+      ws.stepStatus = StepStatus::failed;
       return std::nullopt;
     }
   }
   if (depth != 0) {
-    showMessage(ui, ws, 170, "Input error: unbalanced parentheses.");
-    ws.stepStatus = 1;
+    showMessage(ui, ws, MessageId::unbalancedParentheses);
+    ws.stepStatus = StepStatus::failed;
     return std::nullopt;
   }
   return count;

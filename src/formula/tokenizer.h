@@ -12,7 +12,7 @@ class UserInterface;
 
 // Tokenizes "line" into ws.tokenBuffer and returns the token count.  On an
 // unknown character (messages 160) or unbalanced parentheses (170) the
-// message is shown, stepStatus is 1 and the result is empty.
+// message is shown, stepStatus is failed and the result is empty.
 std::optional<int16_t> tokenize(Workspace& ws, UserInterface& ui, std::string_view line);
 
 }  // namespace calcorra

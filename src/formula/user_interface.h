@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "formula/messages.h"
+
 namespace calcorra {
 
 struct Workspace;
@@ -86,13 +88,25 @@ class SilentUserInterface : public UserInterface {
   int16_t readKey() override { return key::enter; }
 };
 
-// Formats "format" printf-style and shows it as message "number" of the
-// formula being worked on; returns the dismissing key.
-int16_t showMessage(UserInterface& ui, const Workspace& ws, int16_t number, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+// Shows "message" for the formula being worked on; returns the key that
+// dismisses it.
+int16_t showMessage(UserInterface& ui, const Workspace& ws, const MessageText& message,
+                    MessageKind kind = MessageKind::notice);
+
+// Shows "message" with its format applied to "args"; returns the
+// dismissing key.
+template <typename... Args>
+int16_t showMessage(UserInterface& ui, const Workspace& ws, MessageFor<std::type_identity_t<Args>...> message,
+                    const Args&... args) {
+  return showMessage(ui, ws, formatMessage<Args...>(message, args...));
+}
+
 // The same for a question whose key is the answer.
-int16_t askQuestion(UserInterface& ui, const Workspace& ws, int16_t number, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+template <typename... Args>
+int16_t askQuestion(UserInterface& ui, const Workspace& ws, MessageFor<std::type_identity_t<Args>...> message,
+                    const Args&... args) {
+  return showMessage(ui, ws, formatMessage<Args...>(message, args...), MessageKind::prompt);
+}
 
 // The message line's text: "[%03d:%02d] " with the number and the formula
 // number, then the message.

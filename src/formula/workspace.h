@@ -76,6 +76,16 @@ class TokenArray {
   uint64_t stamp_ = 0;
 };
 
+// The outcome of the last step (stepStatus), which tells the main loop
+// whether to recalculate and what becomes of the input line.
+enum class StepStatus : int16_t {
+  ready = 0,            // a formula was added, or nothing is pending: recalculate
+  failed = 1,           // failed and reported, or fully handled: keep the line, no recalculation
+  lineFilled = 2,       // a command filled the input line for editing
+  outOfResources = 3,   // a resource ran out after the new formula's slot was taken
+  functionDefined = 5,  // a custom function was defined: no recalculation
+};
+
 struct Variable {
   uint8_t known = 0;
   uint8_t mark = 0;
@@ -118,7 +128,7 @@ struct Workspace {
   int16_t lastFormula = -1;
   int16_t variableCount = 0;
   int16_t functionCount = 0;
-  int16_t stepStatus = 0;
+  StepStatus stepStatus = StepStatus::ready;
   int16_t currentFormula = 0;
   bool functionsChanged = true;
   bool variablesChanged = true;

@@ -25,6 +25,12 @@ class PngFramesDisplay : public GraphDisplay {
   UserInterface& ui_;
 };
 
+// The message with which the graphics layer refused a graph.
+MessageFor<> refusalMessage(GraphicsRefusal refusal) {
+  if (refusal == GraphicsRefusal::monochromeCard) return MessageId::graphMonochromeCard;
+  return MessageId::graphNoGraphicsMode;
+}
+
 }  // namespace
 
 std::unique_ptr<GraphDisplay> pngFramesDisplay(GraphSession& session, UserInterface& ui) {
@@ -48,13 +54,9 @@ void runGraph(GraphSession& session, Workspace& ws, const Settings& settings, Us
     std::unique_ptr<GraphDisplay> display = makeDisplay(session, ui);
     plotGraph(g, ws, settings, *display, slot, xmin, xmax, yLow, yHigh);
   }  // the display has given the terminal back before the messages
-  if (g.refusal != GraphicsRefusal::none) {
-    std::string_view text = refusalText(g.refusal);
-    int16_t number = g.refusal == GraphicsRefusal::monochromeCard ? kMessageMonochromeCard : kMessageNoGraphicsMode;
-    showMessage(ui, ws, number, "%.*s", int(text.size()), text.data());
-  }
+  if (g.refusal != GraphicsRefusal::none) showMessage(ui, ws, refusalMessage(g.refusal));
   const std::string& failed = session.failedFrameFile;
-  if (!failed.empty()) showMessage(ui, ws, kMessageGraphFileFailed, "Error: graph file '%s' not written.", failed.c_str());
+  if (!failed.empty()) showMessage(ui, ws, MessageId::graphFileNotWritten, failed);
 }
 
 }  // namespace calcorra

@@ -47,11 +47,6 @@ struct FrameFile {
 };
 FrameFile writeFrameFile(GraphSession& session, const GraphicsState& g);
 
-// Messages of runGraph.
-inline constexpr int16_t kMessageMonochromeCard = 16;   // the refusal on a monochrome display card
-inline constexpr int16_t kMessageNoGraphicsMode = 17;   // the refusal when no graphics mode can be set
-inline constexpr int16_t kMessageGraphFileFailed = 18;  // "Error: graph file '%s' not written."
-
 // Graphs custom function "slot" (in use, one parameter) over xmin..xmax with
 // the y bounds yLow and yHigh (autoBound for automatic) until Enter, on the
 // display that "makeDisplay" makes.  A display without graphics

@@ -262,12 +262,4 @@ uint8_t displayedColour(const GraphicsState& g, uint8_t value) {
   }
 }
 
-std::string_view refusalText(GraphicsRefusal refusal) {
-  switch (refusal) {
-    case GraphicsRefusal::monochromeCard: return "Sorry, no graphics on a Monchrome Display Card";
-    case GraphicsRefusal::noGraphicsMode: return "Sorry, you must set graphics mode with SCREEN()";
-    default: return "";
-  }
-}
-
 }  // namespace calcorra

@@ -48,7 +48,4 @@ inline uint8_t pixelMask(PixelLayout layout) {
 // fixed white-on-black of the two-colour CGA and Hercules modes.
 uint8_t displayedColour(const GraphicsState& g, uint8_t value);
 
-// The message with which a graph is refused.
-std::string_view refusalText(GraphicsRefusal refusal);
-
 }  // namespace calcorra

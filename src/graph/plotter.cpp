@@ -274,7 +274,7 @@ void plotGraph(GraphicsState& g, Workspace& ws, const Settings& settings, GraphD
   if (g.refusal != GraphicsRefusal::none) return;
   display.show(g);
 
-  int16_t stepStatus = ws.stepStatus;
+  StepStatus stepStatus = ws.stepStatus;
   while (p.lastKey != key::enter) {
     applyZoomKey(p);
     computePoints(p);

@@ -139,8 +139,8 @@ void formatResult(Workspace& ws, const Settings& settings, UserInterface& ui, in
   std::string text = buildResult(ws, settings, formula);
   releaseText(ws, formula.resultText);
   if (!takeText(ws, formula.resultText, text)) {
-    ws.stepStatus = 1;
-    showMessage(ui, ws, 550, "Error: out of memory for output.");
+    ws.stepStatus = StepStatus::failed;
+    showMessage(ui, ws, MessageId::noMemoryForResult);
   }
 }
 

@@ -16,7 +16,7 @@ void formatNumber(std::string& text, double value, bool padded, const Settings& 
 
 // Rebuilds formula "index"'s result text from the first remainingTokens
 // tokens of the TokenBuffer.  On an allocation failure shows message 550,
-// sets stepStatus to 1 and leaves the formula without a result text.
+// sets stepStatus to failed and leaves the formula without a result text.
 void formatResult(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index);
 
 }  // namespace calcorra

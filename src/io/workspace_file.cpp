@@ -130,10 +130,8 @@ void putVariableEntry(std::string& out, int16_t slot, const Variable& variable) 
 
 // ====== READING ======
 
-struct Failure {
-  int16_t number = 0;  // 0 while nothing failed
-  const char* text = nullptr;
-};
+// The message of a load's first failure; none while nothing failed.
+using Failure = std::optional<MessageText>;
 
 // A file image being read into a separate workspace and settings.
 struct FileReader {
@@ -141,22 +139,23 @@ struct FileReader {
   size_t at = 0;
   Workspace& ws;
   Settings& settings;
+  std::string fileName;  // as the messages name it
   Failure failure;
 };
 
 // Notes the first failure of the load; always false, for the callers' returns.
-bool fail(FileReader& reader, int16_t number, const char* text) {
-  if (reader.failure.number == 0) reader.failure = {number, text};
+bool fail(FileReader& reader, MessageText message) {
+  if (!reader.failure) reader.failure = std::move(message);
   return false;
 }
 
 bool invalid(FileReader& reader) {
-  return fail(reader, file_message::invalidFile, "Error: '%s' is not a valid workspace file.");
+  return fail(reader, formatMessage(MessageId::invalidFile, reader.fileName));
 }
 
 bool takeBytes(FileReader& reader, size_t count, std::string_view& field) {
   if (reader.bytes.size() - reader.at < count)
-    return fail(reader, file_message::incompleteFile, "Error: workspace file '%s' is incomplete.");
+    return fail(reader, formatMessage(MessageId::incompleteFile, reader.fileName));
   field = reader.bytes.substr(reader.at, count);
   reader.at += count;
   return true;
@@ -210,7 +209,7 @@ bool isTextByte(char byte) {
 bool readTextLine(FileReader& reader, std::string& text) {
   size_t end = reader.bytes.find('\n', reader.at);
   if (end == std::string_view::npos)
-    return fail(reader, file_message::incompleteFile, "Error: workspace file '%s' is incomplete.");
+    return fail(reader, formatMessage(MessageId::incompleteFile, reader.fileName));
   std::string_view line = reader.bytes.substr(reader.at, end - reader.at);
   if (line.size() > size_t(kMaxLineLength) || !std::all_of(line.begin(), line.end(), isTextByte))
     return invalid(reader);
@@ -238,19 +237,18 @@ bool readTokens(FileReader& reader, int count, std::vector<Token>& tokens) {
   return true;
 }
 
-// A text line charged against the workspace's budget; message "number"
-// with "text" when the budget cannot hold it.
-bool readOwnedText(FileReader& reader, std::string& owned, int16_t number, const char* text) {
+// A text line charged against the workspace's budget; "noMemory" when the
+// budget cannot hold it.
+bool readOwnedText(FileReader& reader, std::string& owned, MessageFor<> noMemory) {
   std::string line;
   if (!readTextLine(reader, line)) return false;
-  return takeText(reader.ws, owned, line) || fail(reader, number, text);
+  return takeText(reader.ws, owned, line) || fail(reader, formatMessage(noMemory));
 }
 
-bool readOwnedTokens(FileReader& reader, int count, TokenArray& owned, int16_t number,
-                     const char* text) {
+bool readOwnedTokens(FileReader& reader, int count, TokenArray& owned, MessageFor<> noMemory) {
   std::vector<Token> tokens;
   if (!readTokens(reader, count, tokens)) return false;
-  return takeTokens(reader.ws, owned, tokens.data(), count) || fail(reader, number, text);
+  return takeTokens(reader.ws, owned, tokens.data(), count) || fail(reader, formatMessage(noMemory));
 }
 
 // Counts of the header that the entries after it must match.
@@ -301,12 +299,9 @@ bool readFormulaRecords(FileReader& reader, std::array<int, kTableSlots>& tokenC
 bool readFormulaContents(FileReader& reader, const std::array<int, kTableSlots>& tokenCounts) {
   for (int slot = 0; slot <= reader.ws.lastFormula; ++slot) {
     Formula& formula = reader.ws.formulas[slot];
-    if (!readOwnedText(reader, formula.sourceText, file_message::noMemoryInput,
-                       "Error: out of memory for reading input.") ||
-        !readOwnedText(reader, formula.resultText, file_message::noMemoryOutput,
-                       "Error: out of memory for reading output.") ||
-        !readOwnedTokens(reader, tokenCounts[slot], formula.tokens, file_message::noMemoryEquation,
-                         "Error: out of memory for equation."))
+    if (!readOwnedText(reader, formula.sourceText, MessageId::noMemoryReadingInput) ||
+        !readOwnedText(reader, formula.resultText, MessageId::noMemoryReadingOutput) ||
+        !readOwnedTokens(reader, tokenCounts[slot], formula.tokens, MessageId::noMemoryReadingFormula))
       return false;
   }
   return true;
@@ -336,10 +331,8 @@ bool readFunctionEntry(FileReader& reader, std::array<bool, kTableSlots>& filled
     function.parameterNames[parameter] = nameAt(record, 20 + kNameFieldBytes * parameter);
     if (!isIdentifier(function.parameterNames[parameter])) return invalid(reader);
   }
-  return readOwnedTokens(reader, bodyCount, function.body, file_message::noMemoryFunction,
-                         "Error: out of memory for function.") &&
-         readOwnedText(reader, function.sourceText, file_message::noMemoryInput,
-                       "Error: out of memory for reading function.");
+  return readOwnedTokens(reader, bodyCount, function.body, MessageId::noMemoryReadingBody) &&
+         readOwnedText(reader, function.sourceText, MessageId::noMemoryReadingFunction);
 }
 
 bool readVariableEntry(FileReader& reader, std::array<bool, kTableSlots>& filled) {
@@ -438,10 +431,10 @@ void adoptWorkspace(Workspace& ws, Workspace& loaded) {
   ws.memory.baseline = static_cast<int32_t>(std::min<int64_t>(ws.memory.limit, INT32_MAX));
 }
 
-// Reads the file image "bytes" into "loaded" and "settings": the first
-// failure, of number 0 when it is a workspace file that fits.
-Failure readImage(std::string_view bytes, Workspace& loaded, Settings& settings) {
-  FileReader reader{bytes, 0, loaded, settings, {}};
+// Reads the file image "bytes" of "fileName" into "loaded" and "settings":
+// the first failure, none when it is a workspace file that fits.
+Failure readImage(std::string_view bytes, std::string_view fileName, Workspace& loaded, Settings& settings) {
+  FileReader reader{bytes, 0, loaded, settings, std::string(fileName), {}};
   readWorkspaceFile(reader);
   return reader.failure;
 }
@@ -452,7 +445,7 @@ bool loadsAsWorkspace(const std::string& path, int64_t budget) {
   if (!readRegularFile(path, kLargestFileBytes, bytes)) return false;
   auto loaded = std::make_unique<Workspace>(budget);
   Settings settings;
-  return readImage(bytes, *loaded, settings).number == 0;
+  return !readImage(bytes, path, *loaded, settings);
 }
 
 // Copies the file of "target" to "backup", with its permissions, replacing
@@ -465,9 +458,9 @@ bool keepOldFile(const WriteTarget& target, const std::string& backup) {
   return writeTarget(*copy, old);
 }
 
-bool refuseFile(Workspace& ws, UserInterface& ui, int16_t number, const char* text) {
-  ws.stepStatus = 1;
-  showMessage(ui, ws, number, "%s", text);
+bool refuseFile(Workspace& ws, UserInterface& ui, MessageFor<> message) {
+  ws.stepStatus = StepStatus::failed;
+  showMessage(ui, ws, message);
   return false;
 }
 
@@ -504,20 +497,19 @@ bool saveWorkspace(Workspace& ws, const Settings& settings, UserInterface& ui, c
   bool written = writeWorkspaceFile(ws, settings, fileName, &keptAs);
   if (!keptAs.empty()) {
     std::string old = keptAs.substr(0, keptAs.size() - kBackupExtension.size());
-    showMessage(ui, ws, file_message::oldFileKept, "Note: the old '%s' is kept as '%s'.", old.c_str(),
-                keptAs.c_str());
+    showMessage(ui, ws, MessageId::oldFileKept, old, keptAs);
   }
-  return written || refuseFile(ws, ui, file_message::saveFailed, "Error: file not found");
+  return written || refuseFile(ws, ui, MessageId::saveFailed);
 }
 
 bool loadWorkspaceBytes(Workspace& ws, Settings& settings, UserInterface& ui, std::string_view bytes,
                         std::string_view fileName) {
   auto loaded = std::make_unique<Workspace>(ws.memory.limit);
   Settings loadedSettings = settings;
-  Failure failure = readImage(bytes, *loaded, loadedSettings);
-  if (failure.number != 0) {
-    ws.stepStatus = 1;
-    showMessage(ui, ws, failure.number, failure.text, std::string(fileName).c_str());
+  Failure failure = readImage(bytes, fileName, *loaded, loadedSettings);
+  if (failure) {
+    ws.stepStatus = StepStatus::failed;
+    showMessage(ui, ws, *failure);
     return false;
   }
   adoptWorkspace(ws, *loaded);
@@ -528,7 +520,7 @@ bool loadWorkspaceBytes(Workspace& ws, Settings& settings, UserInterface& ui, st
 bool loadWorkspace(Workspace& ws, Settings& settings, UserInterface& ui, const std::string& fileName) {
   std::string bytes;
   if (!readRegularFile(fileName, kLargestFileBytes, bytes))
-    return refuseFile(ws, ui, file_message::loadFailed, "Error: file not found");
+    return refuseFile(ws, ui, MessageId::loadFailed);
   return loadWorkspaceBytes(ws, settings, ui, bytes, fileName);
 }
 

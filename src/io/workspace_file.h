@@ -20,19 +20,6 @@ class UserInterface;
 
 inline constexpr const char* kDefaultWorkspaceFile = "calcorra.dat";
 
-// Message numbers of the workspace file.
-namespace file_message {
-inline constexpr int16_t saveFailed = 510;        // "Error: file not found" (save)
-inline constexpr int16_t oldFileKept = 512;       // a file that did not load, kept before a save replaced it
-inline constexpr int16_t loadFailed = 515;        // "Error: file not found" (load)
-inline constexpr int16_t noMemoryInput = 520;     // source text of a formula or function
-inline constexpr int16_t noMemoryOutput = 521;    // result text of a formula
-inline constexpr int16_t noMemoryEquation = 530;  // token array of a formula
-inline constexpr int16_t noMemoryFunction = 540;  // body of a function
-inline constexpr int16_t invalidFile = 560;       // a count, slot, length or token that does not fit
-inline constexpr int16_t incompleteFile = 561;    // the file ends before its last entry
-}  // namespace file_message
-
 // The bytes of the workspace file for "ws" and "settings".
 std::string workspaceFileBytes(const Workspace& ws, const Settings& settings);
 
@@ -47,14 +34,14 @@ bool writeWorkspaceFile(const Workspace& ws, const Settings& settings, const std
                         std::string* keptAs = nullptr);
 
 // writeWorkspaceFile, telling the user of a kept file (512).  On failure
-// shows message 510, sets stepStatus to 1 and returns false.
+// shows message 510, sets stepStatus to failed and returns false.
 bool saveWorkspace(Workspace& ws, const Settings& settings, UserInterface& ui,
                    const std::string& fileName);
 
 // Replaces the workspace and the settings with those of the workspace file
 // "fileName".  The whole file is read and checked first: a file that cannot
 // be read or is not a regular file (515), runs out of memory (520, 521, 530, 540), is damaged (560)
-// or ends too soon (561) is refused with its message, stepStatus 1 and a
+// or ends too soon (561) is refused with its message, stepStatus failed and a
 // false result, and leaves "ws" and "settings" exactly as they were.
 bool loadWorkspace(Workspace& ws, Settings& settings, UserInterface& ui, const std::string& fileName);
 

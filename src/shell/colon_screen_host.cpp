@@ -41,8 +41,7 @@ void ScreenHost::showList(std::string_view title, const std::vector<std::string>
 
 void ScreenHost::yank(std::string_view label, std::string_view value) {
   writeToTerminal(clipboardSequence(value, insideTmux()));
-  showMessage(ui_, ws_, colon_message::copied, "Copied to the clipboard: %.*s = %.*s", int(label.size()),
-              label.data(), int(value.size()), value.data());
+  showMessage(ui_, ws_, MessageId::copiedToClipboard, std::string(label), std::string(value));
 }
 
 void ScreenHost::showHelp() { showHelpViewer(screen_.text, settings_, ui_, ws_); }

@@ -18,13 +18,15 @@ namespace calcorra {
 
 namespace {
 
-// What a command works on; "line" is the submitted line as it was.
+// What a command works on; "line" is the submitted line as it was,
+// "argument" the rest of it after the command's matched text.
 struct CommandContext {
   Workspace& ws;
   Settings& settings;
   UserInterface& ui;
   ShellState& shell;
   std::string line;
+  std::string argument;
 };
 
 // The text of "line" from position "at" on; empty when the line is shorter.
@@ -109,10 +111,10 @@ void runDel(CommandContext& c) {
 }
 
 void runCopy(CommandContext& c) {
-  int number = readEntryNumber(textFrom(c.line, 5));
+  int number = readEntryNumber(c.argument);
   bool exists = number >= 1 && number <= c.ws.lastFormula + 1;
   c.shell.inputLine = exists ? c.ws.formulas[number - 1].sourceText : std::string();
-  c.ws.stepStatus = 2;
+  c.ws.stepStatus = StepStatus::lineFilled;
 }
 
 // ====== FUNCTIONS: fdel, fcopy ======
@@ -140,9 +142,9 @@ void markActiveFunctions(Workspace& ws) {
 void deleteFunctionWord(Workspace& ws, UserInterface& ui, std::string_view word) {
   int number = readEntryNumber(word);
   if (!isUsedFunctionNumber(ws, number)) {
-    showMessage(ui, ws, 30, "No action: function '%d' not found.", number);
+    showMessage(ui, ws, MessageId::fdelNotFound, number);
   } else if (ws.functions[number - 1].active) {
-    showMessage(ui, ws, 20, "No action: function '%d' is still active.", number);
+    showMessage(ui, ws, MessageId::fdelStillActive, number);
   } else {
     releaseFunction(ws, ws.functions[number - 1]);
     --ws.functionCount;
@@ -157,10 +159,10 @@ void runFdel(CommandContext& c) {
 }
 
 void runFcopy(CommandContext& c) {
-  int number = readEntryNumber(textFrom(c.line, 6));
+  int number = readEntryNumber(c.argument);
   bool exists = isUsedFunctionNumber(c.ws, number);
   c.shell.inputLine = exists ? c.ws.functions[number - 1].sourceText : std::string();
-  c.ws.stepStatus = 2;
+  c.ws.stepStatus = StepStatus::lineFilled;
 }
 
 // ====== VARIABLES: erase, clear ======
@@ -192,9 +194,9 @@ void freeVariable(Workspace& ws, Variable& variable) {
 void eraseNamedVariable(Workspace& ws, UserInterface& ui, std::string_view name) {
   std::optional<int16_t> slot = findVariable(ws, name);
   if (!slot) {
-    showMessage(ui, ws, 40, "No action: '%.*s' not found.", int(name.size()), name.data());
+    showMessage(ui, ws, MessageId::eraseNotFound, std::string(name));
   } else if (ws.variables[*slot].mark) {
-    showMessage(ui, ws, 50, "No action: '%.*s' is still active.", int(name.size()), name.data());
+    showMessage(ui, ws, MessageId::eraseStillActive, std::string(name));
   } else {
     freeVariable(ws, ws.variables[*slot]);
   }
@@ -215,9 +217,9 @@ void runErase(CommandContext& c) {
 void clearNamedVariable(Workspace& ws, UserInterface& ui, std::string_view name) {
   std::optional<int16_t> slot = findVariable(ws, name);
   if (!slot) {
-    showMessage(ui, ws, 60, "No action: '%.*s' not found.", int(name.size()), name.data());
+    showMessage(ui, ws, MessageId::clearNotFound, std::string(name));
   } else if (ws.variables[*slot].mark) {
-    showMessage(ui, ws, 70, "No action: '%.*s' is a dependent variable.", int(name.size()), name.data());
+    showMessage(ui, ws, MessageId::clearDependent, std::string(name));
   } else {
     ws.variables[*slot].known = 0;
   }
@@ -246,22 +248,22 @@ void runGraph(CommandContext& c) {
   std::vector<std::string_view> words = argumentWords(c.line);
   int number = words.empty() ? 0 : readEntryNumber(words[0]);
   if (!isUsedFunctionNumber(c.ws, number)) {
-    showMessage(c.ui, c.ws, 13, "Error: Function not found.");
+    showMessage(c.ui, c.ws, MessageId::graphFunctionNotFound);
     return;
   }
   if (c.ws.functions[number - 1].parameterCount != 1) {
-    showMessage(c.ui, c.ws, 12, "Error: You may only graph one variable functions.");
+    showMessage(c.ui, c.ws, MessageId::graphNeedsOneVariable);
     return;
   }
   if (words.size() < 3) {
-    showMessage(c.ui, c.ws, kGraphBoundsMessage, "Error: graph needs xmin and xmax.");
+    showMessage(c.ui, c.ws, MessageId::graphNeedsBounds);
     return;
   }
   double xmin = readNumberArgument(words[1]);
   double xmax = readNumberArgument(words[2]);
   double yLow = yBound(words, 3);
   double yHigh = yBound(words, 4);
-  showMessage(c.ui, c.ws, 15, "Next screen: press Z or z to zoom, <enter> to exit.");
+  showMessage(c.ui, c.ws, MessageId::graphNextScreen);
   c.ui.plotGraph(c.ws, static_cast<int16_t>(number - 1), xmin, xmax, yLow, yHigh);
   markPanesChanged(c.ws);
 }
@@ -269,7 +271,7 @@ void runGraph(CommandContext& c) {
 // ====== FILES AND THE PROGRAM: quit, nosave, restart, save, get ======
 
 // A failed save leaves the program running (its message shown, stepStatus
-// 1), so that the work can be saved elsewhere or left with nosave.
+// failed), so that the work can be saved elsewhere or left with nosave.
 void runQuit(CommandContext& c) {
   if (saveWorkspace(c.ws, c.settings, c.ui, kDefaultWorkspaceFile)) c.shell.exitRequested = true;
 }
@@ -284,10 +286,10 @@ void runRestart(CommandContext& c) {
   c.shell.paneMode = PaneMode::all;
 }
 
-void runSave(CommandContext& c) { saveWorkspace(c.ws, c.settings, c.ui, std::string(textFrom(c.line, 5))); }
+void runSave(CommandContext& c) { saveWorkspace(c.ws, c.settings, c.ui, c.argument); }
 
 void runGet(CommandContext& c) {
-  loadWorkspace(c.ws, c.settings, c.ui, std::string(textFrom(c.line, 4)));
+  loadWorkspace(c.ws, c.settings, c.ui, c.argument);
   c.ui.drawFrame();
   markPanesChanged(c.ws);
 }
@@ -295,25 +297,31 @@ void runGet(CommandContext& c) {
 // ====== SETTINGS ======
 
 void runFix(CommandContext& c) {
-  setFixedFormat(c.settings, readIntegerArgument(textFrom(c.line, 4)));
+  setFixedFormat(c.settings, readIntegerArgument(c.argument));
   markPanesChanged(c.ws);
 }
 
 void runSci(CommandContext& c) {
-  setScientificFormat(c.settings, readIntegerArgument(textFrom(c.line, 4)));
+  setScientificFormat(c.settings, readIntegerArgument(c.argument));
   markPanesChanged(c.ws);
 }
 
-void runSolvedif(CommandContext& c) { c.settings.solvedif = readNumberArgument(textFrom(c.line, 9)); }
-void runGraphon(CommandContext& c) { c.settings.graphon = readIntegerArgument(textFrom(c.line, 8)); }
-void runGraphoff(CommandContext& c) { c.settings.graphoff = readIntegerArgument(textFrom(c.line, 9)); }
-void runIterations(CommandContext& c) { c.settings.iterations = readIntegerArgument(textFrom(c.line, 11)); }
+void runSolvedif(CommandContext& c) { c.settings.solvedif = readNumberArgument(c.argument); }
+void runGraphon(CommandContext& c) { c.settings.graphon = readIntegerArgument(c.argument); }
+void runGraphoff(CommandContext& c) { c.settings.graphoff = readIntegerArgument(c.argument); }
+void runIterations(CommandContext& c) { c.settings.iterations = readIntegerArgument(c.argument); }
 
-// A colour word on the line's first eight letters takes the number from the
-// tenth character; any line beginning with "clr" redraws the frame.
+// The colour words are matched on their eight letters.
+constexpr size_t kColourWordLength = 8;
+
+// A colour word at the start of the line takes the number from after the
+// character that follows it; any line beginning with "clr" redraws the
+// frame.
 void runColour(CommandContext& c) {
-  int16_t* field = c.line.size() >= 8 ? colourField(c.settings, std::string_view(c.line).substr(0, 8)) : nullptr;
-  if (field != nullptr) *field = readIntegerArgument(textFrom(c.line, 9));
+  std::string_view line = c.line;
+  std::string_view word = line.substr(0, kColourWordLength);
+  int16_t* field = word.size() == kColourWordLength ? colourField(c.settings, word) : nullptr;
+  if (field != nullptr) *field = readIntegerArgument(textFrom(line, kColourWordLength + 1));
   markPanesChanged(c.ws);
   c.ui.drawFrame();
 }
@@ -341,7 +349,8 @@ constexpr Command kCommands[] = {
 bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell) {
   for (const Command& command : kCommands) {
     if (!shell.inputLine.starts_with(command.matchedText)) continue;
-    CommandContext context{ws, settings, ui, shell, shell.inputLine};
+    CommandContext context{ws, settings, ui, shell, shell.inputLine,
+                           shell.inputLine.substr(command.matchedText.size())};
     command.run(context);
     return true;
   }

@@ -11,9 +11,6 @@ struct Settings;
 class UserInterface;
 struct ShellState;
 
-// Message of a graph line that lacks its x bounds.
-inline constexpr int16_t kGraphBoundsMessage = 14;
-
 // Runs the command word at the start of shell.inputLine, if one matches:
 // the first entry of the command table whose matched text begins the line,
 // compared exactly.  Returns whether a command matched; a line that matches

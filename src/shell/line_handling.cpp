@@ -42,12 +42,12 @@ void submitLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState
 }
 
 void endPass(Workspace& ws, const Settings& settings, UserInterface& ui, const ShellState& shell) {
-  if (ws.stepStatus == 0 && !shell.exitRequested) recalculate(ws, settings, ui, formatResult);
+  if (ws.stepStatus == StepStatus::ready && !shell.exitRequested) recalculate(ws, settings, ui, formatResult);
 }
 
 void enterLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell, std::string_view line,
                LineWords words) {
-  ws.stepStatus = 0;
+  ws.stepStatus = StepStatus::ready;
   shell.inputLine = line;
   submitLine(ws, settings, ui, shell, words);
   endPass(ws, settings, ui, shell);

@@ -24,11 +24,11 @@ void submitLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState
                 LineWords words = LineWords::commands);
 
 // The end of every pass of the main loop, whatever key ended its line: the
-// recalculation, when stepStatus is 0 and no quit or nosave ended the
+// recalculation, when stepStatus is ready and no quit or nosave ended the
 // program.
 void endPass(Workspace& ws, const Settings& settings, UserInterface& ui, const ShellState& shell);
 
-// One line typed and ended with Enter: stepStatus 0, the line submitted,
+// One line typed and ended with Enter: stepStatus ready, the line submitted,
 // the pass ended.
 void enterLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell, std::string_view line,
                LineWords words = LineWords::commands);

@@ -63,19 +63,19 @@ void dispatchKey(Session& s, int16_t pressed) {
       s.ws.functionsChanged = s.ws.variablesChanged = true;
       break;
     case key::f1:
-      s.ws.stepStatus = 1;
+      s.ws.stepStatus = StepStatus::failed;
       showHelpViewer(s.screen.text, s.settings, s.ui, s.ws);
       break;
     case key::f2:
-      s.ws.stepStatus = 1;
+      s.ws.stepStatus = StepStatus::failed;
       showInternalFunctionsScreen(s.screen.text, s.settings);
       break;
     case key::f3:
-      s.ws.stepStatus = 1;
+      s.ws.stepStatus = StepStatus::failed;
       showStatusScreen(s.settings, s.ui, s.ws);
       break;
     case key::f10:
-      s.ws.stepStatus = 1;
+      s.ws.stepStatus = StepStatus::failed;
       printToPrinter(s.ws, s.settings, s.ui, s.options.printer);
       break;
     case key::up: scrollFocusedPane(s, -1); break;
@@ -93,7 +93,7 @@ int16_t readInputLine(Session& s) {
   auto show = [&s, attribute](const std::string& line, int16_t cursor) {
     showInputLine(s.screen.text, s.screen.inputPad, attribute, line, cursor);
   };
-  return editLine(s.shell.inputLine, s.shell.editCursor, s.ws.stepStatus == 2,
+  return editLine(s.shell.inputLine, s.shell.editCursor, s.ws.stepStatus == StepStatus::lineFilled,
                   [&s] { return s.ui.readKey(); }, show);
 }
 
@@ -102,11 +102,11 @@ int16_t readInputLine(Session& s) {
 void runPass(Session& s) {
   clampPaneTops(s.ws);
   writeMemoryLine(s.screen, s.ws, s.settings);
-  if (s.ws.stepStatus != 1) drawPanes(s.screen, s.ws, s.settings, s.shell);
+  if (s.ws.stepStatus != StepStatus::failed) drawPanes(s.screen, s.ws, s.settings, s.shell);
   showPanes(s.screen, s.ws, s.shell);
-  if (s.ws.stepStatus != 1 && s.ws.stepStatus != 2) s.shell.inputLine.clear();
+  if (s.ws.stepStatus != StepStatus::failed && s.ws.stepStatus != StepStatus::lineFilled) s.shell.inputLine.clear();
   int16_t pressed = readInputLine(s);
-  s.ws.stepStatus = 0;
+  s.ws.stepStatus = StepStatus::ready;
   dispatchKey(s, pressed);
   endPass(s.ws, s.settings, s.ui, s.shell);
 }
@@ -117,7 +117,7 @@ void runPass(Session& s) {
 // workspace.
 void startUp(Session& s, const char* firstArgument, bool showTitle) {
   applyStartArgument(s.ws, s.settings, s.ui, firstArgument);
-  s.ws.stepStatus = 0;
+  s.ws.stepStatus = StepStatus::ready;
   if (showTitle) showTitleScreen(s.screen.text, s.settings);
   drawFrame(s.screen, s.settings);
 }

@@ -132,7 +132,7 @@ void scrollSideways(ShellScreen& screen, UserInterface& ui, const Workspace& ws,
   while (pressed != key::escape) {
     offset = nextSidewaysOffset(offset, pressed);
     showPanes(screen, ws, shell, offset);
-    pressed = showMessage(ui, ws, 10, "Press <Esc> to quit horizontal scrolling.");
+    pressed = showMessage(ui, ws, MessageId::scrollSideways);
   }
 }
 

@@ -23,8 +23,6 @@ namespace calcorra {
 
 namespace {
 
-constexpr int16_t kCannotOpenPrinter = 570;
-constexpr int16_t kPrinterFailed = 571;
 constexpr char kStopKey = 3;        // Ctrl+C
 constexpr int kChildWaitMs = 20;   // how often an ended command is looked for
 
@@ -189,11 +187,11 @@ void printToPrinter(const Workspace& ws, const Settings& settings, ScreenUi& ui,
     outcome = sendToPrinter(destination, report.str());
   const char* shownName = destination.name.c_str();
   if (outcome == PrintOutcome::cannotOpen)
-    showMessage(ui, ws, kCannotOpenPrinter, "Error: cannot open the printer '%s'.", shownName);
+    showMessage(ui, ws, MessageId::cannotOpenPrinter, shownName);
   else if (outcome == PrintOutcome::failed)
-    showMessage(ui, ws, kPrinterFailed, "Error: printing to '%s' failed.", shownName);
+    showMessage(ui, ws, MessageId::printingFailed, shownName);
   else if (outcome == PrintOutcome::stopped)
-    showMessage(ui, ws, kPrinterFailed, "Error: printing to '%s' was stopped.", shownName);
+    showMessage(ui, ws, MessageId::printingStopped, shownName);
 }
 
 }  // namespace calcorra

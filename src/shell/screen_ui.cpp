@@ -43,9 +43,9 @@ bool ScreenUi::workGoesOn(int done, int total) {
   return paceWork(
       work_, [this] { return pollKey(screen_.text); },
       [&] {
-        std::string text = "Working: " + std::to_string(done) + " of " + std::to_string(total) +
-                           " done. Press Esc to stop.";
-        showOnMessageLine(messageLine(kMessageWorking, int16_t(ws_.currentFormula + 1), text));
+        MessageText working = formatMessage(MessageId::working, done, total);
+        int16_t formulaNumber = int16_t(ws_.currentFormula + 1);
+        showOnMessageLine(messageLine(messageEntry(working.id).number, formulaNumber, working.text));
       });
 }
 

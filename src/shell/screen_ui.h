@@ -67,7 +67,4 @@ class ScreenUi : public UserInterface {
   SolveTrace lastSolve_;
 };
 
-// The message that shows the progress of long work.
-inline constexpr int16_t kMessageWorking = 505;
-
 }  // namespace calcorra

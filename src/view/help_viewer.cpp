@@ -21,7 +21,7 @@ void showHelpViewer(TextScreen& screen, const Settings& settings, UserInterface&
                     const Workspace& ws) {
   std::unique_ptr<std::FILE, FileCloser> file(openHelpFile());
   if (!file) {
-    showMessage(ui, ws, 555, "Error: CALCORRA.HLP file not found.");
+    showMessage(ui, ws, MessageId::helpFileNotFound);
     return;
   }
   TextWindow window = newWindow(24, 74, 0, 3);

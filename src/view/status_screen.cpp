@@ -9,7 +9,6 @@ namespace calcorra {
 
 namespace {
 
-constexpr int16_t kStatusMessage = 500;
 
 struct ColourLine {
   const char* format;
@@ -57,7 +56,7 @@ std::array<std::string, kStatusLines> statusLines(const Settings& settings) {
 
 void showStatusScreen(const Settings& settings, UserInterface& ui, const Workspace& ws) {
   for (const std::string& line : statusLines(settings))
-    showMessage(ui, ws, kStatusMessage, "%s", line.c_str());
+    showMessage(ui, ws, MessageId::statusLine, line);
 }
 
 }  // namespace calcorra

@@ -29,10 +29,10 @@ TEST(History, RemembersEveryLineAndPutsOneBackOnTheInputLine) {
   EXPECT_EQ(s->host.shown.back(), "History\n   1  x = 3\n   2  #\n   3  fix 2\n   4  :nope\n   5  :hist");
   s->enter(":hist 1");
   EXPECT_EQ(s->shell.inputLine, "x = 3");
-  EXPECT_EQ(s->ws.stepStatus, 2);  // as copy leaves it: the cursor at the end
+  EXPECT_EQ(s->ws.stepStatus, StepStatus::lineFilled);  // as copy leaves it: the cursor at the end
   s->enter(":hist 99");
   EXPECT_EQ(s->ui.messages.back().text, "No line 99 in the history.");
-  EXPECT_EQ(s->ws.stepStatus, 1);
+  EXPECT_EQ(s->ws.stepStatus, StepStatus::failed);
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST(Plot, RefusalsNameWhatIsWrongAndKeepTheLine) {
     EXPECT_EQ(s.ui.messages[0].number, c.number) << c.line;
     EXPECT_EQ(s.ui.messages[0].text, c.text) << c.line;
     EXPECT_LE(s.ui.messages[0].text.size(), 53u) << c.line;  // what the message line shows whole
-    EXPECT_EQ(s.ws.stepStatus, 1) << c.line;
+    EXPECT_EQ(s.ws.stepStatus, StepStatus::failed) << c.line;
     EXPECT_TRUE(s.ui.graphs.empty()) << c.line;
   }
 }
@@ -172,7 +172,7 @@ TEST(Plot, FullFunctionTable) {
   expectSameFrames(s.framesOf({}, ":plot g1(x) 0 1"), graphed, "g1");
   s.ui.messages.clear();
   s.enter(":plot g0(x) 0 1");
-  EXPECT_EQ(s.ui.numbers(), std::vector<int>{colon_message::plotNoFreeSlot});
+  EXPECT_EQ(s.ui.numbers(), std::vector<int>{612});
 }
 
 }  // namespace

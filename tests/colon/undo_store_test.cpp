@@ -75,10 +75,10 @@ TEST(Undo, StepsGoBackInOrderAndForwardUntilANewChange) {
   EXPECT_EQ(s->ws.variables[0].value, 2);
   s->enter("b = 9");  // a new change drops what could be redone
   s->enter(":redo");
-  EXPECT_EQ(s->ui.numbers(), std::vector<int>{colon_message::nothingToRedo});
+  EXPECT_EQ(s->ui.numbers(), std::vector<int>{602});
   s->enterLines({":undo", ":undo", ":undo", ":undo"});
   EXPECT_EQ(s->ws.lastFormula, -1);
-  EXPECT_EQ(s->ui.numbers(), (std::vector<int>{colon_message::nothingToRedo, colon_message::nothingToUndo}));
+  EXPECT_EQ(s->ui.numbers(), (std::vector<int>{602, 601}));
 }
 
 TEST(Undo, LinesThatChangeNothingAreNoSteps) {
@@ -96,7 +96,7 @@ TEST(Undo, KeepsTheLast100Steps) {
   EXPECT_EQ(s->ws.variables[0].value, 5);
   EXPECT_TRUE(s->ui.messages.empty());
   s->enter(":undo");
-  EXPECT_EQ(s->ui.numbers(), std::vector<int>{colon_message::nothingToUndo});
+  EXPECT_EQ(s->ui.numbers(), std::vector<int>{601});
 }
 
 TEST(Undo, ItsMemoryIsNotChargedToTheWorkspace) {

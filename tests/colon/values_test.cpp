@@ -92,7 +92,7 @@ TEST(Export, TheWorkspaceAsRowsWrittenInPlace) {
             "variable,w,0,\r\n");
   s->enter(":export " + (dir / "missing" / "w.csv").string());
   EXPECT_EQ(s->ui.numbers(), std::vector<int>{510});
-  EXPECT_EQ(s->ws.stepStatus, 1);
+  EXPECT_EQ(s->ws.stepStatus, StepStatus::failed);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no file left behind
   fs::remove_all(dir);
 }

@@ -115,7 +115,7 @@ TEST(Evaluator, RulesThatFitAgainBeforeAStep) {
 TEST(Evaluator, InternalCallsCheckTheirArgumentCount) {
   Engine e;
   EXPECT_EQ(e.reduce("sin(1,2)"), "internal ( 1 , 2 )");
-  EXPECT_EQ(e.ws.stepStatus, 1);
+  EXPECT_EQ(e.ws.stepStatus, StepStatus::failed);
   ASSERT_EQ(e.ui.messages.size(), 1u);
   EXPECT_EQ(e.ui.messages[0].number, 100);
   EXPECT_EQ(e.ui.messages[0].text, "Error: Function 'sin' requires 1 variable(s).");
@@ -221,7 +221,7 @@ TEST(Evaluator, FailingCustomCallsBecomeErrorValues) {
   ASSERT_EQ(e.ui.messages.size(), 1u);
   EXPECT_EQ(e.ui.messages[0].number, 110);
   EXPECT_EQ(e.ui.messages[0].text, "Evaluation halted: custom function 'g' not resolved.");
-  EXPECT_EQ(e.ws.stepStatus, 0);
+  EXPECT_EQ(e.ws.stepStatus, StepStatus::ready);
 
   e.enter("e(x) =");
   EXPECT_EQ(e.reduce("e(1)"), "!");
@@ -289,7 +289,7 @@ TEST(Evaluator, SolveMarkersInTheWrongPlace) {
   EXPECT_EQ(e.reduce("m({1, 2}, {3, 4})"), "m ( { 1 , 2 } , { 3 , 4 } )");
   EXPECT_EQ(e.ui.messages.back().number, 80);
   EXPECT_EQ(e.ui.messages.back().text, "Error: function may be solved for only one variable.");
-  EXPECT_EQ(e.ws.stepStatus, 1);
+  EXPECT_EQ(e.ws.stepStatus, StepStatus::failed);
 
   e.ui.messages.clear();
   EXPECT_EQ(e.reduce("sin({0.5, 0})"), "internal ( { 0.5 , 0 } )");

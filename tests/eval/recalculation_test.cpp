@@ -67,7 +67,7 @@ TEST(Recalculation, StructuralFailureDropsTheNewFormula) {
   Engine e;
   e.enter("sin(1,2)");
   EXPECT_EQ(e.ws.lastFormula, -1);
-  EXPECT_EQ(e.ws.stepStatus, 1);
+  EXPECT_EQ(e.ws.stepStatus, StepStatus::failed);
   EXPECT_EQ(e.ui.numbers(), (std::vector<int>{100}));
   EXPECT_EQ(e.ws.memory.inUse, 0);
 }
@@ -131,7 +131,7 @@ TEST(Recalculation, StopsWhereTheUserInterfaceSays) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(e.ws.formulas[i].resultText, c.texts[i]) << c.stopAfter << " " << i;
     EXPECT_EQ(variable(e, "z").known, c.stopAfter < 0 || c.stopAfter >= 2) << c.stopAfter;
     EXPECT_EQ(e.ui.worksEnded, worksEnded + 1) << c.stopAfter;
-    EXPECT_EQ(e.ws.stepStatus, 0) << c.stopAfter;
+    EXPECT_EQ(e.ws.stepStatus, StepStatus::ready) << c.stopAfter;
     if (c.stopAfter < 0) {  // asked before each formula: its index of the formula count
       EXPECT_EQ(e.ui.steps, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}}));
     }

@@ -110,14 +110,12 @@ bool callCustom(Context& c, int16_t slot, const double* args, Token* work, doubl
   const CustomFunction& function = c.ws.functions[slot];
   if (c.halted) return false;
   if (c.depth >= kDepthBound) {
-    showMessage(c.ui, c.ws, 115, "Evaluation halted: custom function '%s' nested more than %d deep.",
-                function.name.c_str(), kDepthBound);
+    showMessage(c.ui, c.ws, MessageId::nestedTooDeep, function.name, kDepthBound);
     c.halted = true;
     return false;
   }
   if (++c.calls > kCallBound) {
-    showMessage(c.ui, c.ws, 116, "Evaluation halted: more than %lld custom function calls.",
-                static_cast<long long>(kCallBound));
+    showMessage(c.ui, c.ws, MessageId::tooManyCalls, static_cast<long long>(kCallBound));
     c.halted = true;
     return false;
   }
@@ -142,14 +140,14 @@ bool solve(Context& c, int16_t slot, double* args, int marker, double target, do
     double y0 = 0.0, y1 = 0.0;
     args[marker] = x;
     if (!callCustom(c, slot, args, work.data(), y0)) {
-      if (!c.halted) showMessage(c.ui, c.ws, 130, "Evaluation halted: custom function '%s' error.", name.c_str());
+      if (!c.halted) showMessage(c.ui, c.ws, MessageId::solveNoValue, name);
       return false;
     }
     double xh = x != 0.0 ? x * (1 + difference) : difference;
     double h = x != 0.0 ? x * difference : difference;
     args[marker] = xh;
     if (!callCustom(c, slot, args, work.data(), y1)) {
-      if (!c.halted) showMessage(c.ui, c.ws, 140, "Evaluation halted: custom function '%s' error.", name.c_str());
+      if (!c.halted) showMessage(c.ui, c.ws, MessageId::solveNoNearbyValue, name);
       return false;
     }
     step = ((target - y0) * h) / (y1 - y0);
@@ -158,15 +156,14 @@ bool solve(Context& c, int16_t slot, double* args, int marker, double target, do
         result = x;
         return true;
       }
-      showMessage(c.ui, c.ws, 145, "Evaluation halted: custom function '%s' is flat; no solution found.",
-                  name.c_str());
+      showMessage(c.ui, c.ws, MessageId::solveFlat, name);
       return false;
     }
     x = x + step;
     count = count + 1;
   } while (std::fabs(step) > difference && count < c.settings.iterations);
   if (count == c.settings.iterations) {
-    showMessage(c.ui, c.ws, 150, "Iteration limit reached for '%s'.", name.c_str());
+    showMessage(c.ui, c.ws, MessageId::iterationLimit, name);
     return false;
   }
   result = x;
@@ -192,8 +189,8 @@ CallOutcome callAt(Context& c, Token* tokens, int16_t& count, int i) {
       } else if (p + 4 < count && tokens[p].kind == '{' && isValue(tokens[p + 1]) && tokens[p + 2].kind == ',' &&
                  isValue(tokens[p + 3]) && tokens[p + 4].kind == '}') {
         if (marker >= 0) {
-          showMessage(c.ui, c.ws, 80, "Error: function may be solved for only one variable.");
-          c.ws.stepStatus = 1;
+          showMessage(c.ui, c.ws, MessageId::solveOneVariableOnly);
+          c.ws.stepStatus = StepStatus::failed;
           return CallOutcome::ended;
         }
         marker = arguments;
@@ -225,15 +222,14 @@ CallOutcome callAt(Context& c, Token* tokens, int16_t& count, int i) {
       const InternalFunction& function = kInternalFunctions[position];
       int arity = function.arity - '0';
       if (arguments != arity) {
-        showMessage(c.ui, c.ws, 100, "Error: Function '%s' requires %d variable(s).",
-                    std::string(function.name).c_str(), arity);
-        c.ws.stepStatus = 1;
+        showMessage(c.ui, c.ws, MessageId::internalArgumentCount, std::string(function.name), arity);
+        c.ws.stepStatus = StepStatus::failed;
         return CallOutcome::ended;
       }
       if (marker >= 0) {
-        showMessage(c.ui, c.ws, 120, "Error: cannot solve internal function directly.");
-        showMessage(c.ui, c.ws, 120, "Suggestion: solve a custom function which calls it.");
-        c.ws.stepStatus = 1;
+        showMessage(c.ui, c.ws, MessageId::cannotSolveInternal);
+        showMessage(c.ui, c.ws, MessageId::solveSuggestion);
+        c.ws.stepStatus = StepStatus::failed;
         return CallOutcome::ended;
       }
       bool failed = false;
@@ -245,9 +241,8 @@ CallOutcome callAt(Context& c, Token* tokens, int16_t& count, int i) {
   } else {
     const CustomFunction& function = c.ws.functions[index];
     if (arguments != function.parameterCount) {
-      showMessage(c.ui, c.ws, 90, "Error: Function '%s' requires %d variable(s).", function.name.c_str(),
-                  int(function.parameterCount));
-      c.ws.stepStatus = 1;
+      showMessage(c.ui, c.ws, MessageId::customArgumentCount, function.name, function.parameterCount);
+      c.ws.stepStatus = StepStatus::failed;
       return CallOutcome::ended;
     }
     double value = 0.0;
@@ -258,8 +253,7 @@ CallOutcome callAt(Context& c, Token* tokens, int16_t& count, int i) {
       std::array<Token, kMaxTokens> work;
       made = callCustom(c, index, values.data(), work.data(), value);
       if (!made && !c.halted)
-        showMessage(c.ui, c.ws, 110, "Evaluation halted: custom function '%s' not resolved.",
-                    function.name.c_str());
+        showMessage(c.ui, c.ws, MessageId::customNotResolved, function.name);
     }
     result = made ? Token::makeNumber(value) : errorValue();
   }
@@ -376,19 +370,19 @@ bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui,
 }
 
 void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui) {
-  if (ws.stepStatus == 3) {
+  if (ws.stepStatus == StepStatus::outOfResources) {
     dropNewestFormula(ws);
-    ws.stepStatus = 1;
+    ws.stepStatus = StepStatus::failed;
     return;
   }
-  if (ws.stepStatus != 0 || ws.lastFormula < 0) return;
+  if (ws.stepStatus != StepStatus::ready || ws.lastFormula < 0) return;
   int16_t index = ws.lastFormula;
   const Formula& formula = ws.formulas[index];
   if (formula.varRefs != kConstantFormula && formula.varRefs != kAssignmentFormula) return;
   bool assignment = formula.varRefs == kAssignmentFormula;
   if (reference::evaluateFormula(ws, settings, ui, index) && assignment)
     if (Variable* variable = definedVariable(ws, formula)) assign(ws, *variable, ws.lastResult);
-  if ((assignment && formula.tokens.size() == 1) || ws.stepStatus != 0) {
+  if ((assignment && formula.tokens.size() == 1) || ws.stepStatus != StepStatus::ready) {
     dropNewestFormula(ws);
     return;
   }
@@ -629,13 +623,13 @@ const Implementation kReference{reference::evaluate, referenceBody, reference::h
 // nothing, the same on both sides), else the definitions step and the entry
 // handling; then the recalculation.
 void enterLine(Side& side, const Implementation& implementation, const std::string& line) {
-  side.ws.stepStatus = 0;
+  side.ws.stepStatus = StepStatus::ready;
   side.shell.inputLine = line;
   if (!runCommand(side.ws, side.settings, side.ui, side.shell)) {
     defineLine(side.ws, side.ui, line);
     implementation.handleEntry(side.ws, side.settings, side.ui);
   }
-  if (side.ws.stepStatus == 0) implementation.recalculate(side.ws, side.settings, side.ui);
+  if (side.ws.stepStatus == StepStatus::ready) implementation.recalculate(side.ws, side.settings, side.ui);
 }
 
 // ---- comparison ----
@@ -685,7 +679,7 @@ std::string difference(const Side& ours, const Side& theirs) {
   if (describeMessages(ours.ui) != describeMessages(theirs.ui))
     return differ("messages", describeMessages(ours.ui), describeMessages(theirs.ui));
   if (a.stepStatus != b.stepStatus)
-    return differ("stepStatus", std::to_string(a.stepStatus), std::to_string(b.stepStatus));
+    return differ("stepStatus", std::to_string(int(a.stepStatus)), std::to_string(int(b.stepStatus)));
   if (a.remainingTokens != b.remainingTokens)
     return differ("remainingTokens", std::to_string(a.remainingTokens), std::to_string(b.remainingTokens));
   int remaining = std::clamp<int>(a.remainingTokens, 0, kMaxTokens);

@@ -41,7 +41,7 @@ bool evaluateBody(Workspace& ws, const Settings& settings, UserInterface& ui, in
 bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index);
 
 // What happens after the definitions step, and at the end of a main-loop
-// pass that leaves stepStatus at 0.
+// pass that leaves stepStatus ready.
 void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui);
 void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui);
 

@@ -11,15 +11,15 @@ namespace {
 using testing::Engine;
 
 // Defines "line" alone (no evaluation) and returns stepStatus.
-int define(Engine& e, std::string_view line) {
-  e.ws.stepStatus = 0;
+StepStatus define(Engine& e, std::string_view line) {
+  e.ws.stepStatus = StepStatus::ready;
   defineLine(e.ws, e.ui, line);
   return e.ws.stepStatus;
 }
 
 TEST(Definitions, FormulaClassesAndVariables) {
   Engine e;
-  EXPECT_EQ(define(e, "y = 2*x + 1"), 0);
+  EXPECT_EQ(define(e, "y = 2*x + 1"), StepStatus::ready);
   const Formula& dependent = e.ws.formulas[0];
   EXPECT_EQ(dependent.varRefs, 1);
   EXPECT_EQ(dependent.dependentVar, 0);  // y was created first, then x
@@ -44,7 +44,7 @@ TEST(Definitions, FormulaClassesAndVariables) {
       {"a = b + b", 2, true, 3},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(define(e, c.line), 0) << c.line;
+    ASSERT_EQ(define(e, c.line), StepStatus::ready) << c.line;
     const Formula& formula = e.ws.formulas[e.ws.lastFormula];
     EXPECT_EQ(formula.varRefs, c.varRefs) << c.line;
     EXPECT_EQ(formula.dependentVar >= 0, c.dependent) << c.line;
@@ -55,7 +55,7 @@ TEST(Definitions, FormulaClassesAndVariables) {
 
 TEST(Definitions, CustomFunctions) {
   Engine e;
-  ASSERT_EQ(define(e, "f(x, y) = x*y + sin(x)"), 5);
+  ASSERT_EQ(define(e, "f(x, y) = x*y + sin(x)"), StepStatus::functionDefined);
   const CustomFunction& f = e.ws.functions[0];
   EXPECT_EQ(f.name, "f");
   EXPECT_EQ(f.parameterCount, 2);
@@ -70,43 +70,43 @@ TEST(Definitions, CustomFunctions) {
   EXPECT_EQ(e.ws.functionCount, 1);
   EXPECT_EQ(e.ws.variableCount, 0);
 
-  EXPECT_EQ(define(e, "g() = 4"), 5);
+  EXPECT_EQ(define(e, "g() = 4"), StepStatus::functionDefined);
   EXPECT_EQ(e.ws.functions[1].parameterCount, 0);
-  EXPECT_EQ(define(e, "h(x) ="), 5);
+  EXPECT_EQ(define(e, "h(x) ="), StepStatus::functionDefined);
   EXPECT_TRUE(e.ws.functions[2].body.empty());
-  EXPECT_EQ(define(e, "k(x,) = x"), 5);
+  EXPECT_EQ(define(e, "k(x,) = x"), StepStatus::functionDefined);
   EXPECT_EQ(e.ws.functions[3].parameterCount, 1);
-  EXPECT_EQ(define(e, "m(x) 7 = x"), 5);
+  EXPECT_EQ(define(e, "m(x) 7 = x"), StepStatus::functionDefined);
   EXPECT_EQ(e.ws.functions[4].body.size(), 1u);
-  EXPECT_EQ(define(e, "n(x) = 1 = x"), 5);
+  EXPECT_EQ(define(e, "n(x) = 1 = x"), StepStatus::functionDefined);
   ASSERT_EQ(e.ws.functions[5].body.size(), 1u);
   EXPECT_EQ(e.ws.functions[5].body[0].kind, 's');
-  EXPECT_EQ(define(e, "abcdefghijkl(longparameter1) = longparameter"), 5);
+  EXPECT_EQ(define(e, "abcdefghijkl(longparameter1) = longparameter"), StepStatus::functionDefined);
   EXPECT_EQ(e.ws.functions[6].name, "abcdefghij");
-  EXPECT_EQ(define(e, "q = f(1, 2)"), 0);
+  EXPECT_EQ(define(e, "q = f(1, 2)"), StepStatus::ready);
   EXPECT_EQ(e.ws.formulas[0].tokens[0].index(), 0);  // the call is bound to slot 0
 }
 
 struct Refusal {
   const char* line;
-  int status;
+  StepStatus status;
   int message;
   const char* text;
 };
 
 TEST(Definitions, Refusals) {
   const Refusal cases[] = {
-      {"f(x) = x + y", 1, 240, "Error: function variable 'y' not declared"},
-      {"f(x+1) = 2", 1, 230, "Input error: function format error."},
-      {"f(a,b,c,d,e,g,h,i,j,k,l) = 1", 1, 230, "Input error: function format error."},
-      {"g(2)", 1, 180, "Error: function 'g' not found."},
-      {"x + 1 = 3", 1, 260, "Input error: equal sign placement."},
-      {"= 3", 1, 260, "Input error: equal sign placement."},
-      {"a = b = c", 1, 260, "Input error: equal sign placement."},
+      {"f(x) = x + y", StepStatus::failed, 240, "Error: function variable 'y' not declared"},
+      {"f(x+1) = 2", StepStatus::failed, 230, "Input error: function format error."},
+      {"f(a,b,c,d,e,g,h,i,j,k,l) = 1", StepStatus::failed, 230, "Input error: function format error."},
+      {"g(2)", StepStatus::failed, 180, "Error: function 'g' not found."},
+      {"x + 1 = 3", StepStatus::failed, 260, "Input error: equal sign placement."},
+      {"= 3", StepStatus::failed, 260, "Input error: equal sign placement."},
+      {"a = b = c", StepStatus::failed, 260, "Input error: equal sign placement."},
       // The name of an internal function cannot be defined, whatever the list.
-      {"sin(x) = x^2", 1, 235, "Input error: 'sin' is an internal function."},
-      {"inorm(x+1) = 2", 1, 235, "Input error: 'inorm' is an internal function."},
-      {"2+", 0, -1, ""},  // a formula that will not reduce is still a formula
+      {"sin(x) = x^2", StepStatus::failed, 235, "Input error: 'sin' is an internal function."},
+      {"inorm(x+1) = 2", StepStatus::failed, 235, "Input error: 'inorm' is an internal function."},
+      {"2+", StepStatus::ready, -1, ""},  // a formula that will not reduce is still a formula
   };
   for (const Refusal& c : cases) {
     Engine e;
@@ -122,20 +122,20 @@ TEST(Definitions, Refusals) {
 
 TEST(Definitions, ReplacingAFunctionAsksFirst) {
   Engine e;
-  ASSERT_EQ(define(e, "f(x) = x"), 5);
+  ASSERT_EQ(define(e, "f(x) = x"), StepStatus::functionDefined);
   e.ui.keys = {'Y'};  // only a lower-case y replaces
-  EXPECT_EQ(define(e, "f(x) = 2*x"), 1);
+  EXPECT_EQ(define(e, "f(x) = 2*x"), StepStatus::failed);
   EXPECT_EQ(e.ui.messages.back().number, 190);
   EXPECT_EQ(e.ui.messages.back().text, "Function 'f' exists.  Replace (y or n)?");
   EXPECT_EQ(e.ws.functions[0].sourceText, "f(x) = x");
 
   e.ui.keys = {'y'};
-  EXPECT_EQ(define(e, "f(x+1) = 2"), 1);  // asked, then refused: the old one stays
+  EXPECT_EQ(define(e, "f(x+1) = 2"), StepStatus::failed);  // asked, then refused: the old one stays
   EXPECT_EQ(e.ui.numbers(), (std::vector<int>{190, 190, 230}));
   EXPECT_EQ(e.ws.functions[0].sourceText, "f(x) = x");
 
   e.ui.keys = {'y'};
-  EXPECT_EQ(define(e, "f(x) = f(x) + 1"), 5);  // a function may now call itself
+  EXPECT_EQ(define(e, "f(x) = f(x) + 1"), StepStatus::functionDefined);  // a function may now call itself
   EXPECT_EQ(e.ws.functions[0].sourceText, "f(x) = f(x) + 1");
   EXPECT_EQ(e.ws.functions[0].body[0].index(), 0);
   EXPECT_EQ(e.ws.functionCount, 1);
@@ -145,14 +145,14 @@ TEST(Definitions, VariableTableFullDropsTheFormulaSlot) {
   Engine e;
   for (int i = 0; i < 199; ++i) e.ws.variables[i].name = "v" + std::to_string(i);
   e.ws.variableCount = 199;
-  EXPECT_EQ(define(e, "a + b + c"), 3);
+  EXPECT_EQ(define(e, "a + b + c"), StepStatus::outOfResources);
   EXPECT_EQ(e.ui.messages.back().number, 200);
   EXPECT_EQ(e.ui.messages.back().text, "Error: maximum number of variables exceeded");
   EXPECT_EQ(e.ws.variables[199].name, "a");  // the first new one stays
   EXPECT_EQ(e.ws.lastFormula, 0);          // the slot is taken; the entry handling drops it
   handleEntry(e.ws, e.settings, e.ui, formatResult);
   EXPECT_EQ(e.ws.lastFormula, -1);
-  EXPECT_EQ(e.ws.stepStatus, 1);
+  EXPECT_EQ(e.ws.stepStatus, StepStatus::failed);
   EXPECT_EQ(e.ws.memory.inUse, 0);
 }
 
@@ -160,13 +160,13 @@ TEST(Definitions, TablesFull) {
   Engine e;
   for (int i = 0; i < kTableSlots; ++i) e.enter("f" + std::to_string(i) + "() = " + std::to_string(i));
   EXPECT_EQ(e.ws.functionCount, 200);
-  EXPECT_EQ(define(e, "g(x) = x"), 1);
+  EXPECT_EQ(define(e, "g(x) = x"), StepStatus::failed);
   EXPECT_EQ(e.ui.messages.back().number, 220);
   EXPECT_EQ(e.ui.messages.back().text, "Error: maximum number of functions reached.");
 
   for (int i = 0; i < kTableSlots; ++i) e.enter(std::to_string(i));
   EXPECT_EQ(e.ws.lastFormula, 199);
-  EXPECT_EQ(define(e, "1+1"), 1);
+  EXPECT_EQ(define(e, "1+1"), StepStatus::failed);
   EXPECT_EQ(e.ui.messages.back().number, 205);
   EXPECT_EQ(e.ws.lastFormula, 199);
 }
@@ -174,13 +174,13 @@ TEST(Definitions, TablesFull) {
 TEST(Definitions, OutOfMemory) {
   Engine e;
   e.ws.memory.limit = 20;  // the text "x+1" fits, its 3 tokens (36 bytes) do not
-  EXPECT_EQ(define(e, "y+1"), 3);
+  EXPECT_EQ(define(e, "y+1"), StepStatus::outOfResources);
   EXPECT_EQ(e.ui.messages.back().number, 210);
   EXPECT_EQ(e.ui.messages.back().text, "Error: out of memory for equation.");
   handleEntry(e.ws, e.settings, e.ui, formatResult);
   EXPECT_EQ(e.ws.memory.inUse, 0);
 
-  EXPECT_EQ(define(e, "f(x) = x+1"), 1);
+  EXPECT_EQ(define(e, "f(x) = x+1"), StepStatus::failed);
   EXPECT_EQ(e.ui.messages.back().number, 250);
   EXPECT_EQ(e.ui.messages.back().text, "Error: out of memory for function.");
   EXPECT_EQ(e.ws.functionCount, 0);

@@ -92,7 +92,7 @@ TEST(Tokenizer, ZeroByteAndNonAsciiBytesAreUnknownSymbols) {
   EXPECT_EQ(tokenText(ws, ui, "x\xc3\xa9"), "fail:160");
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[0].text, "Input error: unknown symbol(s).");
-  EXPECT_EQ(ws.stepStatus, 1);
+  EXPECT_EQ(ws.stepStatus, StepStatus::failed);
 }
 
 TEST(Tokenizer, FailureShowsTheMessageText) {

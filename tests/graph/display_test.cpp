@@ -149,7 +149,7 @@ struct Batch {
   Batch() { e.enter("f(x)=x*x"); }
   void graph(std::deque<int16_t> keys = {}) {
     e.ui.keys = std::move(keys);
-    e.ws.stepStatus = 0;  // as the main loop leaves it for a command
+    e.ws.stepStatus = StepStatus::ready;  // as the main loop leaves it for a command
     runGraph(session, e.ws, e.settings, e.ui, pngFramesDisplay, 0, -2, 2, autoBound, autoBound);
   }
 };
@@ -208,7 +208,7 @@ TEST(RunGraph, RefusalsAndUnwritableFiles) {
     ASSERT_EQ(batch.e.ui.messages.size(), 1u) << c.number;
     EXPECT_EQ(batch.e.ui.messages[0].number, c.number);
     EXPECT_EQ(batch.e.ui.messages[0].text, c.text);
-    EXPECT_EQ(batch.e.ws.stepStatus, 0);
+    EXPECT_EQ(batch.e.ws.stepStatus, StepStatus::ready);
   }
   EXPECT_FALSE(std::filesystem::exists("/tmp/never-001.png"));
 }

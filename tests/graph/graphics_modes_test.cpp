@@ -122,8 +122,6 @@ TEST(Screen, MonochromeDisplayCardRefusesEveryMode) {
     EXPECT_EQ(g.refusal, GraphicsRefusal::monochromeCard) << m;
     EXPECT_EQ(g.layout, PixelLayout::none) << m;
   }
-  EXPECT_EQ(refusalText(GraphicsRefusal::monochromeCard), "Sorry, no graphics on a Monchrome Display Card");
-  EXPECT_EQ(refusalText(GraphicsRefusal::noGraphicsMode), "Sorry, you must set graphics mode with SCREEN()");
 }
 
 TEST(Screen, DetectionFlagsAndTheEgaBit) {

@@ -214,10 +214,10 @@ TEST(Plotter, StoppedPassShowsThePointsComputed) {
 TEST(Plotter, StructuralFailuresLeaveTheStepStatus) {
   Graph graph("g(x)=x");
   graph.e.enter("f(x)=g(x,x)");  // message 90 at every point
-  graph.e.ws.stepStatus = 0;
+  graph.e.ws.stepStatus = StepStatus::ready;
   size_t messages = graph.e.ui.messages.size();
   plotGraph(graph.g, graph.e.ws, graph.e.settings, graph.display, 1, -1, 1, autoBound, autoBound);
-  EXPECT_EQ(graph.e.ws.stepStatus, 0);
+  EXPECT_EQ(graph.e.ws.stepStatus, StepStatus::ready);
   EXPECT_EQ(graph.e.ui.messages.size(), messages);
   EXPECT_EQ(graph.display.frames.size(), 3u);  // with the notice
 }

@@ -317,7 +317,7 @@ TEST_F(FormatResult, OutOfMemoryLeavesNoResultText) {
   formatResult(small, settings, ui, 0);
   EXPECT_EQ(small.formulas[0].resultText, "");
   EXPECT_EQ(small.memory.inUse, 0);  // the old text was released
-  EXPECT_EQ(small.stepStatus, 1);
+  EXPECT_EQ(small.stepStatus, StepStatus::failed);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].number, 550);
   EXPECT_EQ(ui.messages[0].formulaNumber, 1);

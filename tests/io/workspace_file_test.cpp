@@ -466,7 +466,7 @@ TEST(WorkspaceFileLoad, DamagedFilesAreRefusedAndChangeNothing) {
     RecordingUi ui;
     EXPECT_FALSE(loadWorkspaceBytes(ws, settings, ui, refusal.file(), "bad.dat"));
     EXPECT_EQ(ui.numbers(), std::vector<int>{refusal.message});
-    EXPECT_EQ(ws.stepStatus, 1);
+    EXPECT_EQ(ws.stepStatus, StepStatus::failed);
     EXPECT_EQ(workspaceFileBytes(ws, settings), before);
     EXPECT_EQ(ws.memory.inUse, inUse);
     EXPECT_EQ(ws.memory.baseline, 1234);
@@ -515,7 +515,7 @@ TEST(WorkspaceFileLoad, EveryOutOfMemoryMessage) {
     EXPECT_EQ(ui.messages[0].number, c.message);
     EXPECT_EQ(ui.messages[0].text, c.text);
     EXPECT_EQ(ws.memory.inUse, 2);
-    EXPECT_EQ(ws.stepStatus, 1);
+    EXPECT_EQ(ws.stepStatus, StepStatus::failed);
   }
   Workspace ws(50);
   Settings settings;
@@ -537,7 +537,7 @@ TEST(WorkspaceFileLoad, MissingFileIsReportedAndChangesNothing) {
   EXPECT_FALSE(loadWorkspace(ws, settings, ui, std::string("a\0b", 3)));
   EXPECT_EQ(ui.numbers(), (std::vector<int>{515, 515, 515}));
   EXPECT_EQ(ui.messages[0].text, "Error: file not found");
-  EXPECT_EQ(ws.stepStatus, 1);
+  EXPECT_EQ(ws.stepStatus, StepStatus::failed);
   EXPECT_EQ(workspaceFileBytes(ws, settings), before);
 }
 
@@ -584,9 +584,9 @@ TEST(WorkspaceFileSave, FailedSavesReport510) {
   RecordingUi ui;
   for (const std::string& name : {dir.file("sub"), dir.file("nowhere/x.dat"), std::string(), dir.file("sub/")}) {
     SCOPED_TRACE(name);
-    ws.stepStatus = 0;
+    ws.stepStatus = StepStatus::ready;
     EXPECT_FALSE(saveWorkspace(ws, Settings{}, ui, name));
-    EXPECT_EQ(ws.stepStatus, 1);
+    EXPECT_EQ(ws.stepStatus, StepStatus::failed);
   }
   EXPECT_EQ(ui.numbers(), (std::vector<int>{510, 510, 510, 510}));
   EXPECT_EQ(ui.messages[0].text, "Error: file not found");
@@ -610,7 +610,7 @@ TEST(WorkspaceFileSave, WriteFailureKeepsThePreviousFile) {
     fillSmallWorkspace(ws);
     RecordingUi ui;
     bool saved = saveWorkspace(ws, Settings{}, ui, name);
-    _exit(!saved && ui.numbers() == std::vector<int>{510} && ws.stepStatus == 1 ? 0 : 1);
+    _exit(!saved && ui.numbers() == std::vector<int>{510} && ws.stepStatus == StepStatus::failed ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);

@@ -49,9 +49,9 @@ class Commands : public ::testing::Test {
   ScreenUi ui;
   ShellState shell;
 
-  // Runs "line" as the main loop does: stepStatus 0 first.
+  // Runs "line" as the main loop does: stepStatus ready first.
   bool run(std::string_view line) {
-    ws.stepStatus = 0;
+    ws.stepStatus = StepStatus::ready;
     shell.inputLine = line;
     return runCommand(ws, settings, ui, shell);
   }
@@ -149,7 +149,7 @@ TEST_F(Commands, CopyFillsTheInputLineOrEmptiesIt) {
     shell.inputLine = "old";
     EXPECT_TRUE(run(c.line));
     EXPECT_EQ(shell.inputLine, c.input);
-    EXPECT_EQ(ws.stepStatus, 2);
+    EXPECT_EQ(ws.stepStatus, StepStatus::lineFilled);
   }
 }
 
@@ -172,7 +172,7 @@ TEST_F(Commands, FdelRefusesFunctionsStillCalled) {
   EXPECT_EQ(ws.functionCount, 3);
   EXPECT_EQ(ui.functionFramesDeleted, 1);
   EXPECT_TRUE(ws.functionsChanged);
-  EXPECT_EQ(ws.stepStatus, 0);
+  EXPECT_EQ(ws.stepStatus, StepStatus::ready);
 }
 
 TEST_F(Commands, FdelFreesTheSlotAndItsStorage) {
@@ -218,7 +218,7 @@ TEST_F(Commands, EraseWithNamesReportsEachOneItCannotRemove) {
   EXPECT_EQ(ui.messages[3].text, "No action: 'abcdefghijkl' not found.");
   EXPECT_EQ(ws.variableCount, 2);
   EXPECT_TRUE(ws.variables[1].name.empty());
-  EXPECT_EQ(ws.stepStatus, 0);
+  EXPECT_EQ(ws.stepStatus, StepStatus::ready);
 }
 
 TEST_F(Commands, ClearForgetsValuesExceptDependentVariables) {
@@ -242,7 +242,7 @@ TEST_F(Commands, ClearForgetsValuesExceptDependentVariables) {
   EXPECT_EQ(ui.messages[1].text, "No action: 'q' not found.");
   EXPECT_EQ(ws.variables[x].known, 0);
   EXPECT_EQ(ws.variables[2].known, 1);
-  EXPECT_EQ(ws.stepStatus, 0);
+  EXPECT_EQ(ws.stepStatus, StepStatus::ready);
 }
 
 // ---- settings ----
@@ -270,7 +270,7 @@ TEST_F(Commands, SettingWordsReadTheirArgumentAtTheirColumn) {
     settings = Settings{};
     EXPECT_TRUE(run(c.line));
     EXPECT_EQ(settings.*c.field, c.expected);
-    EXPECT_EQ(ws.stepStatus, 0);
+    EXPECT_EQ(ws.stepStatus, StepStatus::ready);
   }
   EXPECT_TRUE(ui.messages.empty());
 }
@@ -332,7 +332,7 @@ TEST_F(Commands, GraphRefusalsLeaveStepStatusAtZero) {
     ui.messages.clear();
     EXPECT_TRUE(run(c.line));
     EXPECT_EQ(ui.numbers(), std::vector<int>{c.message});
-    EXPECT_EQ(ws.stepStatus, 0);
+    EXPECT_EQ(ws.stepStatus, StepStatus::ready);
   }
   EXPECT_TRUE(ui.plots.empty());
 }
@@ -408,7 +408,7 @@ TEST_F(FileCommands, QuitWhoseSaveFailsStaysInTheProgram) {
   std::ofstream("calcorra.dat/keep") << "x";
   EXPECT_TRUE(run("quit"));
   EXPECT_FALSE(shell.exitRequested);
-  EXPECT_EQ(ws.stepStatus, 1);
+  EXPECT_EQ(ws.stepStatus, StepStatus::failed);
   EXPECT_EQ(ui.numbers(), std::vector<int>{510});
   EXPECT_TRUE(run("nosave"));
   EXPECT_TRUE(shell.exitRequested);
@@ -433,7 +433,7 @@ TEST_F(FileCommands, SaveAndGetTakeTheRestOfTheLineAsTheName) {
   EXPECT_EQ(settings.clrformb, 2);
   EXPECT_EQ(ui.framesDrawn, 1);
   EXPECT_TRUE(ws.functionsChanged && ws.variablesChanged);
-  EXPECT_EQ(ws.stepStatus, 0);
+  EXPECT_EQ(ws.stepStatus, StepStatus::ready);
   EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -441,7 +441,7 @@ TEST_F(FileCommands, FailedGetStillRedrawsTheFrame) {
   addFormula("a = 1");
   EXPECT_TRUE(run("get missing.dat"));
   EXPECT_EQ(ui.numbers(), std::vector<int>{515});
-  EXPECT_EQ(ws.stepStatus, 1);
+  EXPECT_EQ(ws.stepStatus, StepStatus::failed);
   EXPECT_EQ(ui.framesDrawn, 1);
   EXPECT_EQ(formulaSources(), std::vector<std::string>{"a = 1"});
 }

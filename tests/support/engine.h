@@ -31,9 +31,9 @@ struct Engine {
   // Evaluates "expression" as a new formula and returns what is left, as
   // describeTokens writes it; the formula stays in the table.
   std::string reduce(std::string_view expression) {
-    ws.stepStatus = 0;
+    ws.stepStatus = StepStatus::ready;
     defineLine(ws, ui, expression);
-    if (ws.stepStatus != 0) return "<refused>";
+    if (ws.stepStatus != StepStatus::ready) return "<refused>";
     evaluateFormula(ws, settings, ui, ws.lastFormula);
     return remainder();
   }
