@@ -6,8 +6,10 @@
 // operation it does not know) the run gives up and the reduction decides.
 //
 // One loop over an explicit state, as Lua's luaV_execute: each operation is
-// one case of a flat switch, and a custom call whose body has a kept form is
-// carried out in place by pushing a frame, not by a call of its own.
+// one case of a flat switch, and in a formula's run a custom call whose body
+// has a kept form is carried out in place by pushing a frame, not by a call
+// of its own.  Bodies run apart, and programs without custom calls, run the
+// same loop without frames.
 #include "eval/interpreter.h"
 
 #include <array>
@@ -140,31 +142,9 @@ bool keepRootTrace(Evaluation& ev, const Operation& o, double* args, SolveTrace&
 
 // Solves the custom call of "o", whose values at "in" are its arguments
 // with the marker's target and start in the marker's place: true, with the
-// root in "value", unless the solve fails.  A failure is left untraced,
-// since the reduction solves again.
-[[gnu::noinline]] bool solveCall(Evaluation& ev, const Operation& o, const double* in, double& value) {
-  std::array<double, kMaxParameters> args{};
-  int marker = o.marker;
-  for (int a = 0; a < o.arguments && a < kMaxParameters; ++a)
-    args[a] = a < marker ? in[a] : a > marker ? in[a + 1] : 0.0;
-  double target = in[marker], start = in[marker + 1], difference = ev.settings.solvedif;
-  int iterations = ev.settings.iterations;
-  std::optional<SolveTrace> trace;
-  if (ev.ui.solveTrace())
-    trace = startTrace(ev.ws.functions[o.index].name, args.data(), o.arguments, marker, target, start, difference,
-                       iterations);
-  auto valueAt = [&](double x, double& y) {
-    args[marker] = x;
-    return withinCallBounds(ev) && runBody(ev, o.index, args.data(), y);
-  };
-  NewtonResult result = trace ? newtonIteration(target, start, difference, iterations, valueAt, TracedSteps{*trace})
-                              : newtonIteration(target, start, difference, iterations, valueAt);
-  value = result.x;
-  if (result.end != NewtonEnd::root) return false;
-  if (!trace) return true;
-  traceEnd(*trace, result);
-  return keepRootTrace(ev, o, args.data(), *trace, result.x);
-}
+// root in "value", unless the solve fails.  (Defined with the runs of
+// bodies, further on.)
+bool solveCall(Evaluation& ev, const Operation& o, const double* in, double& value);
 
 // The call of "o" with the arguments (and a marker's two numbers) at "in",
 // its value in "value"; false to give up.
@@ -302,11 +282,12 @@ bool runBodyOf(Evaluation& ev, const Operation& o, const double* in, double& val
   push(m, value);
 }
 
-// What a run that follows leading parts keeps: the last part reached, and
-// what the custom calls made at the outer level so far left.
+// What a run that follows leading parts keeps: the last part reached (in
+// the caller's record), and what the custom calls made at the outer level
+// so far left.
 struct PartTracker {
-  LeadingPart part;
-  int64_t callsBefore = 0;
+  LeadingPart& part;
+  int64_t callsBefore;
   int64_t callsMade = 0;
   double lastResult = 0.0;
   bool customCalled = false;
@@ -329,6 +310,14 @@ void noteOuterCall(PartTracker& t, const Evaluation& ev) {
   if (t.customCalled) t.part.lastResult = t.lastResult;
 }
 
+// Notes the custom call "o", carried out in place at the outer level, done
+// with "top" on the stack.  (Apart, so that the loop that leaves bodies
+// keeps none of the tracker in registers.)
+[[gnu::noinline]] void noteOuterCallDone(PartTracker& t, const Evaluation& ev, const Operation& o, double top) {
+  noteOuterCall(t, ev);
+  noteDone(t, o, top);
+}
+
 // Notes why "o" failed, when it was for its variable being unknown.
 void noteFailure(PartTracker& t, const Machine& m, const Operation& o) {
   bool readsVariable = o.operand == Operand::variable || o.operand == Operand::variableAndNumber;
@@ -337,22 +326,33 @@ void noteFailure(PartTracker& t, const Machine& m, const Operation& o) {
 
 // ---- the loop ----
 
+// What a run does beside carrying out its operations: whether it follows
+// the leading parts reached (a formula's run, which may stop part-way), and
+// whether it carries custom calls out in place.  A run that makes its calls
+// apart (a body run apart, and every program without custom calls) needs
+// none of the frames, and its loop keeps more of its state in registers.
+struct RunKind {
+  bool leadingParts;
+  bool callsInPlace;
+};
+inline constexpr RunKind kPlainRun{false, false};
+inline constexpr RunKind kCallingRun{false, true};
+inline constexpr RunKind kPartsRun{true, true};
+
 // Carries out "program" (a body's, with "parameters" for its parameters) up
-// to the first operation that fails; true when every operation was done,
-// the value left then in "result".  With "kLeadingParts", "parts" follows
-// the leading parts reached.
-template <bool kLeadingParts>
-[[gnu::always_inline]] inline bool execute(Evaluation& ev, std::span<const Operation> program,
-                                           const double* parameters, double& result, PartTracker& parts) {
+// to the first operation that fails: done when every operation was, with
+// the value left then.  In a kPartsRun, "parts" follows the leading parts
+// reached (none is needed in the others).
+template <RunKind kKind>
+[[gnu::always_inline]] inline Carried execute(Evaluation& ev, std::span<const Operation> program,
+                                              const double* parameters, PartTracker* parts = nullptr) {
+  static_assert(kKind.callsInPlace || !kKind.leadingParts);
   double values[kStackValues + 1];  // read only once written
   Frame frames[kMaxCallDepth];
   Machine m{values, 0.0, 0, program.data(), program.data() + program.size(), parameters,
             ev.ws, frames, 0};
   constexpr auto key = dispatchKey;
-  if (m.pc == m.end) {  // no operations
-    result = m.top;
-    return true;
-  }
+  if (m.pc == m.end) return {m.top, true};  // no operations
   for (;;) {
     const Operation& o = *m.pc;
     double v;  // a value read on the way, in a register
@@ -427,57 +427,62 @@ template <bool kLeadingParts>
         done = withoutReport(m.top);
         break;
       case key(Code::custom, Operand::none):
-        if (!callFits(ev.ws, o) || !withinCallBounds(ev)) {
-          done = false;
+        if constexpr (kKind.callsInPlace) {
+          if (!callFits(ev.ws, o) || !withinCallBounds(ev)) {
+            done = false;
+            break;
+          }
+          if (enterBody(m, ev, o)) continue;
+          done = callApart(m, ev, o, runBodyOf);  // as counted already
+          if (kKind.leadingParts && done && m.frameCount == 0) noteOuterCall(*parts, ev);
           break;
         }
-        if (enterBody(m, ev, o)) continue;
-        done = callApart(m, ev, o, runBodyOf);  // as counted already
-        if (kLeadingParts && done && m.frameCount == 0) noteOuterCall(parts, ev);
-        break;
+        [[fallthrough]];  // made apart like the other calls
       case key(Code::internal, Operand::none):
       case key(Code::solve, Operand::none):
         done = callApart(m, ev, o, makeCall);
-        if (kLeadingParts && done && o.code != Code::internal && m.frameCount == 0) noteOuterCall(parts, ev);
+        if (kKind.leadingParts && done && o.code != Code::internal && m.frameCount == 0) noteOuterCall(*parts, ev);
         break;
       case kUnknownOperation: done = false; break;
       default: __builtin_unreachable();  // no DispatchKey holds another value
     }
     if (!done) [[unlikely]] {
-      ev.depth -= m.frameCount;  // the bodies carried out in place end with it
-      if constexpr (kLeadingParts) noteFailure(parts, m, o);
-      return false;
+      if constexpr (kKind.callsInPlace) ev.depth -= m.frameCount;  // the bodies carried out in place end with it
+      if constexpr (kKind.leadingParts) noteFailure(*parts, m, o);
+      return {m.top, false};
     }
-    if (kLeadingParts && m.frameCount == 0) noteDone(parts, o, m.top);
+    if (kKind.leadingParts && m.frameCount == 0) noteDone(*parts, o, m.top);
     // The end is tested after each operation, where it costs the fewest
     // jumps; a body carried out in place may end where its caller does.
     if (++m.pc == m.end) [[unlikely]] {
       for (;;) {
-        if (m.frameCount == 0) {
-          result = m.top;
-          return true;
-        }
+        if (!kKind.callsInPlace || m.frameCount == 0) return {m.top, true};
         leaveBody(m, ev);
-        if (kLeadingParts && m.frameCount == 0) {
-          noteOuterCall(parts, ev);
-          noteDone(parts, m.pc[-1], m.top);
-        }
+        if (kKind.leadingParts && m.frameCount == 0) noteOuterCallDone(*parts, ev, m.pc[-1], m.top);
         if (m.pc != m.end) break;
       }
     }
   }
 }
 
-// Carries out the "body" compiled whole with "args", one call deeper.
-// (Inlined into runBody, the solver's way to its values.)
+// A kPlainRun of "program".  (A function of its own, so that its registers
+// all serve the loop; its value comes back in registers.)
+[[gnu::noinline]] Carried runPlain(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
+  return execute<kPlainRun>(ev, program, parameters);
+}
+
+// Carries out the "body" compiled whole with "args", one call deeper,
+// making its calls apart.  (Inlined into runBody, the solver's way to its
+// values.)
 [[gnu::always_inline]] inline bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const double* args,
                                                double& value) {
   ++ev.depth;
-  PartTracker unused;
-  bool done = execute<false>(ev, body, args, value, unused);
+  Carried carried = runPlain(ev, body, args);
   --ev.depth;
-  if (done) leaveAsWhole(ev.ws, value);
-  return done;
+  if (!carried.done) return false;
+  value = carried.value;
+  leaveAsWhole(ev.ws, value);
+  return true;
 }
 
 // runBody for a body whose form is not kept: its room for compiling stays
@@ -491,19 +496,52 @@ template <bool kLeadingParts>
   return compilesWhole(body, count) && runBodyForm(ev, body, args, value);
 }
 
+// solveCall.  The body's kept form is looked up once for the whole solve:
+// the functions do not change while it runs.
+[[gnu::noinline]] bool solveCall(Evaluation& ev, const Operation& o, const double* in, double& value) {
+  std::array<double, kMaxParameters> args{};
+  int marker = o.marker;
+  for (int a = 0; a < o.arguments && a < kMaxParameters; ++a)
+    args[a] = a < marker ? in[a] : a > marker ? in[a + 1] : 0.0;
+  double target = in[marker], start = in[marker + 1], difference = ev.settings.solvedif;
+  int iterations = ev.settings.iterations;
+  std::optional<SolveTrace> trace;
+  if (ev.ui.solveTrace())
+    trace = startTrace(ev.ws.functions[o.index].name, args.data(), o.arguments, marker, target, start, difference,
+                       iterations);
+  const CompiledForm* kept = keptBody(ev.ws, o.index);
+  auto valueAt = [&](double x, double& y) {
+    args[marker] = x;
+    if (!withinCallBounds(ev)) return false;
+    return kept ? runBodyForm(ev, kept->operations, args.data(), y) : runBody(ev, o.index, args.data(), y);
+  };
+  NewtonResult result = trace ? newtonIteration(target, start, difference, iterations, valueAt, TracedSteps{*trace})
+                              : newtonIteration(target, start, difference, iterations, valueAt);
+  value = result.x;
+  if (result.end != NewtonEnd::root) return false;
+  if (!trace) return true;
+  traceEnd(*trace, result);
+  return keepRootTrace(ev, o, args.data(), *trace, result.x);
+}
+
 }  // namespace
 
 bool runWhole(Evaluation& ev, std::span<const Operation> program, const double* parameters, double& value) {
-  PartTracker unused;
-  return execute<false>(ev, program, parameters, value, unused);
+  Carried carried = execute<kCallingRun>(ev, program, parameters);
+  value = carried.value;
+  return carried.done;
+}
+
+Carried runWithoutCalls(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
+  assert(!makesCustomCalls(program));
+  return runPlain(ev, program, parameters);
 }
 
 LeadingPart runToLeadingPart(Evaluation& ev, std::span<const Operation> program) {
-  PartTracker parts;
-  parts.callsBefore = ev.calls;
-  double result;
-  execute<true>(ev, program, nullptr, result, parts);
-  return parts.part;
+  LeadingPart part;
+  PartTracker tracker{part, ev.calls};
+  execute<kPartsRun>(ev, program, nullptr, &tracker);
+  return part;
 }
 
 bool runBody(Evaluation& ev, int16_t slot, const double* args, double& value) {

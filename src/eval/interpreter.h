@@ -29,8 +29,20 @@ struct LeadingPart {
 
 // Carries out "program", compiled from tokens that are one whole expression
 // (compilesWhole; a body's, with "parameters" for its parameters): true,
-// with the value in "value", when every operation was done.
+// with the value in "value", when every operation was done.  Its custom
+// calls are carried out in place where they can be.
 bool runWhole(Evaluation& ev, std::span<const Operation> program, const double* parameters, double& value);
+
+// What a run of a whole expression gave: its value, when every operation
+// was done (it comes back in registers).
+struct Carried {
+  double value = 0.0;
+  bool done = false;
+};
+
+// runWhole for a "program" that makes no custom calls or solves: it
+// changes nothing.
+Carried runWithoutCalls(Evaluation& ev, std::span<const Operation> program, const double* parameters);
 
 // Carries out a formula's "program" up to the first operation that fails;
 // the last leading part it reached.

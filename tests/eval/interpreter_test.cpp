@@ -15,7 +15,8 @@ Operation operation(Code code, Operand operand, double number = 0.0) {
 
 // A pair of code and operand that the compiler never makes, in a form
 // made by hand, makes the interpreter give up, as any doubt does: the
-// reduction then decides.
+// reduction then decides.  Both loops, the one that carries custom calls
+// out in place and the plain one, know the same operations.
 TEST(Interpreter, GivesUpAtAnOperationItDoesNotKnow) {
   Workspace ws(1 << 20);
   Settings settings;
@@ -34,8 +35,11 @@ TEST(Interpreter, GivesUpAtAnOperationItDoesNotKnow) {
     Operation program[] = {operation(Code::push, Operand::number, 2.0), c.second};
     double value = 0.0;
     EXPECT_EQ(runWhole(ev, program, nullptr, value), c.done) << int(c.second.code) << "/" << int(c.second.operand);
+    Carried plain = runWithoutCalls(ev, program, nullptr);
+    EXPECT_EQ(plain.done, c.done) << int(c.second.code) << "/" << int(c.second.operand);
     if (c.done) {
       EXPECT_EQ(value, 3.0);
+      EXPECT_EQ(plain.value, 3.0);
     }
   }
   EXPECT_EQ(ev.depth, 0);
