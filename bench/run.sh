@@ -91,7 +91,7 @@ awk -F, '
     ratio = n ? sprintf("%.2f", median(ratios, n)) : "-"
     spread = n ? sprintf("%.2f-%.2f", ratios[1], ratios[n]) : "-"
     prefix = substr(w, 1, 2)
-    key = (w, peer) in target ? w : prefix  # a workload's own target, else its group's
+    key = (w, peer) in target ? w : prefix  # the target of the workload itself, else of its group
     goal = (key, peer) in target ? sprintf("<= %.1f", target[key, peer]) : "-"
     kind = peer == "" ? "-" : (prefix, peer) in label ? label[prefix, peer] : peer in label ? label[peer] : peer
     printf "| %-18s | %10s | %10s | %-29s | %5s | %-11s | %-6s |\n", w, shown(medianTime(w, "calcorra")),
