@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace calcorra {
 
@@ -18,11 +20,21 @@ inline constexpr size_t kUndoLines = 100;
 // oldest states going first.
 inline constexpr size_t kUndoBytes = 64u << 20;
 
+// One formula's contents in the workspace file (formulaContentsBytes),
+// shared by the snapshots in which the formula is unchanged.
+struct FormulaPart {
+  uint64_t tokenStamp = 0;  // the stamp of the tokens they were made from
+  std::string bytes;
+};
+
 // Everything a line can change: the workspace file's bytes (tables, result
-// texts, marks, settings) and what the file leaves out (the panes, the
-// formula numbered in messages, the memory line's baseline).
+// texts, marks, settings) in the parts that workspace_file.h makes, and what
+// the file leaves out (the panes, the formula numbered in messages, the memory
+// line's baseline).
 struct Snapshot {
-  std::string file;
+  std::string head;
+  std::vector<std::shared_ptr<const FormulaPart>> formulas;
+  std::string tail;
   int16_t paneMode = 3;  // as LoopPlace keeps it
   int16_t formulaBottom = 0;
   int16_t functionTop = 1;
@@ -35,10 +47,13 @@ struct UndoStore {
   std::deque<Snapshot> undo;  // oldest first
   std::deque<Snapshot> redo;  // the most recently undone last
   std::optional<Snapshot> beforeLine;  // the state before the line being handled
-  size_t bytes = 0;                    // file bytes held in both lists
+  size_t bytes = 0;  // the file sizes of the states in both lists, shared parts counted in each
 };
 
-Snapshot takeSnapshot(const Workspace& ws, const Settings& settings, const LoopPlace& loop);
+// The present state; the formulas' parts of "earlier" are taken over where
+// they are unchanged.
+Snapshot takeSnapshot(const Workspace& ws, const Settings& settings, const LoopPlace& loop,
+                      const Snapshot* earlier = nullptr);
 
 // Puts the state of "snapshot" back; false (with the load's message) when
 // its bytes do not load, which leaves the state as it was.

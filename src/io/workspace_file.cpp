@@ -38,40 +38,50 @@ constexpr size_t kLargestFileBytes =
 constexpr std::string_view kOperatorKinds = "+-*/^(),{}";
 
 // ====== WRITING ======
+//
+// Each record is written in place: "extend" makes room for it, zeros where
+// nothing is stored, and the fields go at their offsets.  :undo writes the
+// head and the tail of the file before every line, so this stays cheap.
 
-void putInt16(std::string& out, int16_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
+char* extend(std::string& out, size_t count) {
+  size_t at = out.size();
+  out.resize(at + count);
+  return out.data() + at;
 }
 
-void putDouble(std::string& out, double value) {
+void storeInt16(char* at, int16_t value) {
+  at[0] = static_cast<char>(value & 0xFF);
+  at[1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+void storeDouble(char* at, double value) {
   uint64_t bits = std::bit_cast<uint64_t>(value);
-  for (int byte = 0; byte < 8; ++byte) out.push_back(static_cast<char>((bits >> (8 * byte)) & 0xFF));
+  for (int byte = 0; byte < 8; ++byte) at[byte] = static_cast<char>((bits >> (8 * byte)) & 0xFF);
 }
 
-void putZeros(std::string& out, size_t count) { out.append(count, '\0'); }
-
-// A name field: the name, its terminator and zeros up to 11 bytes.
-void putName(std::string& out, std::string_view name) {
+// A name field: the name, then zeros up to 11 bytes (the field comes zeroed).
+void storeName(char* at, std::string_view name) {
   name = name.substr(0, kMaxNameLength);
-  out.append(name);
-  putZeros(out, kNameFieldBytes - name.size());
+  std::copy(name.begin(), name.end(), at);
 }
 
 // A token as its kind byte and 11 payload bytes; the bytes that carry no
-// meaning for its kind are written as zeros.
-void putToken(std::string& out, const Token& token) {
+// meaning for its kind stay zero.
+void storeToken(char* at, const Token& token) {
   size_t meaningful = 0;
   if (token.kind == kind::number) meaningful = 8;
   if (token.kind == kind::variable || token.kind == kind::call || token.kind == kind::parameter)
     meaningful = 2;
-  out.push_back(token.kind);
-  out.append(reinterpret_cast<const char*>(token.payload.data()), meaningful);
-  putZeros(out, token.payload.size() - meaningful);
+  at[0] = token.kind;
+  std::copy_n(token.payload.begin(), meaningful, at + 1);
 }
 
 void putTokens(std::string& out, const std::vector<Token>& tokens) {
-  for (const Token& token : tokens) putToken(out, token);
+  char* at = extend(out, tokens.size() * kTokenBytes);
+  for (const Token& token : tokens) {
+    storeToken(at, token);
+    at += kTokenBytes;
+  }
 }
 
 void putTextLine(std::string& out, std::string_view text) {
@@ -80,24 +90,28 @@ void putTextLine(std::string& out, std::string_view text) {
 }
 
 void putHeader(std::string& out, const Workspace& ws, const Settings& settings) {
+  char* at = extend(out, kHeaderBytes);
   for (int16_t value : {ws.lastFormula, ws.variableCount, ws.functionCount, settings.numericFormat,
-                        settings.graphon, settings.graphoff, settings.iterations})
-    putInt16(out, value);
-  putDouble(out, settings.solvedif);
-  putZeros(out, 2);
+                        settings.graphon, settings.graphoff, settings.iterations}) {
+    storeInt16(at, value);
+    at += 2;
+  }
+  storeDouble(at, settings.solvedif);
+  at += 8 + 2;
   for (int16_t value : {settings.clrformf, settings.clrformb, settings.clrfuncf, settings.clrfuncb,
                         settings.clrvarif, settings.clrvarib, settings.clrmessf, settings.clrmessb,
-                        settings.clrinpuf, settings.clrinpub, settings.clrboard})
-    putInt16(out, value);
+                        settings.clrinpuf, settings.clrinpub, settings.clrboard}) {
+    storeInt16(at, value);
+    at += 2;
+  }
 }
 
 void putFormulaRecord(std::string& out, const Formula& formula) {
-  putZeros(out, 4);
-  putInt16(out, static_cast<int16_t>(formula.tokens.size()));
-  putInt16(out, formula.dependentVar);
-  putInt16(out, formula.varRefs);
-  out.push_back(1);
-  putZeros(out, 8);
+  char* record = extend(out, kFormulaRecordBytes);
+  storeInt16(record + 4, static_cast<int16_t>(formula.tokens.size()));
+  storeInt16(record + 6, formula.dependentVar);
+  storeInt16(record + 8, formula.varRefs);
+  record[10] = 1;
 }
 
 void putFormulaContents(std::string& out, const Formula& formula) {
@@ -107,25 +121,28 @@ void putFormulaContents(std::string& out, const Formula& formula) {
 }
 
 void putFunctionEntry(std::string& out, int16_t slot, const CustomFunction& function) {
-  putInt16(out, slot);
-  putZeros(out, 4);
-  putInt16(out, static_cast<int16_t>(function.body.size()));
-  putInt16(out, function.parameterCount);
-  out.push_back(static_cast<char>(function.active));
-  putName(out, function.name);
-  for (int parameter = 0; parameter < kMaxParameters; ++parameter)
-    putName(out, parameter < function.parameterCount ? function.parameterNames[parameter] : "");
-  putZeros(out, 4);
+  char* entry = extend(out, 2 + kFunctionRecordBytes);
+  storeInt16(entry, slot);
+  char* record = entry + 2;
+  storeInt16(record + 4, static_cast<int16_t>(function.body.size()));
+  storeInt16(record + 6, function.parameterCount);
+  record[8] = static_cast<char>(function.active);
+  storeName(record + 9, function.name);
+  int named = std::clamp<int>(function.parameterCount, 0, kMaxParameters);
+  for (int parameter = 0; parameter < named; ++parameter)
+    storeName(record + 20 + kNameFieldBytes * parameter, function.parameterNames[parameter]);
   putTokens(out, function.body);
   putTextLine(out, function.sourceText);
 }
 
 void putVariableEntry(std::string& out, int16_t slot, const Variable& variable) {
-  putInt16(out, slot);
-  out.push_back(static_cast<char>(variable.known));
-  out.push_back(static_cast<char>(variable.mark));
-  putName(out, variable.name);
-  putDouble(out, variable.value);
+  char* entry = extend(out, 2 + kVariableRecordBytes);
+  storeInt16(entry, slot);
+  char* record = entry + 2;
+  record[0] = static_cast<char>(variable.known);
+  record[1] = static_cast<char>(variable.mark);
+  storeName(record + 2, variable.name);
+  storeDouble(record + 13, variable.value);
 }
 
 // ====== READING ======
@@ -468,15 +485,44 @@ constexpr std::string_view kBackupExtension = ".bak";
 
 }  // namespace
 
-std::string workspaceFileBytes(const Workspace& ws, const Settings& settings) {
+std::string fileHeadBytes(const Workspace& ws, const Settings& settings) {
   std::string out;
+  out.reserve(kHeaderBytes + size_t(ws.lastFormula + 1) * kFormulaRecordBytes);
   putHeader(out, ws, settings);
   for (int slot = 0; slot <= ws.lastFormula; ++slot) putFormulaRecord(out, ws.formulas[slot]);
-  for (int slot = 0; slot <= ws.lastFormula; ++slot) putFormulaContents(out, ws.formulas[slot]);
+  return out;
+}
+
+std::string formulaContentsBytes(const Formula& formula) {
+  std::string out;
+  putFormulaContents(out, formula);
+  return out;
+}
+
+bool contentsHaveTexts(std::string_view contents, const Formula& formula) {
+  std::string_view source = formula.sourceText;
+  std::string_view result = formula.resultText;
+  size_t resultAt = source.size() + 1;
+  return contents.size() > resultAt + result.size() && contents.starts_with(source) &&
+         contents[source.size()] == '\n' && contents.substr(resultAt).starts_with(result) &&
+         contents[resultAt + result.size()] == '\n';
+}
+
+std::string fileTailBytes(const Workspace& ws) {
+  std::string out;
+  out.reserve(size_t(std::max<int>(ws.functionCount, 0)) * (2 + kFunctionRecordBytes) +
+              size_t(std::max<int>(ws.variableCount, 0)) * (2 + kVariableRecordBytes));
   for (int16_t slot = 0; slot < kTableSlots; ++slot)
     if (!ws.functions[slot].name.empty()) putFunctionEntry(out, slot, ws.functions[slot]);
   for (int16_t slot = 0; slot < kTableSlots; ++slot)
     if (!ws.variables[slot].name.empty()) putVariableEntry(out, slot, ws.variables[slot]);
+  return out;
+}
+
+std::string workspaceFileBytes(const Workspace& ws, const Settings& settings) {
+  std::string out = fileHeadBytes(ws, settings);
+  for (int slot = 0; slot <= ws.lastFormula; ++slot) putFormulaContents(out, ws.formulas[slot]);
+  out += fileTailBytes(ws);
   return out;
 }
 

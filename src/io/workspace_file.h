@@ -15,6 +15,7 @@
 namespace calcorra {
 
 struct Workspace;
+struct Formula;
 struct Settings;
 class UserInterface;
 
@@ -22,6 +23,19 @@ inline constexpr const char* kDefaultWorkspaceFile = "calcorra.dat";
 
 // The bytes of the workspace file for "ws" and "settings".
 std::string workspaceFileBytes(const Workspace& ws, const Settings& settings);
+
+// The same bytes in parts, in the order the file joins them: the head (the
+// header and the formula records), each formula's contents (its source and
+// result text lines and its tokens), and the tail (the function and
+// variable entries).  :undo keeps the contents of the formulas that a line
+// left alone from one snapshot to the next.
+std::string fileHeadBytes(const Workspace& ws, const Settings& settings);
+std::string formulaContentsBytes(const Formula& formula);
+std::string fileTailBytes(const Workspace& ws);
+
+// Whether "contents" from formulaContentsBytes hold the texts of "formula";
+// with tokens of the same stamp, they are then its contents still.
+bool contentsHaveTexts(std::string_view contents, const Formula& formula);
 
 // Writes the workspace file "fileName" without a word to the user: where
 // opening it for writing would allow (never over a device, a FIFO or a

@@ -81,6 +81,17 @@ TEST(Undo, StepsGoBackInOrderAndForwardUntilANewChange) {
   EXPECT_EQ(s->ui.numbers(), (std::vector<int>{602, 601}));
 }
 
+// Each state takes over the formulas of the state before it that did not
+// change: a result text made again with other digits of the same length
+// is a change.
+TEST(Undo, AStepHoldsTheResultTextsThatTheLineAheadOfItChanged) {
+  auto s = newSession();
+  s->enterLines({"a = 1", "b = a*3", "a = 2"});  // b=3 becomes b=6
+  std::string before = s->fileBytes();
+  s->enterLines({"c = 1", ":undo"});
+  EXPECT_EQ(s->fileBytes(), before);
+}
+
 TEST(Undo, LinesThatChangeNothingAreNoSteps) {
   auto s = newSession();
   s->enter("a = 1");
