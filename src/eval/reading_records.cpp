@@ -73,6 +73,37 @@ bool lastResultHolds(const FormulaRecord& record, const Outcome& outcome, const 
          outcome.lastResultBefore == bitsOf(ws.lastResult);
 }
 
+// Calls "see" with each name that a result text of formula "index" made
+// from "remainder" shows: its variable's, then those of the variables and
+// custom functions the tokens name ("" for an index out of range).
+template <class See>
+void forEachShownName(const Workspace& ws, int16_t index, const std::vector<Token>& remainder, See see) {
+  auto slotName = [](const auto& table, int16_t slot) -> std::string_view {
+    return slot >= 0 && slot < kTableSlots ? std::string_view(table[slot].name) : std::string_view();
+  };
+  see(slotName(ws.variables, ws.formulas[index].dependentVar));
+  for (const Token& token : remainder) {
+    if (token.kind == kind::variable) see(slotName(ws.variables, token.index()));
+    if (token.kind == kind::call && token.index() >= 0) see(slotName(ws.functions, token.index()));
+  }
+}
+
+bool namesStand(const Outcome& outcome, const Workspace& ws, int16_t index) {
+  size_t at = 0;
+  bool same = true;
+  forEachShownName(ws, index, outcome.remainder, [&](std::string_view name) {
+    same = same && at < outcome.shownNames.size() && outcome.shownNames[at] == name;
+    ++at;
+  });
+  return same && at == outcome.shownNames.size();
+}
+
+// Whether a result text made now comes out in the outcome's notation.
+bool formatsAsOutcome(const Outcome& outcome, const Settings& settings) {
+  return settings.numericFormat == outcome.environment.numericFormat &&
+         std::fegetround() == outcome.environment.rounding;
+}
+
 }  // namespace
 
 Environment currentEnvironment(const Workspace& ws, const Settings& settings) {
@@ -114,6 +145,7 @@ Outcome& startOutcome(ReadingRecords& records, FormulaRecord& record, const Work
   auto& [first, second] = record.outcomes;
   Outcome& outcome = first.lastUse <= second.lastUse ? first : second;
   outcome.held = false;
+  forgetText(outcome);
   outcome.lastUse = ++records.uses;
   outcome.environment = environment;
   outcome.inputs.clear();
@@ -130,6 +162,29 @@ void finishOutcome(Outcome& outcome, const Workspace& ws, bool succeeded, bool s
   outcome.wroteLastResult = bitsOf(ws.lastResult) != outcome.lastResultBefore;
   int count = std::clamp<int>(ws.remainingTokens, 0, kMaxTokens);
   outcome.remainder.assign(ws.tokenBuffer.begin(), ws.tokenBuffer.begin() + count);
+}
+
+bool textStands(const Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
+                ResultFormatter format) {
+  return outcome.textFormatter == format && ws.memory.inUse <= ws.memory.limit &&
+         formatsAsOutcome(outcome, settings) && ws.formulas[index].resultText == outcome.text &&
+         namesStand(outcome, ws, index);
+}
+
+void noteText(Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
+              ResultFormatter format) {
+  forgetText(outcome);
+  if (!formatsAsOutcome(outcome, settings)) return;
+  outcome.textFormatter = format;
+  outcome.text = ws.formulas[index].resultText;
+  forEachShownName(ws, index, outcome.remainder,
+                   [&](std::string_view name) { outcome.shownNames.emplace_back(name); });
+}
+
+void forgetText(Outcome& outcome) {
+  outcome.textFormatter = nullptr;
+  outcome.text.clear();
+  outcome.shownNames.clear();
 }
 
 bool leavesLastResult(const FormulaRecord& record, const Outcome& outcome) {

@@ -10,7 +10,8 @@
 // each variable those tokens name (known flag and value bits), the
 // settings, the rounding mode and stepStatus.  So a record stays right
 // whatever changes the workspace in between, and whichever workspace it
-// meets.
+// meets.  The result text made from an outcome is kept with it in the same
+// way: compared with the formula's text and the names it shows.
 #pragma once
 
 #include <array>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/recalculation.h"
 #include "formula/token.h"
 #include "formula/workspace.h"
 
@@ -58,6 +60,12 @@ struct Outcome {
   bool wroteLastResult = false;
   double lastResult = 0.0;
   std::vector<Token> remainder;  // the TokenBuffer's first remainingTokens
+  // The result text a formatter made from "remainder" without a message,
+  // under this outcome's numeric format and rounding mode, and the names it
+  // shows (see shownNames); textFormatter is null when there is none.
+  ResultFormatter textFormatter = nullptr;
+  std::string text;
+  std::vector<std::string> shownNames;
 };
 
 // A custom function as a call reaches it.
@@ -104,6 +112,19 @@ void replayOutcome(Workspace& ws, const Outcome& outcome, int16_t index);
 Outcome& startOutcome(ReadingRecords& records, FormulaRecord& record, const Workspace& ws,
                       const Environment& environment);
 void finishOutcome(Outcome& outcome, const Workspace& ws, bool succeeded, bool showedMessage);
+
+// Whether formula "index"'s result text is the one "format" made from
+// "outcome" and would make again now, with the TokenBuffer holding its
+// remainder: the formula still has that text, every name it shows stands,
+// the numeric format and rounding mode are the outcome's, and the budget
+// holds what it charges (so making it again would show no message).
+bool textStands(const Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
+                ResultFormatter format);
+// Notes formula "index"'s result text as the one "format" just made from
+// "outcome" without a message; forgetText notes that there is none.
+void noteText(Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
+              ResultFormatter format);
+void forgetText(Outcome& outcome);
 
 // Whether taking "outcome" again leaves lastResult as it is, whatever that
 // is: a failure that wrote nothing, of a formula whose calls reach no

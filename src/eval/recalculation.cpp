@@ -101,8 +101,10 @@ class MessageCounter final : public UserInterface {
 // A formula is evaluated again only where that could change something:
 // where an outcome of an earlier evaluation (reading_records.h) holds for
 // what it reads now, it is taken instead, leaving the workspace as the
-// evaluation would.  The texts are still made from it as after an
-// evaluation, so result texts and the memory they take come out the same.
+// evaluation would.  Its result text is made as after an evaluation,
+// unless the formula still has the text made from that very outcome and
+// making it again would give the same text, charge and no message
+// (textStands); so result texts and the memory they take come out the same.
 //
 // Within the passes, a dependent formula that failed, showed nothing and
 // left lastResult alone fails in the same way at every later visit until a
@@ -127,7 +129,7 @@ struct Recalculation {
   bool lateTexts;           // failed evaluations are formatted once the passes are over
   std::vector<FormulaRecord*> reads{};                      // by formula
   std::vector<std::optional<LeadingPart>> leadingParts{};  // by formula, from its last direct evaluation
-  std::vector<const Outcome*> lastOutcome{};                // by formula: what its last visit left
+  std::vector<Outcome*> lastOutcome{};                      // by formula: what its last visit left
   std::vector<bool> pending{};                              // by formula: its failure's text is still to be made
   // The passes: the dependent formulas whose variable is unknown; by
   // variable, the formulas that read it (readers[readerStart[v]] on) and
@@ -209,11 +211,24 @@ bool visit(Recalculation& r, int16_t index) {
   return succeeded;
 }
 
-// Makes formula "index"'s result text from what its last evaluation left:
-// now, or after a failure possibly once the passes are over.
+// Makes formula "index"'s result text from what its last visit left, which
+// the TokenBuffer holds, unless the text made from that stands.
+void makeText(Recalculation& r, int16_t index) {
+  Outcome& outcome = *r.lastOutcome[index];
+  if (textStands(outcome, r.ws, r.settings, index, r.format)) return;
+  int messages = r.evaluationUi.messages;
+  r.format(r.ws, r.settings, r.evaluationUi, index);
+  if (r.evaluationUi.messages == messages)
+    noteText(outcome, r.ws, r.settings, index, r.format);
+  else
+    forgetText(outcome);  // the formula may be left without a text
+}
+
+// Makes formula "index"'s result text from what its last visit left: now,
+// or after a failure possibly once the passes are over.
 void formatInRecalculation(Recalculation& r, int16_t index, bool succeeded) {
   if (succeeded || !r.lateTexts)
-    r.format(r.ws, r.settings, r.evaluationUi, index);
+    makeText(r, index);
   else
     r.pending[index] = true;
 }
@@ -234,7 +249,7 @@ void formatPendingResults(Recalculation& r) {
   for (int16_t index = 0; index < int16_t(r.pending.size()); ++index) {
     if (!r.pending[index]) continue;
     restoreRemainder(r, index);
-    r.format(r.ws, r.settings, r.ui, index);
+    makeText(r, index);
     r.pending[index] = false;
   }
   std::copy(last.begin(), last.end(), r.ws.tokenBuffer.begin());
@@ -356,7 +371,7 @@ void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui, Res
     if (ws.formulas[index].varRefs != kOpenFormula) continue;
     if (!ui.workGoesOn(index, formulaCount(ws))) break;
     visit(r, index);
-    format(ws, settings, r.evaluationUi, index);
+    makeText(r, index);
   }
   ui.workEnded();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "io/format.h"
 #include "support/engine.h"
 
 namespace calcorra {
@@ -185,6 +186,61 @@ TEST(Recalculation, ResultsFollowEveryChangeOfWhatIsRead) {
   EXPECT_EQ(e.ws.formulas[0].resultText, "y=6.00");
   e.enter("x = 2");
   EXPECT_EQ(e.ws.formulas[0].resultText, "y=8.00");
+}
+
+}  // namespace
+}  // namespace calcorra
+
+namespace calcorra {
+namespace {
+
+TEST(Recalculation, ResultTextsAreMadeAgainWhereTheyNoLongerStand) {
+  // Between two recalculations that read the same values, the text, or a
+  // name it shows, changes by other means; the recalculation makes it
+  // again from what the formula's outcome left.
+  struct Case {
+    const char* what;
+    void (*change)(Workspace& ws);
+    const char* text;
+  };
+  const Case cases[] = {
+      {"another text", [](Workspace& ws) { takeText(ws, ws.formulas[0].resultText, "y=0"); },
+       "y=2.00000000000000*x"},
+      {"the text released", [](Workspace& ws) { releaseText(ws, ws.formulas[0].resultText); },
+       "y=2.00000000000000*x"},
+      {"a variable renamed", [](Workspace& ws) { ws.variables[*findVariable(ws, "x")].name = "w"; },
+       "y=2.00000000000000*w"},
+      {"the defined variable renamed", [](Workspace& ws) { ws.variables[*findVariable(ws, "y")].name = "u"; },
+       "u=2.00000000000000*x"},
+  };
+  auto cost = [](const std::string& text) { return text.empty() ? 0 : int64_t(text.size()) + 1; };
+  for (const Case& c : cases) {
+    testing::Engine e;
+    e.enter("y = 2*x");
+    e.enter("b = 0");
+    c.change(e.ws);
+    int64_t charged = e.ws.memory.inUse - cost(e.ws.formulas[0].resultText);
+    e.enter("b = 1");
+    EXPECT_EQ(e.ws.formulas[0].resultText, c.text) << c.what;
+    EXPECT_EQ(e.ws.memory.inUse, charged + cost(e.ws.formulas[0].resultText)) << c.what;
+    EXPECT_EQ(e.ui.numbers(), std::vector<int>{}) << c.what;
+  }
+}
+
+TEST(Recalculation, AFormulaLeftWithoutItsTextGetsItAgain) {
+  testing::Engine e;
+  e.enter("y = 2*x");
+  e.enter("x = 3");
+  int64_t limit = e.ws.memory.limit;
+  e.ws.memory.limit = e.ws.memory.inUse - 1;  // no room for y's text once it is released
+  recalculate(e.ws, e.settings, e.ui, formatResult);
+  EXPECT_EQ(e.ui.numbers(), std::vector<int>{550});
+  EXPECT_EQ(e.ws.formulas[0].resultText, "");
+  e.ws.memory.limit = limit;
+  e.ui.messages.clear();
+  e.enter("b = 2");
+  EXPECT_EQ(e.ui.numbers(), std::vector<int>{});
+  EXPECT_EQ(e.ws.formulas[0].resultText, "y=6.00000000000000");
 }
 
 }  // namespace
