@@ -23,12 +23,6 @@ namespace {
 
 using namespace calcorra;
 
-class QuietUi : public UserInterface {
- public:
-  int16_t showMessage(int16_t, int16_t, std::string_view, MessageKind) override { return key::enter; }
-  int16_t readKey() override { return key::enter; }
-};
-
 void removeSaveFolder();
 
 // A folder of its own for the saved files, made once per run and removed at
@@ -52,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   Workspace ws(1 << 20);
   Settings settings;
-  QuietUi ui;
+  SilentUserInterface ui;
   if (!loadWorkspaceBytes(ws, settings, ui, bytes, "fuzz.dat")) {
     if (ws.lastFormula != -1 || ws.memory.inUse != 0) __builtin_trap();  // a refusal changes nothing
     return 0;

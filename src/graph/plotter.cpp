@@ -24,14 +24,6 @@ constexpr int16_t kZoomOut = 'Z';
 constexpr int16_t kZoomIn = 'z';
 constexpr uint16_t kAxisPattern = 0xF0F0;
 
-// Takes the evaluator's messages while the text screen is closed: they are
-// neither shown nor waited for, and the failure result alone counts.
-class QuietUserInterface : public UserInterface {
- public:
-  int16_t showMessage(int16_t, int16_t, std::string_view, MessageKind) override { return key::enter; }
-  int16_t readKey() override { return key::enter; }
-};
-
 // The working state of one plotGraph call.
 struct Plot {
   GraphicsState& g;
@@ -133,7 +125,7 @@ void applyZoomKey(Plot& p) {
 // points are 0 and set the error flag.  ylo and yhi become the extremes of
 // the points computed (NaN values left out).
 void computePoints(Plot& p) {
-  QuietUserInterface quiet;
+  SilentUserInterface quiet;  // the text screen is closed: a point's failure alone counts
   BodyEvaluator body(p.ws, p.slot);
   p.failed = false;
   widenEmptyInterval(p.xmin, p.xmax);

@@ -24,14 +24,6 @@ std::function<void(int)>& terminationWork() {
 
 void noteSignal(int signalNumber) { caughtSignal = signalNumber; }
 
-// The save's own failure message has no screen to go to: the line on
-// standard error says it instead.
-class SilentUi : public UserInterface {
- public:
-  int16_t showMessage(int16_t, int16_t, std::string_view, MessageKind) override { return key::enter; }
-  int16_t readKey() override { return key::enter; }
-};
-
 }  // namespace
 
 void catchTerminationSignals() {
@@ -60,7 +52,7 @@ void endIfTerminationRequested() {
 }
 
 void saveForTermination(Workspace& ws, const Settings& settings, int signal, std::ostream& messages) {
-  SilentUi silent;
+  SilentUserInterface silent;  // no screen for the save's own message: the line on stderr says it
   bool saved = saveWorkspace(ws, settings, silent, kEmergencyWorkspaceFile);
   const char* name = sigabbrev_np(signal);
   messages << "calcorra: received SIG" << (name != nullptr ? name : "?") << "; the workspace "
