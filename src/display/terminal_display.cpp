@@ -20,11 +20,6 @@ constexpr int kResizeCheckMs = 250;  // how often a wait for a key looks at the 
 // raw (the full-screen program), or ui.readKey() (batch mode).
 enum class GraphKeys : uint8_t { terminal, userInterface };
 
-bool sameSize(const TerminalGeometry& a, const TerminalGeometry& b) {
-  return a.columns == b.columns && a.rows == b.rows && a.pixelWidth == b.pixelWidth &&
-         a.pixelHeight == b.pixelHeight;
-}
-
 // The plotter's display for one graph.  The terminal and the text screen
 // are taken at the first frame or key, so a graph refused before it never
 // touches them; the destructor gives them back.
@@ -52,7 +47,7 @@ class TerminalDisplay : public GraphDisplay {
     if (progressShown_) eraseProgress();
     for (;;) {
       if (std::optional<int16_t> key = terminal_->readKey(kResizeCheckMs)) return *key;
-      if (!framesToFiles_ && lastFrame_ && !sameSize(terminal_->geometry(), shownSize_)) showOnTerminal(*lastFrame_);
+      if (!framesToFiles_ && lastFrame_ && terminal_->geometry() != shownSize_) showOnTerminal(*lastFrame_);
     }
   }
 

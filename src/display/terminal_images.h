@@ -22,6 +22,8 @@ struct TerminalGeometry {
   int rows = 24;
   int pixelWidth = 0;
   int pixelHeight = 0;
+
+  bool operator==(const TerminalGeometry&) const = default;
 };
 
 // Deletes every kitty image on the screen.

@@ -401,16 +401,16 @@ template <RunKind kKind>
         done = readVariable(m, o.index, v) && (push(m, v), raiseByNumber(o, m.top));
         break;
       case key(Code::add, Operand::parameterAndNumber):
-        push(m, std::plus()(m.parameters[o.index], o.number));
+        push(m, m.parameters[o.index] + o.number);
         break;
       case key(Code::subtract, Operand::parameterAndNumber):
-        push(m, std::minus()(m.parameters[o.index], o.number));
+        push(m, m.parameters[o.index] - o.number);
         break;
       case key(Code::multiply, Operand::parameterAndNumber):
-        push(m, std::multiplies()(m.parameters[o.index], o.number));
+        push(m, m.parameters[o.index] * o.number);
         break;
       case key(Code::divide, Operand::parameterAndNumber):
-        push(m, std::divides()(m.parameters[o.index], o.number));
+        push(m, m.parameters[o.index] / o.number);
         break;
       case key(Code::power, Operand::parameterAndNumber):
         push(m, m.parameters[o.index]);
