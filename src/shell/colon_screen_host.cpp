@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "colon/clipboard.h"
@@ -17,10 +16,8 @@ namespace calcorra {
 
 namespace {
 
-bool insideTmux() {
-  const char* tmux = std::getenv("TMUX");
-  const char* terminal = std::getenv("TERM");
-  return (tmux != nullptr && *tmux != '\0') || (terminal != nullptr && std::string_view(terminal).starts_with("tmux"));
+bool insideTmux(const TerminalEnvironment& terminal) {
+  return !terminal.value("TMUX").empty() || terminal.value("TERM").starts_with("tmux");
 }
 
 // The escape sequence goes straight to the terminal: it shows nothing, so
@@ -40,12 +37,12 @@ void ScreenHost::showList(std::string_view title, const std::vector<std::string>
 }
 
 void ScreenHost::yank(std::string_view label, std::string_view value) {
-  writeToTerminal(clipboardSequence(value, insideTmux()));
+  writeToTerminal(clipboardSequence(value, insideTmux(options_.terminal)));
   showMessage(ui_, ws_, MessageId::copiedToClipboard, std::string(label), std::string(value));
 }
 
 void ScreenHost::showHelp() { showHelpViewer(screen_.text, settings_, ui_, ws_); }
 
-void ScreenHost::printReport() { printToPrinter(ws_, settings_, ui_, printer_); }
+void ScreenHost::printReport() { printToPrinter(ws_, settings_, ui_, options_.printer); }
 
 }  // namespace calcorra

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "colon/colon_state.h"
+#include "formula/program_options.h"
 
 namespace calcorra {
 
@@ -13,10 +14,10 @@ class ScreenUi;
 
 class ScreenHost : public ColonHost {
  public:
-  // "printer" is the CALCORRA_PRINTER setting that :print prints to.
+  // :print prints to options.printer; :yank tells tmux by options.terminal.
   ScreenHost(ShellScreen& screen, const Workspace& ws, const Settings& settings, ScreenUi& ui,
-             const std::string& printer)
-      : screen_(screen), ws_(ws), settings_(settings), ui_(ui), printer_(printer) {}
+             const ProgramOptions& options)
+      : screen_(screen), ws_(ws), settings_(settings), ui_(ui), options_(options) {}
 
   void showList(std::string_view title, const std::vector<std::string>& lines) override;
   // OSC 52 to the terminal (through tmux too), then message 607.
@@ -29,7 +30,7 @@ class ScreenHost : public ColonHost {
   const Workspace& ws_;
   const Settings& settings_;
   ScreenUi& ui_;
-  const std::string& printer_;
+  const ProgramOptions& options_;
 };
 
 }  // namespace calcorra

@@ -127,7 +127,7 @@ int runSession(ShellScreen& screen, const char* firstArgument, const ProgramOpti
   Settings settings;
   ShellState shell;
   ScreenUi ui(screen, *ws, settings, options);
-  ScreenHost colonHost(screen, *ws, settings, ui, options.printer);
+  ScreenHost colonHost(screen, *ws, settings, ui, options);
   shell.colon.host = &colonHost;
   Session session{*ws, settings, shell, screen, ui, options};
   setTerminationWork([&](int signal) {

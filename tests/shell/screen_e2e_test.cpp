@@ -552,16 +552,6 @@ TEST(ScreenSize, StartInATooSmallTerminal) {
 
 // ====== LEAVING ======
 
-// The terminal after the program: its exit line on the normal screen, the
-// line discipline back in canonical mode with echo.
-void expectTerminalGivenBack(const TmuxScreen& screen, const std::string& exitLine) {
-  ASSERT_TRUE(screen.waitFor(exitLine)) << exitLine;
-  EXPECT_FALSE(screen.alternateScreen());
-  std::string text = screen.screenText();
-  EXPECT_NE(text.find(" icanon "), std::string::npos) << text;
-  EXPECT_NE(text.find(" echo "), std::string::npos) << text;
-}
-
 // A row that holds braille cells (U+2800 to U+28FF), as a graph is drawn
 // on a terminal without images.
 bool holdsBraille(const std::string& row) {

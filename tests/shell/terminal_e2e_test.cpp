@@ -42,14 +42,6 @@ std::string reportOf(const fs::path& folder, const std::string& name) {
                     " --batch " + name + " < /dev/null 2>&1");
 }
 
-void expectTerminalGivenBack(const TmuxScreen& screen, const std::string& exitLine) {
-  ASSERT_TRUE(screen.waitFor(exitLine)) << exitLine;
-  EXPECT_FALSE(screen.alternateScreen());
-  std::string text = screen.screenText();
-  EXPECT_NE(text.find(" icanon "), std::string::npos) << text;
-  EXPECT_NE(text.find(" echo "), std::string::npos) << text;
-}
-
 // Control keys and Alt keys have no meaning of their own: each ends the
 // line and enters it, and the program goes on.
 TEST(TerminalKeys, ControlAndAltKeysEnterTheLine) {

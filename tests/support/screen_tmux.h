@@ -305,6 +305,16 @@ class TmuxScreen {
   std::filesystem::path directory_;
 };
 
+// The terminal after the program: its exit line on the normal screen, the
+// line discipline back in canonical mode with echo.
+inline void expectTerminalGivenBack(const TmuxScreen& screen, const std::string& exitLine) {
+  ASSERT_TRUE(screen.waitFor(exitLine)) << exitLine;
+  EXPECT_FALSE(screen.alternateScreen());
+  std::string text = screen.screenText();
+  EXPECT_NE(text.find(" icanon "), std::string::npos) << text;
+  EXPECT_NE(text.find(" echo "), std::string::npos) << text;
+}
+
 // Writes "text" to "path".
 inline void writeFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
