@@ -18,6 +18,15 @@
 
 namespace calcorra {
 
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(size_t(written));
+  }
+}
+
 namespace {
 
 // A graph's hold on the terminal (holdGraphTerminal).
@@ -59,16 +68,6 @@ void appendCapability(const char* name) {
   if (guard.restoreLength + length >= sizeof guard.restoreSequence) return;
   std::memcpy(guard.restoreSequence + guard.restoreLength, value, length);
   guard.restoreLength += length;
-}
-
-// Writes all of "bytes" to "fd" as far as it takes them.  Async-signal-safe.
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(size_t(written));
-  }
 }
 
 // The graph's terminal as it was before the graph took it.  Async-signal-safe.

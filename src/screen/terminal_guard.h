@@ -5,7 +5,13 @@
 // terminal, and no printer command outlives the program.
 #pragma once
 
+#include <string_view>
+
 namespace calcorra {
+
+// Writes all of "bytes" to "fd" as far as it takes them, again after an
+// interrupted write.  Async-signal-safe.
+void writeAll(int fd, std::string_view bytes);
 
 // Remembers the terminal's modes as the shell left them; called before the
 // text screen takes the terminal over.

@@ -6,6 +6,7 @@
 
 #include "colon/clipboard.h"
 #include "colon/colon_words.h"
+#include "screen/terminal_guard.h"
 #include "shell/printer.h"
 #include "shell/screen_ui.h"
 #include "shell/shell_screen.h"
@@ -20,24 +21,16 @@ bool insideTmux(const TerminalEnvironment& terminal) {
   return !terminal.value("TMUX").empty() || terminal.value("TERM").starts_with("tmux");
 }
 
-// The escape sequence goes straight to the terminal: it shows nothing, so
-// the screen that curses keeps stays as it is.
-void writeToTerminal(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written <= 0) return;
-    bytes.remove_prefix(size_t(written));
-  }
-}
-
 }  // namespace
 
 void ScreenHost::showList(std::string_view title, const std::vector<std::string>& lines) {
   showListScreen(screen_.text, settings_, title, lines);
 }
 
+// The escape sequence goes straight to the terminal: it shows nothing, so
+// the screen that curses keeps stays as it is.
 void ScreenHost::yank(std::string_view label, std::string_view value) {
-  writeToTerminal(clipboardSequence(value, insideTmux(options_.terminal)));
+  writeAll(STDOUT_FILENO, clipboardSequence(value, insideTmux(options_.terminal)));
   showMessage(ui_, ws_, MessageId::copiedToClipboard, std::string(label), std::string(value));
 }
 
