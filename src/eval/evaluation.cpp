@@ -23,6 +23,17 @@ bool evaluateByParts(Evaluation& ev, std::span<const Operation> program, const T
   return evaluateFrom(ev, evaluateLeadingPart(ev, program), source, tokens, count);
 }
 
+// evaluateByParts by leading parts, for a "program" compiled whole in an
+// evaluation that may try it directly; "stoppedAt" is set to the variable
+// whose being unknown stopped the direct run (-1 for none).
+[[gnu::noinline]] bool evaluateByLeadingParts(Evaluation& ev, std::span<const Operation> program,
+                                              const Token* source, Token* tokens, int16_t& count,
+                                              int16_t& stoppedAt) {
+  LeadingPart part = evaluateLeadingPart(ev, program);
+  stoppedAt = part.unknownVariable;
+  return evaluateFrom(ev, part, source, tokens, count);
+}
+
 // evaluateByParts for a "program" compiled whole, which makes custom calls
 // or solves when "customCalls" says so, in an evaluation that may try it
 // directly.  The whole is tried first, which needs no bookkeeping of its
@@ -33,7 +44,7 @@ bool evaluateByParts(Evaluation& ev, std::span<const Operation> program, const T
 // evaluateFormula, whose common case it is.)
 [[gnu::always_inline]] inline bool evaluateWhole(Evaluation& ev, std::span<const Operation> program,
                                                  bool customCalls, const Token* source, Token* tokens,
-                                                 int16_t& count) {
+                                                 int16_t& count, int16_t& stoppedAt) {
   assert(ev.direct && !ev.speculative && compilesWhole(program, count));
   if (double value; evaluateWholeDirectly(ev, program, customCalls, nullptr, value)) {
     storeValueOf(tokens[0], source, count, value);
@@ -41,7 +52,7 @@ bool evaluateByParts(Evaluation& ev, std::span<const Operation> program, const T
     return true;
   }
   ev.direct = true;  // the failure may have cleared it
-  return evaluateFrom(ev, evaluateLeadingPart(ev, program), source, tokens, count);
+  return evaluateByLeadingParts(ev, program, source, tokens, count, stoppedAt);
 }
 
 // Evaluates "tokens", a fresh copy of "source" compiled as "program"; true
@@ -49,8 +60,8 @@ bool evaluateByParts(Evaluation& ev, std::span<const Operation> program, const T
 // processor hands freshly stored tokens on to loads only slowly.
 bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
                       int16_t& count) {
-  if (ev.direct && !ev.speculative && compilesWhole(program, count))
-    return evaluateWhole(ev, program, makesCustomCalls(program), source, tokens, count);
+  if (int16_t stoppedAt = -1; ev.direct && !ev.speculative && compilesWhole(program, count))
+    return evaluateWhole(ev, program, makesCustomCalls(program), source, tokens, count, stoppedAt);
   return evaluateByParts(ev, program, source, tokens, count);
 }
 
@@ -80,10 +91,15 @@ bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui,
   int16_t count = copyIntoBuffer(ws, index);
   Evaluation ev{ws, settings, ui};
   const Formula& formula = ws.formulas[index];
-  const CompiledForm* kept = keptFor(keptForms(ws).formulas[index], formula.tokens, 0);
-  if (!kept) return compileAndEvaluate(ev, index, count);
-  // A kept form is a whole expression.
-  return evaluateWhole(ev, kept->operations, kept->customCalls, formula.tokens.data(), ws.tokenBuffer.data(), count);
+  CompiledForm& kept = keptForms(ws).formulas[index];
+  if (!keptFor(kept, formula.tokens, 0)) return compileAndEvaluate(ev, index, count);
+  // A kept form is a whole expression.  While the variable that stopped its
+  // last direct run stays unknown, a whole run would stop at it again.
+  if (kept.stoppedAt >= 0 && !knownValue(ws, kept.stoppedAt)) [[unlikely]]
+    return evaluateByLeadingParts(ev, kept.operations, formula.tokens.data(), ws.tokenBuffer.data(), count,
+                                  kept.stoppedAt);
+  return evaluateWhole(ev, kept.operations, kept.customCalls, formula.tokens.data(), ws.tokenBuffer.data(), count,
+                       kept.stoppedAt);
 }
 
 BodyEvaluator::BodyEvaluator(const Workspace& ws, int16_t slot) : slot_(slot) {

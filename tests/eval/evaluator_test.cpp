@@ -283,6 +283,29 @@ TEST(Evaluator, FailingNestedCallsFailAlikeEveryTime) {
   }
 }
 
+// Evaluated again, a formula follows its unknown: partly reduced while it
+// is unknown, whole once it is known, and partly reduced again after.
+TEST(Evaluator, EvaluatedAgainFollowsItsUnknown) {
+  Engine e;
+  e.enter("d(t) = t*2");
+  e.enter("x = 3");
+  EXPECT_EQ(e.reduce("d(x)+y"), "6 + y");
+  const int16_t formula = e.ws.lastFormula;
+  EXPECT_FALSE(evaluateFormula(e.ws, e.settings, e.ui, formula));
+  EXPECT_EQ(e.remainder(), "6 + y");
+
+  e.enter("y = 4");
+  Variable& y = e.ws.variables[*findVariable(e.ws, "y")];
+  ASSERT_TRUE(y.known);
+  EXPECT_TRUE(evaluateFormula(e.ws, e.settings, e.ui, formula));
+  EXPECT_EQ(e.remainder(), "10");
+
+  y.known = false;
+  EXPECT_FALSE(evaluateFormula(e.ws, e.settings, e.ui, formula));
+  EXPECT_EQ(e.remainder(), "6 + y");
+  EXPECT_TRUE(e.ui.messages.empty());
+}
+
 TEST(Evaluator, SolveMarkersInTheWrongPlace) {
   Engine e;
   e.enter("m(a, b) = a*b");
