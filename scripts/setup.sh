@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
-  libncurses-dev libchafa-dev libglib2.0-dev libsixel-dev libpng-dev
+  libncurses-dev libchafa-dev libglib2.0-dev libpcre2-dev libsixel-dev libpng-dev zlib1g-dev
   libgtest-dev libbenchmark-dev libmuparser-dev
   clang libclang-rt-14-dev tmux
   bc calc
