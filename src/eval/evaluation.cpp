@@ -23,36 +23,32 @@ bool evaluateByParts(Evaluation& ev, std::span<const Operation> program, const T
   return evaluateFrom(ev, evaluateLeadingPart(ev, program), source, tokens, count);
 }
 
-// evaluateByParts by leading parts, for a "program" compiled whole in an
-// evaluation that may try it directly; "stoppedAt" is set to the variable
-// whose being unknown stopped the direct run (-1 for none).
-[[gnu::noinline]] bool evaluateByLeadingParts(Evaluation& ev, std::span<const Operation> program,
-                                              const Token* source, Token* tokens, int16_t& count,
-                                              int16_t& stoppedAt) {
-  LeadingPart part = evaluateLeadingPart(ev, program);
-  stoppedAt = part.unknownVariable;
-  return evaluateFrom(ev, part, source, tokens, count);
-}
-
 // evaluateByParts for a "program" compiled whole, which makes custom calls
 // or solves when "customCalls" says so, in an evaluation that may try it
 // directly.  The whole is tried first, which needs no bookkeeping of its
 // leading parts; where that fails, the leading parts are tried all the
 // same, and make their custom calls again (the formulas evaluated this way
 // as they are entered, constants and assignments, read no variables, and
-// the recalculation goes by leading parts from the start).  (Inlined into
-// evaluateFormula, whose common case it is.)
+// the recalculation goes by leading parts from the start).  "stoppedAt" is
+// the variable whose being unknown stopped the last run by leading parts
+// (-1 for none): while it stays unknown, the whole would stop at it again
+// and is not tried.  (Inlined into evaluateFormula, whose common case it
+// is.)
 [[gnu::always_inline]] inline bool evaluateWhole(Evaluation& ev, std::span<const Operation> program,
                                                  bool customCalls, const Token* source, Token* tokens,
                                                  int16_t& count, int16_t& stoppedAt) {
   assert(ev.direct && !ev.speculative && compilesWhole(program, count));
-  if (double value; evaluateWholeDirectly(ev, program, customCalls, nullptr, value)) {
-    storeValueOf(tokens[0], source, count, value);
-    count = 1;
-    return true;
+  if (stoppedAt < 0 || knownValue(ev.ws, stoppedAt)) {
+    if (double value; evaluateWholeDirectly(ev, program, customCalls, nullptr, value)) {
+      storeValueOf(tokens[0], source, count, value);
+      count = 1;
+      return true;
+    }
+    ev.direct = true;  // the failure may have cleared it
   }
-  ev.direct = true;  // the failure may have cleared it
-  return evaluateByLeadingParts(ev, program, source, tokens, count, stoppedAt);
+  LeadingPart part = evaluateLeadingPart(ev, program);
+  stoppedAt = part.unknownVariable;
+  return evaluateFrom(ev, part, source, tokens, count);
 }
 
 // Evaluates "tokens", a fresh copy of "source" compiled as "program"; true
@@ -93,11 +89,7 @@ bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui,
   const Formula& formula = ws.formulas[index];
   CompiledForm& kept = keptForms(ws).formulas[index];
   if (!keptFor(kept, formula.tokens, 0)) return compileAndEvaluate(ev, index, count);
-  // A kept form is a whole expression.  While the variable that stopped its
-  // last direct run stays unknown, a whole run would stop at it again.
-  if (kept.stoppedAt >= 0 && !knownValue(ws, kept.stoppedAt)) [[unlikely]]
-    return evaluateByLeadingParts(ev, kept.operations, formula.tokens.data(), ws.tokenBuffer.data(), count,
-                                  kept.stoppedAt);
+  // A kept form is a whole expression.
   return evaluateWhole(ev, kept.operations, kept.customCalls, formula.tokens.data(), ws.tokenBuffer.data(), count,
                        kept.stoppedAt);
 }
