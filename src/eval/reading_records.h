@@ -16,9 +16,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "eval/interpreter.h"
 #include "eval/recalculation.h"
 #include "formula/token.h"
 #include "formula/workspace.h"
@@ -85,9 +88,37 @@ struct FormulaRecord {
   std::array<Outcome, 2> outcomes;
 };
 
+// Formulas grouped by variable: those of slot v are members[start[v]] up
+// to members[start[v + 1]], in ascending order.
+struct ByVariable {
+  std::array<int, kTableSlots + 1> start{};
+  std::vector<int16_t> members;
+  std::span<const int16_t> of(int16_t slot) const {
+    return {members.data() + start[size_t(slot)], members.data() + start[size_t(slot) + 1]};
+  }
+};
+
+// The tables of the recalculation under way.  Each recalculation fills
+// them afresh; they are kept with the records only so that their storage
+// serves every recalculation, since one runs after every line.
+struct RecalculationTables {
+  // By formula: its record, the leading part of its last direct evaluation
+  // and what its last visit left.
+  std::array<FormulaRecord*, kTableSlots> reads{};
+  std::array<std::optional<LeadingPart>, kTableSlots> leadingParts{};
+  std::array<Outcome*, kTableSlots> lastOutcome{};
+  // By variable: the dependent formulas that read it and those that define
+  // it, and which pass and formula gave it its value.
+  ByVariable readers;
+  ByVariable definers;
+  std::array<int, kTableSlots> derivedInPass{};
+  std::array<int16_t, kTableSlots> derivedBy{};
+};
+
 struct ReadingRecords {
   std::array<FormulaRecord, kTableSlots> formulas;
   uint64_t uses = 0;
+  RecalculationTables tables;
 };
 
 // The records kept for "ws", made on first use.
