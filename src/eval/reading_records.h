@@ -17,7 +17,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -88,13 +87,27 @@ struct FormulaRecord {
   std::array<Outcome, 2> outcomes;
 };
 
-// Formulas grouped by variable: those of slot v are members[start[v]] up
-// to members[start[v + 1]], in ascending order.
+// Formulas listed by variable slot, each slot's list linked through
+// "entries" (-1 ends it), in no particular order.
 struct ByVariable {
-  std::array<int, kTableSlots + 1> start{};
-  std::vector<int16_t> members;
-  std::span<const int16_t> of(int16_t slot) const {
-    return {members.data() + start[size_t(slot)], members.data() + start[size_t(slot) + 1]};
+  struct Entry {
+    int16_t formula;
+    int next;
+  };
+  std::array<int, kTableSlots> first{};
+  std::vector<Entry> entries;
+
+  void clear() {
+    first.fill(-1);
+    entries.clear();
+  }
+  void add(int16_t slot, int16_t formula) {
+    entries.push_back({formula, first[size_t(slot)]});
+    first[size_t(slot)] = int(entries.size()) - 1;
+  }
+  template <class Use>
+  void forEach(int16_t slot, Use use) const {
+    for (int at = first[size_t(slot)]; at >= 0; at = entries[size_t(at)].next) use(entries[size_t(at)].formula);
   }
 };
 

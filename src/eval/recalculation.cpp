@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <numeric>
-#include <span>
 #include <vector>
 
 #include "eval/compiled_form.h"
@@ -139,25 +137,12 @@ struct Recalculation {
 
 int16_t formulaCount(const Workspace& ws) { return int16_t(ws.lastFormula + 1); }
 
-// Groups the formulas of "formulas" by the variable slots that "slotsOf"
-// gives for each (a counting sort).
-template <class SlotsOf>
-void group(ByVariable& grouping, const FormulaSet& formulas, SlotsOf slotsOf) {
-  std::array<int, kTableSlots + 1>& start = grouping.start;
-  start.fill(0);
-  for (int index = formulas.next(0); index >= 0; index = formulas.next(index + 1))
-    for (int16_t slot : slotsOf(int16_t(index))) ++start[size_t(slot) + 1];
-  std::partial_sum(start.begin(), start.end(), start.begin());
-  grouping.members.resize(size_t(start.back()));
-  std::array<int, kTableSlots + 1> at = start;
-  for (int index = formulas.next(0); index >= 0; index = formulas.next(index + 1))
-    for (int16_t slot : slotsOf(int16_t(index))) grouping.members[size_t(at[size_t(slot)]++)] = int16_t(index);
-}
-
-// Takes each formula's record and notes the dependent formulas, then
-// groups them by the variables they read and define.
+// Takes each formula's record and notes the dependent formulas and, by
+// variable, those that read it and those that define it.
 void indexFormulas(Recalculation& r) {
   RecalculationTables& t = r.tables;
+  t.readers.clear();
+  t.definers.clear();
   for (int16_t index = 0; index < formulaCount(r.ws); ++index) {
     t.reads[index] = &recordOf(r.records, r.ws, index);
     t.leadingParts[index].reset();
@@ -165,11 +150,10 @@ void indexFormulas(Recalculation& r) {
     const Formula& formula = r.ws.formulas[index];
     if (!isDependent(formula) || !definedVariable(r.ws, formula)) continue;
     r.live.add(index);
+    t.definers.add(formula.dependentVar, index);
+    for (int16_t slot : t.reads[index]->variables) t.readers.add(slot, index);
     t.derivedInPass[size_t(formula.dependentVar)] = 0;
   }
-  group(t.readers, r.live, [&](int16_t index) { return std::span<const int16_t>(t.reads[index]->variables); });
-  group(t.definers, r.live,
-        [&](int16_t index) { return std::span<const int16_t>(&r.ws.formulas[index].dependentVar, 1); });
 }
 
 bool evaluateInRecalculation(Recalculation& r, int16_t index) {
@@ -188,7 +172,7 @@ bool evaluateInRecalculation(Recalculation& r, int16_t index) {
 bool visit(Recalculation& r, int16_t index) {
   r.pending.remove(index);  // a new evaluation replaces what an earlier one left
   FormulaRecord& record = *r.tables.reads[index];
-  Environment environment = r.environment;
+  Environment& environment = r.environment;
   environment.stepStatus = r.ws.stepStatus;
   if (Outcome* outcome = reusableOutcome(r.records, record, r.ws, environment)) {
     replayOutcome(r.ws, *outcome, index);
@@ -254,11 +238,12 @@ void formatPendingResults(Recalculation& r) {
 // this pass ("now") when they come later in it, else in the next.
 void derived(Recalculation& r, int16_t index, int pass, FormulaSet& now, FormulaSet& next) {
   int16_t variable = r.ws.formulas[index].dependentVar;
-  for (int16_t definer : r.tables.definers.of(variable)) r.live.remove(definer);
+  r.tables.definers.forEach(variable, [&](int16_t definer) { r.live.remove(definer); });
   r.tables.derivedInPass[size_t(variable)] = pass;
   r.tables.derivedBy[size_t(variable)] = index;
-  for (int16_t reader : r.tables.readers.of(variable))
+  r.tables.readers.forEach(variable, [&](int16_t reader) {
     if (r.live.has(reader)) (reader > index ? now : next).add(reader);
+  });
 }
 
 // Whether visiting formula "index" again, while nothing it reads changes,
