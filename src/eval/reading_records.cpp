@@ -25,9 +25,9 @@ bool sameFunction(const FunctionIdentity& identity, const CustomFunction& functi
 
 bool stillBuiltFor(const FormulaRecord& record, const Workspace& ws, const Formula& formula) {
   if (!record.built || record.stamp != formula.tokens.stamp()) return false;
-  return std::all_of(record.functions.begin(), record.functions.end(), [&](const FunctionIdentity& identity) {
-    return sameFunction(identity, ws.functions[identity.slot]);
-  });
+  for (const FunctionIdentity& identity : record.functions)
+    if (!sameFunction(identity, ws.functions[identity.slot])) return false;
+  return true;
 }
 
 // Notes the variables that "tokens" name and the custom functions they call

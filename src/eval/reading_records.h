@@ -16,9 +16,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "eval/interpreter.h"
 #include "eval/recalculation.h"
 #include "formula/token.h"
 #include "formula/workspace.h"
@@ -85,9 +87,51 @@ struct FormulaRecord {
   std::array<Outcome, 2> outcomes;
 };
 
+// Formulas listed by variable slot, each slot's list linked through
+// "entries" (-1 ends it), in no particular order.
+struct ByVariable {
+  struct Entry {
+    int16_t formula;
+    int next;
+  };
+  std::array<int, kTableSlots> first{};
+  std::vector<Entry> entries;
+
+  void clear() {
+    first.fill(-1);
+    entries.clear();
+  }
+  void add(int16_t slot, int16_t formula) {
+    entries.push_back({formula, first[size_t(slot)]});
+    first[size_t(slot)] = int(entries.size()) - 1;
+  }
+  template <class Use>
+  void forEach(int16_t slot, Use use) const {
+    for (int at = first[size_t(slot)]; at >= 0; at = entries[size_t(at)].next) use(entries[size_t(at)].formula);
+  }
+};
+
+// The tables of the recalculation under way.  Each recalculation fills
+// them afresh; they are kept with the records only so that their storage
+// serves every recalculation, since one runs after every line.
+struct RecalculationTables {
+  // By formula: its record, the leading part of its last direct evaluation
+  // and what its last visit left.
+  std::array<FormulaRecord*, kTableSlots> reads{};
+  std::array<std::optional<LeadingPart>, kTableSlots> leadingParts{};
+  std::array<Outcome*, kTableSlots> lastOutcome{};
+  // By variable: the dependent formulas that read it and those that define
+  // it, and which pass and formula gave it its value.
+  ByVariable readers;
+  ByVariable definers;
+  std::array<int, kTableSlots> derivedInPass{};
+  std::array<int16_t, kTableSlots> derivedBy{};
+};
+
 struct ReadingRecords {
   std::array<FormulaRecord, kTableSlots> formulas;
   uint64_t uses = 0;
+  RecalculationTables tables;
 };
 
 // The records kept for "ws", made on first use.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <numeric>
 #include <vector>
 
 #include "eval/compiled_form.h"
@@ -48,11 +47,14 @@ class FormulaSet {
   }
   // The lowest member from "from" on, or -1.
   int next(int from) const {
-    for (size_t w = size_t(from) / 64; from < kTableSlots && w < kWords; ++w) {
-      uint64_t word = words_[w] & (w == size_t(from) / 64 ? ~uint64_t(0) << (from % 64) : ~uint64_t(0));
-      if (word != 0) return int(w * 64) + std::countr_zero(word);
+    if (from >= kTableSlots) return -1;
+    size_t w = size_t(from) / 64;
+    uint64_t word = words_[w] & (~uint64_t(0) << (from % 64));
+    while (word == 0) {
+      if (++w == kWords) return -1;
+      word = words_[w];
     }
-    return -1;
+    return int(w * 64) + std::countr_zero(word);
   }
   // The highest member below "below", or -1.
   int previous(int below) const {
@@ -125,65 +127,39 @@ struct Recalculation {
   ResultFormatter format;
   MessageCounter evaluationUi;
   ReadingRecords& records;
+  RecalculationTables& tables;
   Environment environment;  // its stepStatus taken at each evaluation
   bool lateTexts;           // failed evaluations are formatted once the passes are over
-  std::vector<FormulaRecord*> reads{};                      // by formula
-  std::vector<std::optional<LeadingPart>> leadingParts{};  // by formula, from its last direct evaluation
-  std::vector<Outcome*> lastOutcome{};                      // by formula: what its last visit left
-  std::vector<bool> pending{};                              // by formula: its failure's text is still to be made
-  // The passes: the dependent formulas whose variable is unknown; by
-  // variable, the formulas that read it (readers[readerStart[v]] on) and
-  // those that define it; and which pass and formula gave it its value.
-  FormulaSet live{};
-  std::vector<int> readerStart{};
-  std::vector<int16_t> readers{};
-  std::vector<std::vector<int16_t>> definers{};
-  std::array<int, kTableSlots> derivedInPass{};
-  std::array<int16_t, kTableSlots> derivedBy{};
+  FormulaSet pending{};     // the failures whose texts are still to be made
+  FormulaSet live{};        // the dependent formulas whose variable is unknown
   bool stopped = false;
 };
 
 int16_t formulaCount(const Workspace& ws) { return int16_t(ws.lastFormula + 1); }
 
-// Notes, by variable, which dependent formulas read it and define it.
-void indexVariables(Recalculation& r) {
-  std::vector<int> counts(kTableSlots + 1, 0);
+// Takes each formula's record and notes the dependent formulas and, by
+// variable, those that read it and those that define it.
+void indexFormulas(Recalculation& r) {
+  RecalculationTables& t = r.tables;
+  t.readers.clear();
+  t.definers.clear();
   for (int16_t index = 0; index < formulaCount(r.ws); ++index) {
-    if (!r.live.has(index)) continue;
-    r.definers[size_t(r.ws.formulas[index].dependentVar)].push_back(index);
-    for (int16_t slot : r.reads[index]->variables) ++counts[size_t(slot) + 1];
+    t.reads[index] = &recordOf(r.records, r.ws, index);
+    t.leadingParts[index].reset();
+    t.lastOutcome[index] = nullptr;
+    const Formula& formula = r.ws.formulas[index];
+    if (!isDependent(formula) || !definedVariable(r.ws, formula)) continue;
+    r.live.add(index);
+    t.definers.add(formula.dependentVar, index);
+    for (int16_t slot : t.reads[index]->variables) t.readers.add(slot, index);
+    t.derivedInPass[size_t(formula.dependentVar)] = 0;
   }
-  std::partial_sum(counts.begin(), counts.end(), counts.begin());
-  r.readerStart = counts;
-  r.readers.resize(size_t(counts.back()));
-  for (int16_t index = 0; index < formulaCount(r.ws); ++index)
-    if (r.live.has(index))
-      for (int16_t slot : r.reads[index]->variables) r.readers[size_t(counts[size_t(slot)]++)] = index;
-}
-
-Recalculation startRecalculation(Workspace& ws, const Settings& settings, UserInterface& ui,
-                                 ResultFormatter format) {
-  size_t formulas = size_t(formulaCount(ws));
-  bool roomForAllTexts = ws.memory.available() >= int64_t(kMaxResultLength + 1) * int64_t(formulas);
-  ReadingRecords& records = keptRecords(ws);
-  Recalculation r{ws,      settings, ui, format, MessageCounter(ui), records, currentEnvironment(ws, settings),
-                  roomForAllTexts};
-  r.leadingParts.resize(formulas);
-  r.lastOutcome.resize(formulas, nullptr);
-  r.pending.resize(formulas, false);
-  r.definers.resize(kTableSlots);
-  for (int16_t index = 0; index < int16_t(formulas); ++index) {
-    r.reads.push_back(&recordOf(records, ws, index));
-    if (isDependent(ws.formulas[index]) && definedVariable(ws, ws.formulas[index])) r.live.add(index);
-  }
-  indexVariables(r);
-  return r;
 }
 
 bool evaluateInRecalculation(Recalculation& r, int16_t index) {
   int16_t count = copyIntoBuffer(r.ws, index);
   Evaluation ev{r.ws, r.settings, r.evaluationUi};
-  std::optional<LeadingPart>& part = r.leadingParts[index];
+  std::optional<LeadingPart>& part = r.tables.leadingParts[index];
   if (!part || !stillStands(r.ws, *part)) {
     Program scratch;
     part = evaluateLeadingPart(ev, formulaForm(r.ws, index, scratch));
@@ -194,27 +170,27 @@ bool evaluateInRecalculation(Recalculation& r, int16_t index) {
 // Formula "index" evaluated, or an earlier evaluation's outcome taken that
 // holds for what it reads now; true when it succeeded.
 bool visit(Recalculation& r, int16_t index) {
-  r.pending[index] = false;  // a new evaluation replaces what an earlier one left
-  FormulaRecord& record = *r.reads[index];
-  Environment environment = r.environment;
+  r.pending.remove(index);  // a new evaluation replaces what an earlier one left
+  FormulaRecord& record = *r.tables.reads[index];
+  Environment& environment = r.environment;
   environment.stepStatus = r.ws.stepStatus;
   if (Outcome* outcome = reusableOutcome(r.records, record, r.ws, environment)) {
     replayOutcome(r.ws, *outcome, index);
-    r.lastOutcome[index] = outcome;
+    r.tables.lastOutcome[index] = outcome;
     return outcome->succeeded;
   }
   Outcome& outcome = startOutcome(r.records, record, r.ws, environment);
   int messages = r.evaluationUi.messages;
   bool succeeded = evaluateInRecalculation(r, index);
   finishOutcome(outcome, r.ws, succeeded, r.evaluationUi.messages != messages);
-  r.lastOutcome[index] = &outcome;
+  r.tables.lastOutcome[index] = &outcome;
   return succeeded;
 }
 
 // Makes formula "index"'s result text from what its last visit left, which
 // the TokenBuffer holds, unless the text made from that stands.
 void makeText(Recalculation& r, int16_t index) {
-  Outcome& outcome = *r.lastOutcome[index];
+  Outcome& outcome = *r.tables.lastOutcome[index];
   if (textStands(outcome, r.ws, r.settings, index, r.format)) return;
   int messages = r.evaluationUi.messages;
   r.format(r.ws, r.settings, r.evaluationUi, index);
@@ -230,12 +206,12 @@ void formatInRecalculation(Recalculation& r, int16_t index, bool succeeded) {
   if (succeeded || !r.lateTexts)
     makeText(r, index);
   else
-    r.pending[index] = true;
+    r.pending.add(index);
 }
 
 // Puts what formula "index"'s last visit left back into the TokenBuffer.
 void restoreRemainder(Recalculation& r, int16_t index) {
-  const std::vector<Token>& remainder = r.lastOutcome[index]->remainder;
+  const std::vector<Token>& remainder = r.tables.lastOutcome[index]->remainder;
   std::copy(remainder.begin(), remainder.end(), r.ws.tokenBuffer.begin());
   r.ws.remainingTokens = int16_t(remainder.size());
 }
@@ -243,16 +219,17 @@ void restoreRemainder(Recalculation& r, int16_t index) {
 // Makes the result texts still to be made, then leaves the TokenBuffer and
 // remainingTokens as they were.
 void formatPendingResults(Recalculation& r) {
-  if (std::none_of(r.pending.begin(), r.pending.end(), [](bool p) { return p; })) return;
+  if (r.pending.next(0) < 0) return;
   int16_t lastCount = r.ws.remainingTokens;
-  std::vector<Token> last(r.ws.tokenBuffer.begin(), r.ws.tokenBuffer.begin() + lastCount);
-  for (int16_t index = 0; index < int16_t(r.pending.size()); ++index) {
-    if (!r.pending[index]) continue;
-    restoreRemainder(r, index);
-    makeText(r, index);
-    r.pending[index] = false;
+  int kept = std::clamp<int>(lastCount, 0, kMaxTokens);
+  std::array<Token, kMaxTokens> last;
+  std::copy_n(r.ws.tokenBuffer.begin(), kept, last.begin());
+  for (int index = r.pending.next(0); index >= 0; index = r.pending.next(index + 1)) {
+    restoreRemainder(r, int16_t(index));
+    makeText(r, int16_t(index));
   }
-  std::copy(last.begin(), last.end(), r.ws.tokenBuffer.begin());
+  r.pending = FormulaSet();
+  std::copy_n(last.begin(), kept, r.ws.tokenBuffer.begin());
   r.ws.remainingTokens = lastCount;
 }
 
@@ -261,21 +238,20 @@ void formatPendingResults(Recalculation& r) {
 // this pass ("now") when they come later in it, else in the next.
 void derived(Recalculation& r, int16_t index, int pass, FormulaSet& now, FormulaSet& next) {
   int16_t variable = r.ws.formulas[index].dependentVar;
-  for (int16_t definer : r.definers[size_t(variable)]) r.live.remove(definer);
-  r.derivedInPass[size_t(variable)] = pass;
-  r.derivedBy[size_t(variable)] = index;
-  for (int at = r.readerStart[size_t(variable)]; at < r.readerStart[size_t(variable) + 1]; ++at) {
-    int16_t reader = r.readers[size_t(at)];
+  r.tables.definers.forEach(variable, [&](int16_t definer) { r.live.remove(definer); });
+  r.tables.derivedInPass[size_t(variable)] = pass;
+  r.tables.derivedBy[size_t(variable)] = index;
+  r.tables.readers.forEach(variable, [&](int16_t reader) {
     if (r.live.has(reader)) (reader > index ? now : next).add(reader);
-  }
+  });
 }
 
 // Whether visiting formula "index" again, while nothing it reads changes,
 // would change nothing: its visit failed, showed nothing, left lastResult
 // alone, and its text waits for the end of the passes.
 bool restsUntilARead(const Recalculation& r, int16_t index) {
-  const Outcome& outcome = *r.lastOutcome[index];
-  return r.lateTexts && outcome.reusable && leavesLastResult(*r.reads[index], outcome);
+  const Outcome& outcome = *r.tables.lastOutcome[index];
+  return r.lateTexts && outcome.reusable && leavesLastResult(*r.tables.reads[index], outcome);
 }
 
 // The last formula that pass "pass" visited: the last of those whose
@@ -284,7 +260,7 @@ bool restsUntilARead(const Recalculation& r, int16_t index) {
 int lastVisitedIn(const Recalculation& r, const FormulaSet& atStart, int pass) {
   for (int index = atStart.previous(kTableSlots); index >= 0; index = atStart.previous(index)) {
     size_t variable = size_t(r.ws.formulas[index].dependentVar);
-    if (r.derivedInPass[variable] != pass || r.derivedBy[variable] >= index) return index;
+    if (r.tables.derivedInPass[variable] != pass || r.tables.derivedBy[variable] >= index) return index;
   }
   return -1;
 }
@@ -364,7 +340,11 @@ void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui, Res
   for (int16_t index = 0; index <= ws.lastFormula; ++index)
     if (isDependent(ws.formulas[index]))
       if (Variable* variable = definedVariable(ws, ws.formulas[index])) variable->known = 0;
-  Recalculation r = startRecalculation(ws, settings, ui, format);
+  bool roomForAllTexts = ws.memory.available() >= int64_t(kMaxResultLength + 1) * int64_t(formulaCount(ws));
+  ReadingRecords& records = keptRecords(ws);
+  Recalculation r{ws,      settings,       ui, format, MessageCounter(ui), records, records.tables,
+                  currentEnvironment(ws, settings), roomForAllTexts};
+  indexFormulas(r);
   deriveDependentVariables(r);
   formatPendingResults(r);
   for (int16_t index = 0; index <= ws.lastFormula && !r.stopped; ++index) {
