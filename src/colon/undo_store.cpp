@@ -1,6 +1,7 @@
 #include "colon/undo_store.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "colon/colon_state.h"
 #include "formula/settings.h"
@@ -11,44 +12,97 @@ namespace calcorra {
 
 namespace {
 
-size_t fileSize(const Snapshot& snapshot) {
-  size_t size = snapshot.head.size() + snapshot.tail.size();
-  for (const auto& part : snapshot.formulas) size += part->bytes.size();
-  return size;
-}
+constexpr int kRuns = (kTableSlots + kRunSlots - 1) / kRunSlots;
 
 std::string fileBytes(const Snapshot& snapshot) {
-  std::string bytes;
-  bytes.reserve(fileSize(snapshot));
-  bytes += snapshot.head;
-  for (const auto& part : snapshot.formulas) bytes += part->bytes;
-  bytes += snapshot.tail;
-  return bytes;
+  std::vector<std::string_view> formulaParts;
+  for (const auto& run : snapshot.formulaRuns)
+    for (const auto& part : run->parts) formulaParts.push_back(part->bytes);
+  std::vector<std::string_view> tableParts;
+  for (const auto& run : snapshot.tableRuns) tableParts.push_back(*run);
+  return joinFileParts(snapshot.header, formulaParts, tableParts);
 }
 
-// Whether the two states have the same workspace file.  The parts are
-// joined the same way in both, so they compare part by part.
+// Whether the two states have the same workspace file.  Both cut it into
+// parts at the same places, so they compare part by part.
 bool sameFile(const Snapshot& a, const Snapshot& b) {
   auto samePart = [](const auto& x, const auto& y) { return x == y || x->bytes == y->bytes; };
-  return a.head == b.head && a.tail == b.tail &&
-         std::equal(a.formulas.begin(), a.formulas.end(), b.formulas.begin(), b.formulas.end(), samePart);
+  auto sameFormulaRun = [&](const auto& x, const auto& y) {
+    return x == y || std::equal(x->parts.begin(), x->parts.end(), y->parts.begin(), y->parts.end(), samePart);
+  };
+  auto sameTableRun = [](const auto& x, const auto& y) { return x == y || *x == *y; };
+  return a.header == b.header &&
+         std::equal(a.formulaRuns.begin(), a.formulaRuns.end(), b.formulaRuns.begin(), b.formulaRuns.end(),
+                    sameFormulaRun) &&
+         std::equal(a.tableRuns.begin(), a.tableRuns.end(), b.tableRuns.begin(), b.tableRuns.end(), sameTableRun);
 }
 
-// The part of formula "slot" of the present state: the earlier one when
-// the formula's tokens and texts are those it was made from.
-std::shared_ptr<const FormulaPart> formulaPart(const Formula& formula, size_t slot, const Snapshot* earlier) {
-  if (earlier != nullptr && slot < earlier->formulas.size()) {
-    const std::shared_ptr<const FormulaPart>& part = earlier->formulas[slot];
-    if (part->tokenStamp == formula.tokens.stamp() && contentsHaveTexts(part->bytes, formula)) return part;
+// Whether "part" is still that of "formula": made from the same tokens,
+// fields and texts.
+bool partFits(const FormulaPart& part, const Formula& formula) {
+  return part.tokenStamp == formula.tokens.stamp() && part.dependentVar == formula.dependentVar &&
+         part.varRefs == formula.varRefs && part.sourceText == formula.sourceText &&
+         part.resultText == formula.resultText;
+}
+
+std::shared_ptr<const FormulaPart> newPart(const Formula& formula) {
+  return std::make_shared<const FormulaPart>(FormulaPart{formula.tokens.stamp(), formula.dependentVar,
+                                                         formula.varRefs, formula.sourceText, formula.resultText,
+                                                         formulaPartBytes(formula)});
+}
+
+// The run of the formulas from slot "first" on ("count" of them): the
+// earlier run when all its parts still fit, or else one of the parts that
+// still fit and new ones.
+std::shared_ptr<const FormulaRun> formulaRun(const Workspace& ws, int first, int count,
+                                             const std::shared_ptr<const FormulaRun>* earlier) {
+  const std::vector<std::shared_ptr<const FormulaPart>>* parts = earlier ? &(*earlier)->parts : nullptr;
+  auto fits = [&](int at) {
+    return parts != nullptr && size_t(at) < parts->size() && partFits(*(*parts)[at], ws.formulas[first + at]);
+  };
+  int fitting = 0;
+  while (fitting < count && fits(fitting)) ++fitting;
+  if (fitting == count && size_t(count) == parts->size()) return *earlier;
+  auto run = std::make_shared<FormulaRun>();
+  for (int at = 0; at < count; ++at) {
+    run->parts.push_back(at < fitting || fits(at) ? (*parts)[at] : newPart(ws.formulas[first + at]));
+    run->bytes += run->parts.back()->bytes.size();
   }
-  return std::make_shared<const FormulaPart>(FormulaPart{formula.tokens.stamp(), formulaContentsBytes(formula)});
+  return run;
+}
+
+void takeFormulaRuns(Snapshot& snapshot, const Workspace& ws, const Snapshot* earlier) {
+  int formulas = std::max(ws.lastFormula + 1, 0);
+  for (int first = 0, run = 0; first < formulas; first += kRunSlots, ++run) {
+    bool kept = earlier != nullptr && size_t(run) < earlier->formulaRuns.size();
+    snapshot.formulaRuns.push_back(formulaRun(ws, first, std::min(kRunSlots, formulas - first),
+                                              kept ? &earlier->formulaRuns[run] : nullptr));
+    snapshot.fileSize += snapshot.formulaRuns.back()->bytes;
+  }
+}
+
+// The table entries of each run of slots: the earlier run where they are
+// the same bytes, made in "scratch".
+void takeTableRuns(Snapshot& snapshot, const Workspace& ws, const Snapshot* earlier) {
+  using PutEntries = void (*)(std::string&, const Workspace&, int, int);
+  std::string scratch;
+  for (PutEntries put : {PutEntries(putFunctionEntries), PutEntries(putVariableEntries)}) {
+    for (int first = 0; first < kTableSlots; first += kRunSlots) {
+      scratch.clear();
+      put(scratch, ws, first, first + kRunSlots);
+      size_t run = snapshot.tableRuns.size();
+      bool same = earlier != nullptr && run < earlier->tableRuns.size() && *earlier->tableRuns[run] == scratch;
+      snapshot.tableRuns.push_back(same ? earlier->tableRuns[run] : std::make_shared<const std::string>(scratch));
+      snapshot.fileSize += scratch.size();
+    }
+  }
 }
 
 void pushBounded(UndoStore& store, std::deque<Snapshot>& list, Snapshot snapshot) {
-  store.bytes += fileSize(snapshot);
+  store.bytes += snapshot.fileSize;
   list.push_back(std::move(snapshot));
   while (!store.undo.empty() && (store.undo.size() > kUndoLines || store.bytes > kUndoBytes)) {
-    store.bytes -= fileSize(store.undo.front());
+    store.bytes -= store.undo.front().fileSize;
     store.undo.pop_front();
   }
 }
@@ -56,12 +110,12 @@ void pushBounded(UndoStore& store, std::deque<Snapshot>& list, Snapshot snapshot
 Snapshot popNewest(UndoStore& store, std::deque<Snapshot>& list) {
   Snapshot newest = std::move(list.back());
   list.pop_back();
-  store.bytes -= fileSize(newest);
+  store.bytes -= newest.fileSize;
   return newest;
 }
 
 void dropRedo(UndoStore& store) {
-  for (const Snapshot& snapshot : store.redo) store.bytes -= fileSize(snapshot);
+  for (const Snapshot& snapshot : store.redo) store.bytes -= snapshot.fileSize;
   store.redo.clear();
 }
 
@@ -82,16 +136,18 @@ bool step(UndoStore& store, std::deque<Snapshot>& from, std::deque<Snapshot>& to
 Snapshot takeSnapshot(const Workspace& ws, const Settings& settings, const LoopPlace& loop,
                       const Snapshot* earlier) {
   Snapshot snapshot;
-  snapshot.head = fileHeadBytes(ws, settings);
-  snapshot.tail = fileTailBytes(ws);
+  snapshot.header = fileHeaderBytes(ws, settings);
+  snapshot.fileSize = snapshot.header.size();
+  snapshot.formulaRuns.reserve(kRuns);
+  takeFormulaRuns(snapshot, ws, earlier);
+  snapshot.tableRuns.reserve(2 * kRuns);
+  takeTableRuns(snapshot, ws, earlier);
   snapshot.paneMode = loop.paneMode;
   snapshot.formulaBottom = loop.formulaBottom;
   snapshot.functionTop = ws.functionTop;
   snapshot.variableTop = ws.variableTop;
   snapshot.currentFormula = ws.currentFormula;
   snapshot.baseline = ws.memory.baseline;
-  for (int slot = 0; slot <= ws.lastFormula; ++slot)
-    snapshot.formulas.push_back(formulaPart(ws.formulas[slot], size_t(slot), earlier));
   return snapshot;
 }
 

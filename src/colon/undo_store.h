@@ -20,11 +20,27 @@ inline constexpr size_t kUndoLines = 100;
 // oldest states going first.
 inline constexpr size_t kUndoBytes = 64u << 20;
 
-// One formula's contents in the workspace file (formulaContentsBytes),
-// shared by the snapshots in which the formula is unchanged.
+// The snapshots keep the workspace file in parts, each shared by the
+// snapshots in which it is unchanged, so that taking one costs little more
+// than checking that the parts still fit.  The formulas and the two tables
+// go in runs of this many slots.
+inline constexpr int kRunSlots = 16;
+
+// One formula's part of the workspace file (formulaPartBytes) and what it
+// was made from.
 struct FormulaPart {
-  uint64_t tokenStamp = 0;  // the stamp of the tokens they were made from
+  uint64_t tokenStamp = 0;
+  int16_t dependentVar = -1;
+  int16_t varRefs = 0;
+  std::string sourceText;
+  std::string resultText;
   std::string bytes;
+};
+
+// The parts of the formulas in a run of slots, and their size.
+struct FormulaRun {
+  std::vector<std::shared_ptr<const FormulaPart>> parts;
+  size_t bytes = 0;
 };
 
 // Everything a line can change: the workspace file's bytes (tables, result
@@ -32,9 +48,11 @@ struct FormulaPart {
 // the file leaves out (the panes, the formula numbered in messages, the memory
 // line's baseline).
 struct Snapshot {
-  std::string head;
-  std::vector<std::shared_ptr<const FormulaPart>> formulas;
-  std::string tail;
+  std::string header;
+  std::vector<std::shared_ptr<const FormulaRun>> formulaRuns;
+  // The function entries of each run of slots, then the variable entries.
+  std::vector<std::shared_ptr<const std::string>> tableRuns;
+  size_t fileSize = 0;  // of the file that the parts join into
   int16_t paneMode = 3;  // as LoopPlace keeps it
   int16_t formulaBottom = 0;
   int16_t functionTop = 1;
@@ -50,8 +68,8 @@ struct UndoStore {
   size_t bytes = 0;  // the file sizes of the states in both lists, shared parts counted in each
 };
 
-// The present state; the formulas' parts of "earlier" are taken over where
-// they are unchanged.
+// The present state; the parts of "earlier" are taken over where they are
+// unchanged.
 Snapshot takeSnapshot(const Workspace& ws, const Settings& settings, const LoopPlace& loop,
                       const Snapshot* earlier = nullptr);
 

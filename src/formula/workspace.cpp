@@ -83,9 +83,16 @@ void releaseFunction(Workspace& ws, CustomFunction& function) {
 
 // ---- table operations ----
 
+// Free slots have empty names, which no name searched for has, so the
+// sizes tell most slots apart; names of one stem (x1, x2, ...) differ at
+// the end, where the comparison starts.
 std::optional<int16_t> findVariable(const Workspace& ws, std::string_view name) {
-  for (int16_t slot = 0; slot < kTableSlots; ++slot)
-    if (!ws.variables[slot].name.empty() && ws.variables[slot].name == name) return slot;
+  if (name.empty()) return std::nullopt;
+  for (int16_t slot = 0; slot < kTableSlots; ++slot) {
+    const std::string& candidate = ws.variables[slot].name;
+    if (candidate.size() == name.size() && std::equal(name.rbegin(), name.rend(), candidate.rbegin()))
+      return slot;
+  }
   return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "formula/settings.h"
@@ -19,9 +20,10 @@ namespace calcorra {
 namespace {
 
 constexpr size_t kHeaderBytes = 46;
-constexpr size_t kFormulaRecordBytes = 19;
 constexpr size_t kFunctionRecordBytes = 134;
+constexpr size_t kFormulaRecordBytes = 19;
 constexpr size_t kVariableRecordBytes = 21;
+constexpr size_t kVariableEntryBytes = 2 + kVariableRecordBytes;
 constexpr size_t kNameFieldBytes = 11;
 constexpr size_t kTokenBytes = sizeof(Token);
 constexpr int kInternalCallLowest = -kInternalFunctionCount;  // a call of the last internal function
@@ -41,7 +43,7 @@ constexpr std::string_view kOperatorKinds = "+-*/^(),{}";
 //
 // Each record is written in place: "extend" makes room for it, zeros where
 // nothing is stored, and the fields go at their offsets.  :undo writes the
-// head and the tail of the file before every line, so this stays cheap.
+// header and the table entries before every line, so this stays cheap.
 
 char* extend(std::string& out, size_t count) {
   size_t at = out.size();
@@ -54,9 +56,11 @@ void storeInt16(char* at, int16_t value) {
   at[1] = static_cast<char>((value >> 8) & 0xFF);
 }
 
+// Least significant byte first; on a little-endian host a single store.
 void storeDouble(char* at, double value) {
-  uint64_t bits = std::bit_cast<uint64_t>(value);
-  for (int byte = 0; byte < 8; ++byte) at[byte] = static_cast<char>((bits >> (8 * byte)) & 0xFF);
+  auto bytes = std::bit_cast<std::array<char, 8>>(value);
+  if constexpr (std::endian::native == std::endian::big) std::reverse(bytes.begin(), bytes.end());
+  std::copy(bytes.begin(), bytes.end(), at);
 }
 
 // A name field: the name, then zeros up to 11 bytes (the field comes zeroed).
@@ -135,14 +139,24 @@ void putFunctionEntry(std::string& out, int16_t slot, const CustomFunction& func
   putTextLine(out, function.sourceText);
 }
 
-void putVariableEntry(std::string& out, int16_t slot, const Variable& variable) {
-  char* entry = extend(out, 2 + kVariableRecordBytes);
+// A variable entry into the zeroed room at "entry".
+void storeVariableEntry(char* entry, int16_t slot, const Variable& variable) {
   storeInt16(entry, slot);
   char* record = entry + 2;
   record[0] = static_cast<char>(variable.known);
   record[1] = static_cast<char>(variable.mark);
   storeName(record + 2, variable.name);
   storeDouble(record + 13, variable.value);
+}
+
+bool isUsed(const Variable& variable) { return !variable.name.empty(); }
+
+// A table's slots from "first" up to "end", within the table.
+template <typename Entry>
+std::span<const Entry> slotRange(const std::array<Entry, kTableSlots>& table, int first, int end) {
+  first = std::clamp(first, 0, kTableSlots);
+  end = std::clamp(end, first, kTableSlots);
+  return std::span<const Entry>(table.data() + first, table.data() + end);
 }
 
 // ====== READING ======
@@ -485,45 +499,64 @@ constexpr std::string_view kBackupExtension = ".bak";
 
 }  // namespace
 
-std::string fileHeadBytes(const Workspace& ws, const Settings& settings) {
+std::string fileHeaderBytes(const Workspace& ws, const Settings& settings) {
   std::string out;
-  out.reserve(kHeaderBytes + size_t(ws.lastFormula + 1) * kFormulaRecordBytes);
   putHeader(out, ws, settings);
-  for (int slot = 0; slot <= ws.lastFormula; ++slot) putFormulaRecord(out, ws.formulas[slot]);
   return out;
 }
 
-std::string formulaContentsBytes(const Formula& formula) {
+std::string formulaPartBytes(const Formula& formula) {
   std::string out;
+  out.reserve(kFormulaRecordBytes + formula.sourceText.size() + formula.resultText.size() + 2 +
+              formula.tokens.size() * kTokenBytes);
+  putFormulaRecord(out, formula);
   putFormulaContents(out, formula);
   return out;
 }
 
-bool contentsHaveTexts(std::string_view contents, const Formula& formula) {
-  std::string_view source = formula.sourceText;
-  std::string_view result = formula.resultText;
-  size_t resultAt = source.size() + 1;
-  return contents.size() > resultAt + result.size() && contents.starts_with(source) &&
-         contents[source.size()] == '\n' && contents.substr(resultAt).starts_with(result) &&
-         contents[resultAt + result.size()] == '\n';
+void putFunctionEntries(std::string& out, const Workspace& ws, int first, int end) {
+  std::span<const CustomFunction> range = slotRange(ws.functions, first, end);
+  for (const CustomFunction& function : range)
+    if (!function.name.empty()) putFunctionEntry(out, int16_t(&function - ws.functions.data()), function);
 }
 
-std::string fileTailBytes(const Workspace& ws) {
+// Room for an entry per slot is made at once, and what the free slots
+// leave over is cut off.
+void putVariableEntries(std::string& out, const Workspace& ws, int first, int end) {
+  std::span<const Variable> range = slotRange(ws.variables, first, end);
+  char* entry = extend(out, range.size() * kVariableEntryBytes);
+  for (const Variable& variable : range) {
+    if (!isUsed(variable)) continue;
+    storeVariableEntry(entry, int16_t(&variable - ws.variables.data()), variable);
+    entry += kVariableEntryBytes;
+  }
+  out.resize(size_t(entry - out.data()));
+}
+
+std::string joinFileParts(std::string_view header, const std::vector<std::string_view>& formulaParts,
+                          const std::vector<std::string_view>& tableParts) {
+  size_t size = header.size();
+  for (std::string_view part : formulaParts) size += part.size();
+  for (std::string_view part : tableParts) size += part.size();
   std::string out;
-  out.reserve(size_t(std::max<int>(ws.functionCount, 0)) * (2 + kFunctionRecordBytes) +
-              size_t(std::max<int>(ws.variableCount, 0)) * (2 + kVariableRecordBytes));
-  for (int16_t slot = 0; slot < kTableSlots; ++slot)
-    if (!ws.functions[slot].name.empty()) putFunctionEntry(out, slot, ws.functions[slot]);
-  for (int16_t slot = 0; slot < kTableSlots; ++slot)
-    if (!ws.variables[slot].name.empty()) putVariableEntry(out, slot, ws.variables[slot]);
+  out.reserve(size);
+  out += header;
+  for (std::string_view part : formulaParts) out += part.substr(0, kFormulaRecordBytes);
+  for (std::string_view part : formulaParts) out += part.substr(kFormulaRecordBytes);
+  for (std::string_view part : tableParts) out += part;
   return out;
 }
 
 std::string workspaceFileBytes(const Workspace& ws, const Settings& settings) {
-  std::string out = fileHeadBytes(ws, settings);
-  for (int slot = 0; slot <= ws.lastFormula; ++slot) putFormulaContents(out, ws.formulas[slot]);
-  out += fileTailBytes(ws);
-  return out;
+  std::vector<std::string> formulaParts;
+  for (int slot = 0; slot <= ws.lastFormula; ++slot) formulaParts.push_back(formulaPartBytes(ws.formulas[slot]));
+  std::string functionEntries;
+  std::string variableEntries;
+  putFunctionEntries(functionEntries, ws, 0, kTableSlots);
+  putVariableEntries(variableEntries, ws, 0, kTableSlots);
+  return joinFileParts(fileHeaderBytes(ws, settings),
+                       std::vector<std::string_view>(formulaParts.begin(), formulaParts.end()),
+                       {functionEntries, variableEntries});
 }
 
 bool writeWorkspaceFile(const Workspace& ws, const Settings& settings, const std::string& fileName,

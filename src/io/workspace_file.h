@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calcorra {
 
@@ -24,18 +25,22 @@ inline constexpr const char* kDefaultWorkspaceFile = "calcorra.dat";
 // The bytes of the workspace file for "ws" and "settings".
 std::string workspaceFileBytes(const Workspace& ws, const Settings& settings);
 
-// The same bytes in parts, in the order the file joins them: the head (the
-// header and the formula records), each formula's contents (its source and
-// result text lines and its tokens), and the tail (the function and
-// variable entries).  :undo keeps the contents of the formulas that a line
-// left alone from one snapshot to the next.
-std::string fileHeadBytes(const Workspace& ws, const Settings& settings);
-std::string formulaContentsBytes(const Formula& formula);
-std::string fileTailBytes(const Workspace& ws);
-
-// Whether "contents" from formulaContentsBytes hold the texts of "formula";
-// with tokens of the same stamp, they are then its contents still.
-bool contentsHaveTexts(std::string_view contents, const Formula& formula);
+// The same bytes in parts, which :undo keeps from one state to the next
+// where they are unchanged: the header; one part per formula, its record
+// followed by its contents (its source and result text lines and its
+// tokens); and the table entries, in runs of slots: the function entries,
+// then the variable entries, each in slot order.  joinFileParts puts them in
+// the file's order, all formula records before all contents, so the file's
+// size is the sum of theirs.
+std::string fileHeaderBytes(const Workspace& ws, const Settings& settings);
+// Made from the formula's tokens, dependentVar, varRefs and two texts only.
+std::string formulaPartBytes(const Formula& formula);
+// Appends the entries of the used function or variable slots from "first"
+// up to "end".
+void putFunctionEntries(std::string& out, const Workspace& ws, int first, int end);
+void putVariableEntries(std::string& out, const Workspace& ws, int first, int end);
+std::string joinFileParts(std::string_view header, const std::vector<std::string_view>& formulaParts,
+                          const std::vector<std::string_view>& tableParts);
 
 // Writes the workspace file "fileName" without a word to the user: where
 // opening it for writing would allow (never over a device, a FIFO or a

@@ -83,13 +83,46 @@ TEST(Undo, StepsGoBackInOrderAndForwardUntilANewChange) {
 
 // Each state takes over the formulas of the state before it that did not
 // change: a result text made again with other digits of the same length
-// is a change.
+// is a change, in the first run of slots or a later one.
 TEST(Undo, AStepHoldsTheResultTextsThatTheLineAheadOfItChanged) {
+  for (int fillers : {0, 20}) {
+    auto s = newSession();
+    s->enter("a = 1");
+    for (int k = 0; k < fillers; ++k) s->enter(std::to_string(k) + "+1");
+    s->enterLines({"b = a*3", "a = 2"});  // b=3 becomes b=6
+    std::string before = s->fileBytes();
+    s->enterLines({"c = 1", ":undo"});
+    EXPECT_EQ(s->fileBytes(), before) << fillers;
+  }
+}
+
+// More formulas, functions and variables than one run of slots holds, and
+// lines that change some of them in a later run only.  Each state but the
+// first is made from the parts of the one before it.
+TEST(Undo, ChangesBeyondTheFirstSlotsAreTakenBackAndDoneAgain) {
   auto s = newSession();
-  s->enterLines({"a = 1", "b = a*3", "a = 2"});  // b=3 becomes b=6
-  std::string before = s->fileBytes();
-  s->enterLines({"c = 1", ":undo"});
-  EXPECT_EQ(s->fileBytes(), before);
+  for (int k = 0; k < 20; ++k) {
+    std::string number = std::to_string(k);
+    s->enterLines({"v" + number + " = " + number, "c" + number + " = v" + number + "+1",
+                   "f" + number + "(t) = t+" + number});
+  }
+  s->enter("u = 7");
+  ASSERT_GT(s->ws.lastFormula, 16);
+  std::vector<std::string> states{s->fileBytes()};
+  for (const char* line : {"v17 = 8", "fdel 19", "del 20", "", "fix 3", "erase", "c19 = v19-1", "clear"}) {
+    s->enter(line);
+    if (s->fileBytes() != states.back()) states.push_back(s->fileBytes());
+  }
+  ASSERT_EQ(states.size(), 8u);  // only the empty line changes nothing
+  for (size_t state = states.size() - 1; state-- > 0;) {
+    s->enter(":undo");
+    EXPECT_TRUE(s->fileBytes() == states[state]) << state;
+  }
+  for (size_t state = 1; state < states.size(); ++state) {
+    s->enter(":redo");
+    EXPECT_TRUE(s->fileBytes() == states[state]) << state;
+  }
+  EXPECT_TRUE(s->ui.messages.empty()) << s->ui.messages.front().text;
 }
 
 TEST(Undo, LinesThatChangeNothingAreNoSteps) {

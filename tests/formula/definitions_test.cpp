@@ -17,6 +17,16 @@ StepStatus define(Engine& e, std::string_view line) {
   return e.ws.stepStatus;
 }
 
+// A name is found only in the slot that holds that whole name.
+TEST(Definitions, VariablesAreFoundByTheirWholeName) {
+  Engine e;
+  define(e, "x1 + x2 + x10 + ax1 + b");
+  e.ws.variables[4] = Variable{};  // b's slot freed
+  for (auto [name, slot] : std::initializer_list<std::pair<const char*, int>>{
+           {"x1", 0}, {"x2", 1}, {"x10", 2}, {"ax1", 3}, {"x", -1}, {"1", -1}, {"b", -1}, {"", -1}})
+    EXPECT_EQ(findVariable(e.ws, name).value_or(-1), slot) << name;
+}
+
 TEST(Definitions, FormulaClassesAndVariables) {
   Engine e;
   EXPECT_EQ(define(e, "y = 2*x + 1"), StepStatus::ready);
