@@ -38,12 +38,13 @@ int16_t lastEqualSign(const Line& line) {
 // step ends here (message shown or replacement declined).
 bool resolveCall(Workspace& ws, UserInterface& ui, Line& line, int16_t position) {
   Token& token = line.tokens[position];
-  std::string name(token.name());
+  // The name stays in the payload until setIndex below overwrites it.
+  std::string_view name = token.name();
   bool definitionName = position == 0 && definesFunction(line);
   token.kind = kind::call;
   if (std::optional<int16_t> slot = findFunction(ws, name)) {
     if (definitionName) {
-      int16_t answer = askQuestion(ui, ws, MessageId::replaceFunction, name);
+      int16_t answer = askQuestion(ui, ws, MessageId::replaceFunction, std::string(name));
       if (answer != 'y') {
         ws.stepStatus = StepStatus::failed;
         return false;
@@ -54,7 +55,7 @@ bool resolveCall(Workspace& ws, UserInterface& ui, Line& line, int16_t position)
   } else if (std::optional<int> position = lookupInternalFunction(name)) {
     token.setIndex(int16_t(-(*position + 1)));
   } else if (!definitionName) {
-    showMessage(ui, ws, MessageId::functionNotFound, name);
+    showMessage(ui, ws, MessageId::functionNotFound, std::string(name));
     ws.stepStatus = StepStatus::failed;
     return false;
   }

@@ -1,6 +1,6 @@
 #include "formula/tokenizer.h"
 
-#include <cstring>
+#include <array>
 
 #include "formula/decimal.h"
 #include "formula/user_interface.h"
@@ -11,30 +11,48 @@ namespace calcorra {
 
 namespace {
 
-constexpr std::string_view kNumberCharacters = "0123456789.";
-constexpr std::string_view kIdentifierStart = "abcdefghijklmnopqrstuvwxyz_ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr std::string_view kIdentifierCharacters =
-    "0123456789abcdefghijklmnopqrstuvwxyz_ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-constexpr std::string_view kOperatorCharacters = ",+-*=/^()[]{}";
-constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+// The classes of the characters a line may hold, as bits so that a run can
+// take several classes; every other byte (the zero byte, control
+// characters, bytes from 128 on) is in none.
+enum CharacterClass : uint8_t {
+  kSpace = 1,
+  kDigit = 2,
+  kPoint = 4,
+  kLetter = 8,  // with "_"
+  kOperator = 16,
+};
+constexpr uint8_t kNumberCharacter = kDigit | kPoint;
+constexpr uint8_t kIdentifierCharacter = kDigit | kLetter;
 
-bool isIn(std::string_view set, char c) { return c != '\0' && set.find(c) != std::string_view::npos; }
+constexpr std::array<uint8_t, 256> kCharacterClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  auto mark = [&classes](std::string_view characters, uint8_t characterClass) {
+    for (char c : characters) classes[static_cast<unsigned char>(c)] = characterClass;
+  };
+  mark(" \t\n\v\f\r", kSpace);
+  mark("0123456789", kDigit);
+  mark(".", kPoint);
+  mark("abcdefghijklmnopqrstuvwxyz_ABCDEFGHIJKLMNOPQRSTUVWXYZ", kLetter);
+  mark(",+-*=/^()[]{}", kOperator);
+  return classes;
+}();
 
-// Length of the run of characters of "set" at "at".
-size_t runLength(std::string_view line, size_t at, std::string_view set) {
-  size_t end = at;
-  while (end < line.size() && isIn(set, line[end])) ++end;
-  return end - at;
+uint8_t classOf(char c) { return kCharacterClasses[static_cast<unsigned char>(c)]; }
+
+// The position after the run of characters of "classes" that starts at "at".
+size_t runEnd(std::string_view line, size_t at, uint8_t classes) {
+  while (at < line.size() && (classOf(line[at]) & classes) != 0) ++at;
+  return at;
 }
 
 // The characters a number takes: number characters, then "e"/"E", one
 // sign and number characters again.
 size_t numberLength(std::string_view line, size_t at) {
-  size_t end = at + runLength(line, at, kNumberCharacters);
+  size_t end = runEnd(line, at, kNumberCharacter);
   if (end < line.size() && (line[end] == 'e' || line[end] == 'E')) {
     ++end;
     if (end < line.size() && (line[end] == '-' || line[end] == '+')) ++end;
-    end += runLength(line, end, kNumberCharacters);
+    end = runEnd(line, end, kNumberCharacter);
   }
   return end - at;
 }
@@ -59,24 +77,23 @@ std::optional<int16_t> tokenize(Workspace& ws, UserInterface& ui, std::string_vi
     if (count < kMaxTokens) ws.tokenBuffer[count++] = token;
   };
   while (at < line.size()) {
-    at += runLength(line, at, kWhiteSpace);
-    if (size_t length = runLength(line, at, kNumberCharacters); length > 0) {
-      length = numberLength(line, at);
+    at = runEnd(line, at, kSpace);
+    // White space at the end of the line counts as an unknown character.
+    uint8_t characterClass = at < line.size() ? classOf(line[at]) : 0;
+    if (characterClass & kNumberCharacter) {
+      size_t length = numberLength(line, at);
       emit(Token::makeNumber(decimalPrefixValue(line.substr(at, length), false)));
       at += length;
-    } else if (at < line.size() && isIn(kIdentifierStart, line[at])) {
-      size_t length = runLength(line, at, kIdentifierCharacters);
-      emit(identifierToken(line.substr(at, length)));
-      at += length;
-    } else if (size_t length = runLength(line, at, kOperatorCharacters); length > 0) {
-      for (char c : line.substr(at, length)) {
-        char stored = c == '[' ? '(' : c == ']' ? ')' : c;
-        depth += stored == '(' ? 1 : stored == ')' ? -1 : 0;
-        emit(Token::makeOperator(stored));
-      }
-      at += length;
+    } else if (characterClass & kLetter) {
+      size_t end = runEnd(line, at, kIdentifierCharacter);
+      emit(identifierToken(line.substr(at, end - at)));
+      at = end;
+    } else if (characterClass & kOperator) {
+      char stored = line[at] == '[' ? '(' : line[at] == ']' ? ')' : line[at];
+      depth += stored == '(' ? 1 : stored == ')' ? -1 : 0;
+      emit(Token::makeOperator(stored));
+      ++at;
     } else {
-      // An unknown character, or white space at the end of the line.
       showMessage(ui, ws, MessageId::unknownSymbols);
       ws.stepStatus = StepStatus::failed;
       return std::nullopt;

@@ -1,6 +1,7 @@
 #include "io/report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -15,79 +16,103 @@ inline constexpr int kResultColumn = 75;       // the result stays on a row that
 inline constexpr size_t kNameWidth = 10;       // variable names, right-aligned
 inline constexpr char kFormFeed = '\f';
 
-// "text" right-aligned in "width" columns ("%*s"); a longer text is not cut.
-static std::string rightAligned(std::string_view text, size_t width) {
-  std::string aligned(width > text.size() ? width - text.size() : 0, ' ');
-  aligned.append(text);
-  return aligned;
+// The report is made in one string and written at once: a stream insertion
+// per field cost more than making the fields.
+
+// Appends "text" right-aligned in "width" columns ("%*s"); a longer text is
+// not cut.
+static void appendRightAligned(std::string& report, std::string_view text, size_t width) {
+  if (width > text.size()) report.append(width - text.size(), ' ');
+  report.append(text);
 }
 
-// The line text "\n%2d: %s" for entry "number" with "source".
-static std::string numberedLine(int number, std::string_view source) {
-  return "\n" + rightAligned(std::to_string(number), 2) + ": " + std::string(source);
+// Appends the line text "\n%2d: %s" for entry "number" with "source".
+static void appendNumberedLine(std::string& report, int number, std::string_view source) {
+  char digits[12];
+  char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  report += '\n';
+  appendRightAligned(report, std::string_view(digits, size_t(end - digits)), 2);
+  report += ": ";
+  report.append(source);
 }
 
-// Writes the title and the Formulas rule.
-static void printHeading(std::ostream& out) {
-  out << std::string(26, ' ') << "Calcorra Analysis Report\n\n";
-  out << "Formulas" << std::string(72, '-') << '\n';
+// Appends the title and the Formulas rule.
+static void appendHeading(std::string& report) {
+  report.append(26, ' ');
+  report += "Calcorra Analysis Report\n\n";
+  report += "Formulas";
+  report.append(72, '-');
+  report += '\n';
 }
 
-// Writes formula "index": its line text in rows of 80 characters (the
+// Appends formula "index": its line text in rows of 80 characters (the
 // leading line feed counted), then " --> " and the result, on a row of its
 // own when it would not fit before column 75.
-static void printFormula(const Formula& formula, int index, std::ostream& out) {
-  std::string line = numberedLine(index + 1, formula.sourceText);
+static void appendFormula(std::string& report, const Formula& formula, int index) {
+  std::string line;
+  appendNumberedLine(line, index + 1, formula.sourceText);
   std::string_view rest = line;
   while (rest.size() > kReportWidth) {
-    out << rest.substr(0, kReportWidth) << '\n';
+    report.append(rest.substr(0, kReportWidth));
+    report += '\n';
     rest.remove_prefix(kReportWidth);
   }
-  out << rest;
+  report.append(rest);
   int written = int(rest.size());
-  if (kResultColumn - written < int(formula.resultText.size())) out << '\n';
-  out << " --> " << formula.resultText;
+  if (kResultColumn - written < int(formula.resultText.size())) report += '\n';
+  report += " --> ";
+  report += formula.resultText;
 }
 
-// Writes the Functions rule and one row per used function slot.
-static void printFunctions(const Workspace& ws, std::ostream& out) {
-  out << "\n\nFunctions" << std::string(71, '-');
+// Appends the Functions rule and one row per used function slot.
+static void appendFunctions(std::string& report, const Workspace& ws) {
+  report += "\n\nFunctions";
+  report.append(71, '-');
   for (int slot = 0; slot < kTableSlots; ++slot) {
     const CustomFunction& function = ws.functions[slot];
-    if (!function.name.empty()) out << numberedLine(slot + 1, function.sourceText);
+    if (!function.name.empty()) appendNumberedLine(report, slot + 1, function.sourceText);
   }
 }
 
-// One variable as the report shows it: its name in 10 columns, a colon and
-// its padded value, or the unknown mark.
-static std::string variableEntry(const Variable& variable, const Settings& settings) {
-  std::string entry = rightAligned(variable.name, kNameWidth) + ":";
-  if (!variable.known) return entry + " --(unknown)--" + std::string(14, ' ');
-  formatNumber(entry, variable.value, true, settings);
-  return entry;
+// Appends one variable as the report shows it: its name in 10 columns, a
+// colon and its padded value, or the unknown mark.
+static void appendVariable(std::string& report, const Variable& variable, const Settings& settings) {
+  appendRightAligned(report, variable.name, kNameWidth);
+  report += ':';
+  if (!variable.known) {
+    report += " --(unknown)--";
+    report.append(14, ' ');
+    return;
+  }
+  formatNumber(report, variable.value, true, settings);
 }
 
-// Writes the Variables rule and the used variable slots, two to a row.
-static void printVariables(const Workspace& ws, const Settings& settings, std::ostream& out) {
-  out << "\n\nVariables" << std::string(71, '-');
+// Appends the Variables rule and the used variable slots, two to a row.
+static void appendVariables(std::string& report, const Workspace& ws, const Settings& settings) {
+  report += "\n\nVariables";
+  report.append(71, '-');
   int column = 2;
   for (const Variable& variable : ws.variables) {
     if (variable.name.empty()) continue;
     if (++column == 3) {
       column = 1;
-      out << '\n';
+      report += '\n';
     }
-    out << variableEntry(variable, settings);
+    appendVariable(report, variable, settings);
   }
 }
 
 void printReport(const Workspace& ws, const Settings& settings, std::ostream& out) {
-  printHeading(out);
+  std::string report;
+  appendHeading(report);
   int last = std::min<int>(ws.lastFormula, kTableSlots - 1);
-  for (int index = 0; index <= last; ++index) printFormula(ws.formulas[index], index, out);
-  printFunctions(ws, out);
-  printVariables(ws, settings, out);
-  out << '\n' << std::string(81, '-') << kFormFeed;
+  for (int index = 0; index <= last; ++index) appendFormula(report, ws.formulas[index], index);
+  appendFunctions(report, ws);
+  appendVariables(report, ws, settings);
+  report += '\n';
+  report.append(81, '-');
+  report += kFormFeed;
+  out << report;
 }
 
 }  // namespace calcorra

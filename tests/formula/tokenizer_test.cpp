@@ -85,6 +85,32 @@ TEST(Tokenizer, RefusesUnknownSymbolsAndUnbalancedParentheses) {
   expectTokens(cases);
 }
 
+// The characters next to each class in the character code, where a
+// character table would most likely be wrong.
+TEST(Tokenizer, TellsCharactersApartAtTheEdgesOfTheirClasses) {
+  const Case cases[] = {
+      {"1/2-0", "1 / 2 - 0"},  // "/" and "-" border on the digits and "."
+      {"1:2", "fail:160"},
+      {"9a", "9 v:a"},
+      {"Z9_a.5", "v:Z9_a 0.5"},  // an identifier takes digits but no "."
+      {"_", "v:_"},
+      {"x@", "fail:160"},
+      {"x`", "fail:160"},
+      {"x|", "fail:160"},
+      {"x~", "fail:160"},
+      {"2E+3", "2000"},
+      {"x,^=(y)", "v:x , ^ = ( v:y )"},
+      {"x\n\v\f\ry", "v:x v:y"},
+      {"x\x01", "fail:160"},
+      {"x\x1f", "fail:160"},
+      {"x\x7f", "fail:160"},
+      {"x\x80", "fail:160"},
+      {"x\xff", "fail:160"},
+      {" ", "fail:160"},
+  };
+  expectTokens(cases);
+}
+
 TEST(Tokenizer, ZeroByteAndNonAsciiBytesAreUnknownSymbols) {
   Workspace ws{1 << 20};
   RecordingUi ui;
