@@ -1,6 +1,5 @@
 // Calcorra's entry point: argument handling, then batch mode or the
 // full-screen program.
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -113,9 +112,11 @@ Arguments readArguments(int argc, char** argv) {
 
 }  // namespace
 
+// The program runs in the C locale, which reads and writes the same bytes
+// under every locale; the screen takes the user's locale for its
+// characters when it opens (openTextScreen), so batch mode spares itself
+// the loading of the locale's files.
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
   Arguments arguments = readArguments(argc, argv);
   if (!arguments.error.empty()) {
     std::fprintf(stderr, "calcorra: %.*s '%s'\nTry 'calcorra --help'.\n", int(arguments.error.size()),
