@@ -167,7 +167,7 @@ void finishOutcome(Outcome& outcome, const Workspace& ws, bool succeeded, bool s
 bool textStands(const Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
                 ResultFormatter format) {
   return outcome.textFormatter == format && ws.memory.inUse <= ws.memory.limit &&
-         formatsAsOutcome(outcome, settings) && ws.formulas[index].resultText == outcome.text &&
+         formatsAsOutcome(outcome, settings) && ws.formulas[index].resultText.stamp() == outcome.textStamp &&
          namesStand(outcome, ws, index);
 }
 
@@ -176,14 +176,14 @@ void noteText(Outcome& outcome, const Workspace& ws, const Settings& settings, i
   forgetText(outcome);
   if (!formatsAsOutcome(outcome, settings)) return;
   outcome.textFormatter = format;
-  outcome.text = ws.formulas[index].resultText;
+  outcome.textStamp = ws.formulas[index].resultText.stamp();
   forEachShownName(ws, index, outcome.remainder,
                    [&](std::string_view name) { outcome.shownNames.emplace_back(name); });
 }
 
 void forgetText(Outcome& outcome) {
   outcome.textFormatter = nullptr;
-  outcome.text.clear();
+  outcome.textStamp = 0;
   outcome.shownNames.clear();
 }
 

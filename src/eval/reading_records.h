@@ -11,7 +11,8 @@
 // settings, the rounding mode and stepStatus.  So a record stays right
 // whatever changes the workspace in between, and whichever workspace it
 // meets.  The result text made from an outcome is kept with it in the same
-// way: compared with the formula's text and the names it shows.
+// way: compared with the formula's text (by its stamp) and the names it
+// shows.
 #pragma once
 
 #include <array>
@@ -62,11 +63,12 @@ struct Outcome {
   bool wroteLastResult = false;
   double lastResult = 0.0;
   std::vector<Token> remainder;  // the TokenBuffer's first remainingTokens
-  // The result text a formatter made from "remainder" without a message,
-  // under this outcome's numeric format and rounding mode, and the names it
-  // shows (see shownNames); textFormatter is null when there is none.
+  // The stamp of the result text a formatter made from "remainder" without
+  // a message, under this outcome's numeric format and rounding mode, and
+  // the names it shows (see shownNames); textFormatter is null when there
+  // is none.
   ResultFormatter textFormatter = nullptr;
-  std::string text;
+  uint64_t textStamp = 0;
   std::vector<std::string> shownNames;
 };
 
