@@ -142,7 +142,7 @@ std::vector<int16_t> functionCycle(const Workspace& ws, int16_t slot) { return f
 std::vector<std::string> variableDependencies(const Workspace& ws, int16_t slot) {
   auto variableName = [&ws](int16_t at) { return ws.variables[at].name; };
   const Variable& variable = ws.variables[slot];
-  std::vector<std::string> lines{"Variable " + variable.name +
+  std::vector<std::string> lines{"Variable " + variable.name.str() +
                                  (variable.known ? " = " + fullPrecisionText(variable.value) : ": unknown")};
   lines.push_back("Defined by:");
   size_t before = lines.size();
@@ -168,7 +168,7 @@ std::vector<std::string> formulaDependencies(const Workspace& ws, int16_t index)
   lines.push_back("Calls: " + joined(named(formula.tokens, kind::call), functionName, ", "));
   if (formula.varRefs < 0 || !isSlot(formula.dependentVar)) return lines;
   int16_t defined = formula.dependentVar;
-  lines.push_back("Defines: " + ws.variables[defined].name);
+  lines.push_back("Defines: " + ws.variables[defined].name.str());
   listEntries(lines, "Read by:", ws, [defined](const std::vector<Token>& tokens) {
     return reads(tokens, kind::variable, defined);
   }, false);

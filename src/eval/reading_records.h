@@ -6,13 +6,14 @@
 //
 // Everything an evaluation reads is compared as it is, never taken on
 // trust: the formula's tokens (by their stamp), each custom function its
-// calls reach, followed through the bodies (stamp, parameter count, name),
+// calls reach, followed through the bodies (stamps of body and name,
+// parameter count),
 // each variable those tokens name (known flag and value bits), the
 // settings, the rounding mode and stepStatus.  So a record stays right
 // whatever changes the workspace in between, and whichever workspace it
 // meets.  The result text made from an outcome is kept with it in the same
-// way: compared with the formula's text (by its stamp) and the names it
-// shows.
+// way: compared with the formula's text and the names it shows, by their
+// stamps.
 #pragma once
 
 #include <array>
@@ -69,7 +70,7 @@ struct Outcome {
   // is none.
   ResultFormatter textFormatter = nullptr;
   uint64_t textStamp = 0;
-  std::vector<std::string> shownNames;
+  std::vector<uint64_t> shownNames;  // their stamps (Name)
 };
 
 // A custom function as a call reaches it.
@@ -77,7 +78,7 @@ struct FunctionIdentity {
   int16_t slot = 0;
   uint64_t stamp = 0;  // of its body
   int16_t parameterCount = 0;
-  std::string name;
+  uint64_t nameStamp = 0;
 };
 
 // What one formula reads, and its last two evaluations.

@@ -74,6 +74,14 @@ void releaseText(Workspace& ws, FormulaText& text) {
   text.stamp_ = 0;
 }
 
+Name& Name::operator=(std::string_view text) {
+  text_.assign(text);
+  stamp_ = text.empty() ? 0 : newStamp();
+  return *this;
+}
+
+std::ostream& operator<<(std::ostream& out, const Name& name) { return out << name.str(); }
+
 std::ostream& operator<<(std::ostream& out, const FormulaText& text) { return out << text.text_; }
 
 bool takeTokens(Workspace& ws, TokenArray& tokens, const Token* source, int count) {
@@ -115,7 +123,7 @@ template <class Table>
 static std::optional<int16_t> findName(const Table& table, std::string_view name) {
   if (name.empty()) return std::nullopt;
   for (int16_t slot = 0; slot < kTableSlots; ++slot) {
-    const std::string& candidate = table[slot].name;
+    const std::string& candidate = table[slot].name.str();
     if (candidate.size() == name.size() && std::equal(name.rbegin(), name.rend(), candidate.rbegin()))
       return slot;
   }
@@ -131,7 +139,7 @@ std::optional<int16_t> createVariable(Workspace& ws, std::string_view name) {
     Variable& variable = ws.variables[slot];
     if (!variable.name.empty()) continue;
     variable = Variable{};
-    variable.name.assign(name.substr(0, kMaxNameLength));
+    variable.name = name.substr(0, kMaxNameLength);
     ++ws.variableCount;
     ws.variablesChanged = true;
     return slot;

@@ -120,6 +120,43 @@ class FormulaText {
   uint64_t stamp_ = 0;
 };
 
+// A variable's or a function's name, stamped as a FormulaText is: each
+// assignment gives it a stamp that no other contents have had (an empty
+// name's is 0), copies and moves take it along.  Names cost the budget
+// nothing, so they are assigned directly.
+class Name {
+ public:
+  Name() = default;
+  explicit Name(std::string_view text) { *this = text; }
+  Name(const Name&) = default;
+  Name& operator=(const Name&) = default;
+  Name(Name&& other) noexcept : text_(std::exchange(other.text_, {})), stamp_(std::exchange(other.stamp_, 0)) {}
+  Name& operator=(Name&& other) noexcept {
+    if (this != &other) {
+      text_ = std::exchange(other.text_, {});
+      stamp_ = std::exchange(other.stamp_, 0);
+    }
+    return *this;
+  }
+  Name& operator=(std::string_view text);
+
+  const std::string& str() const { return text_; }
+  operator const std::string&() const { return text_; }
+  operator std::string_view() const { return text_; }
+  const char* c_str() const { return text_.c_str(); }
+  size_t size() const { return text_.size(); }
+  bool empty() const { return text_.empty(); }
+  uint64_t stamp() const { return stamp_; }
+
+  friend bool operator==(const Name& a, const Name& b) { return a.stamp_ == b.stamp_ || a.text_ == b.text_; }
+  friend bool operator==(const Name& a, std::string_view b) { return a.text_ == b; }
+  friend std::ostream& operator<<(std::ostream& out, const Name& name);
+
+ private:
+  std::string text_;
+  uint64_t stamp_ = 0;
+};
+
 // The outcome of the last step (stepStatus), which tells the main loop
 // whether to recalculate and what becomes of the input line.
 enum class StepStatus : int16_t {
@@ -133,7 +170,7 @@ enum class StepStatus : int16_t {
 struct Variable {
   uint8_t known = 0;
   uint8_t mark = 0;
-  std::string name;  // empty marks a free slot
+  Name name;  // empty marks a free slot
   double value = 0.0;
 };
 
@@ -150,7 +187,7 @@ struct CustomFunction {
   TokenArray body;
   int16_t parameterCount = 0;
   uint8_t active = 0;
-  std::string name;  // empty marks a free slot
+  Name name;  // empty marks a free slot
   std::array<std::string, kMaxParameters> parameterNames;
   std::string sourceText;
 };

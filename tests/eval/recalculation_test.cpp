@@ -220,6 +220,13 @@ TEST(Recalculation, ResultTextsAreMadeAgainWhereTheyNoLongerStand) {
        "y=2.00000000000000*x"},
       {"a variable renamed", [](Workspace& ws) { ws.variables[*findVariable(ws, "x")].name = "w"; },
        "y=2.00000000000000*w"},
+      {"a variable renamed and named back",
+       [](Workspace& ws) {
+         Variable& x = ws.variables[*findVariable(ws, "x")];
+         x.name = "w";
+         x.name = "x";
+       },
+       "y=2.00000000000000*x"},
       {"the defined variable renamed", [](Workspace& ws) { ws.variables[*findVariable(ws, "y")].name = "u"; },
        "u=2.00000000000000*x"},
   };

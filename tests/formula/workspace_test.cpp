@@ -56,11 +56,30 @@ TEST(FormulaTexts, AreChargedAsOtherTexts) {
   EXPECT_EQ(ws.memory.inUse, 0);
 }
 
+// Names are stamped the same way, on every assignment.
+TEST(Names, OnlyCopiesAndMovesShareAStamp) {
+  Name name("x");
+  uint64_t first = name.stamp();
+  EXPECT_NE(first, 0u);
+  name = "x";
+  EXPECT_NE(name.stamp(), first);
+  EXPECT_EQ(name, Name("x"));
+  EXPECT_NE(Name("x").stamp(), name.stamp());
+  Name copy = name;
+  EXPECT_EQ(copy.stamp(), name.stamp());
+  Name moved = std::move(copy);
+  EXPECT_EQ(moved.stamp(), name.stamp());
+  EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved-from name is empty
+  EXPECT_EQ(copy.stamp(), 0u);
+  name = "";
+  EXPECT_EQ(name.stamp(), 0u);
+}
+
 TEST(Workspace, FunctionsAreFoundByTheirWholeName) {
   Workspace ws;
   const char* names[] = {"f1", "f2", "f10", "af1", "g"};
   for (int slot = 0; slot < 5; ++slot) ws.functions[slot].name = names[slot];
-  ws.functions[4].name.clear();  // g's slot freed
+  ws.functions[4].name = "";  // g's slot freed
   for (auto [name, slot] : std::initializer_list<std::pair<const char*, int>>{
            {"f1", 0}, {"f2", 1}, {"f10", 2}, {"af1", 3}, {"f", -1}, {"1", -1}, {"g", -1}, {"", -1}})
     EXPECT_EQ(findFunction(ws, name).value_or(-1), slot) << name;

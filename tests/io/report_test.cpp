@@ -113,9 +113,9 @@ TEST_F(Report, ThreeDigitNumbersMoveTheBoundaryByOne) {
 }
 
 TEST_F(Report, VariablesGoTwoToARow) {
-  ws.variables[0] = {1, 0, "a", 1.0};
-  ws.variables[5] = {0, 0, "b", 0.0};
-  ws.variables[7] = {1, 0, "longername", -2.5};
+  ws.variables[0] = {1, 0, Name("a"), 1.0};
+  ws.variables[5] = {0, 0, Name("b"), 0.0};
+  ws.variables[7] = {1, 0, Name("longername"), -2.5};
   std::string first = "         a:1.00000000000000      ";  // 10 + 1 + 22 = 33
   std::string second = "         b: --(unknown)--              ";  // 10 + 2 + 13 + 14 = 39
   std::string third = "longername:-2.50000000000000     ";  // 17 characters + 5 blanks
@@ -127,7 +127,7 @@ TEST_F(Report, VariablesGoTwoToARow) {
 
 TEST_F(Report, VariableValuesFollowTheNumericFormat) {
   settings.numericFormat = -3;
-  ws.variables[0] = {1, 0, "x", 1234.0};
+  ws.variables[0] = {1, 0, Name("x"), 1234.0};
   std::string text = report();
   // "%-22.3E": 9 characters and 13 blanks.
   EXPECT_NE(text.find("\n         x:1.234E+03" + std::string(13, ' ') + kClosing),
