@@ -103,7 +103,7 @@ std::string joined(const std::vector<int16_t>& slots, const std::function<std::s
 }
 
 std::string formulaLine(const Workspace& ws, int slot) {
-  return "  #" + std::to_string(slot + 1) + "  " + ws.formulas[slot].sourceText;
+  return "  #" + std::to_string(slot + 1) + "  " + ws.formulas[slot].sourceText.str();
 }
 
 std::string functionLine(const Workspace& ws, int slot) {
@@ -142,7 +142,7 @@ std::vector<int16_t> functionCycle(const Workspace& ws, int16_t slot) { return f
 std::vector<std::string> variableDependencies(const Workspace& ws, int16_t slot) {
   auto variableName = [&ws](int16_t at) { return ws.variables[at].name; };
   const Variable& variable = ws.variables[slot];
-  std::vector<std::string> lines{"Variable " + variable.name +
+  std::vector<std::string> lines{"Variable " + variable.name.str() +
                                  (variable.known ? " = " + fullPrecisionText(variable.value) : ": unknown")};
   lines.push_back("Defined by:");
   size_t before = lines.size();
@@ -163,12 +163,12 @@ std::vector<std::string> formulaDependencies(const Workspace& ws, int16_t index)
   const Formula& formula = ws.formulas[index];
   auto variableName = [&ws](int16_t at) { return ws.variables[at].name; };
   auto functionName = [&ws](int16_t at) { return ws.functions[at].name; };
-  std::vector<std::string> lines{"Formula " + std::to_string(index + 1) + ": " + formula.sourceText};
+  std::vector<std::string> lines{"Formula " + std::to_string(index + 1) + ": " + formula.sourceText.str()};
   lines.push_back("Reads: " + joined(named(formula.tokens, kind::variable), variableName, ", "));
   lines.push_back("Calls: " + joined(named(formula.tokens, kind::call), functionName, ", "));
   if (formula.varRefs < 0 || !isSlot(formula.dependentVar)) return lines;
   int16_t defined = formula.dependentVar;
-  lines.push_back("Defines: " + ws.variables[defined].name);
+  lines.push_back("Defines: " + ws.variables[defined].name.str());
   listEntries(lines, "Read by:", ws, [defined](const std::vector<Token>& tokens) {
     return reads(tokens, kind::variable, defined);
   }, false);

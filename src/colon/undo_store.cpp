@@ -38,17 +38,17 @@ bool sameFile(const Snapshot& a, const Snapshot& b) {
 }
 
 // Whether "part" is still that of "formula": made from the same tokens,
-// fields and texts.
+// fields and texts (the same stamps hold the same contents).
 bool partFits(const FormulaPart& part, const Formula& formula) {
   return part.tokenStamp == formula.tokens.stamp() && part.dependentVar == formula.dependentVar &&
-         part.varRefs == formula.varRefs && part.sourceText == formula.sourceText &&
-         part.resultText == formula.resultText;
+         part.varRefs == formula.varRefs && part.sourceStamp == formula.sourceText.stamp() &&
+         part.resultStamp == formula.resultText.stamp();
 }
 
 std::shared_ptr<const FormulaPart> newPart(const Formula& formula) {
   return std::make_shared<const FormulaPart>(FormulaPart{formula.tokens.stamp(), formula.dependentVar,
-                                                         formula.varRefs, formula.sourceText, formula.resultText,
-                                                         formulaPartBytes(formula)});
+                                                         formula.varRefs, formula.sourceText.stamp(),
+                                                         formula.resultText.stamp(), formulaPartBytes(formula)});
 }
 
 // The run of the formulas from slot "first" on ("count" of them): the

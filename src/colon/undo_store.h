@@ -32,8 +32,8 @@ struct FormulaPart {
   uint64_t tokenStamp = 0;
   int16_t dependentVar = -1;
   int16_t varRefs = 0;
-  std::string sourceText;
-  std::string resultText;
+  uint64_t sourceStamp = 0;  // of the formula's texts (FormulaText)
+  uint64_t resultStamp = 0;
   std::string bytes;
 };
 

@@ -15,12 +15,12 @@ uint64_t bitsOf(double value) { return std::bit_cast<uint64_t>(value); }
 
 FunctionIdentity identityOf(const Workspace& ws, int16_t slot) {
   const CustomFunction& function = ws.functions[slot];
-  return {slot, function.body.stamp(), function.parameterCount, function.name};
+  return {slot, function.body.stamp(), function.parameterCount, function.name.stamp()};
 }
 
 bool sameFunction(const FunctionIdentity& identity, const CustomFunction& function) {
   return identity.stamp == function.body.stamp() && identity.parameterCount == function.parameterCount &&
-         identity.name == function.name;
+         identity.nameStamp == function.name.stamp();
 }
 
 bool stillBuiltFor(const FormulaRecord& record, const Workspace& ws, const Formula& formula) {
@@ -73,13 +73,14 @@ bool lastResultHolds(const FormulaRecord& record, const Outcome& outcome, const 
          outcome.lastResultBefore == bitsOf(ws.lastResult);
 }
 
-// Calls "see" with each name that a result text of formula "index" made
-// from "remainder" shows: its variable's, then those of the variables and
-// custom functions the tokens name ("" for an index out of range).
+// Calls "see" with the stamp of each name that a result text of formula
+// "index" made from "remainder" shows: its variable's, then those of the
+// variables and custom functions the tokens name (0, an empty name's, for
+// an index out of range).
 template <class See>
 void forEachShownName(const Workspace& ws, int16_t index, const std::vector<Token>& remainder, See see) {
-  auto slotName = [](const auto& table, int16_t slot) -> std::string_view {
-    return slot >= 0 && slot < kTableSlots ? std::string_view(table[slot].name) : std::string_view();
+  auto slotName = [](const auto& table, int16_t slot) -> uint64_t {
+    return slot >= 0 && slot < kTableSlots ? table[slot].name.stamp() : 0;
   };
   see(slotName(ws.variables, ws.formulas[index].dependentVar));
   for (const Token& token : remainder) {
@@ -91,8 +92,8 @@ void forEachShownName(const Workspace& ws, int16_t index, const std::vector<Toke
 bool namesStand(const Outcome& outcome, const Workspace& ws, int16_t index) {
   size_t at = 0;
   bool same = true;
-  forEachShownName(ws, index, outcome.remainder, [&](std::string_view name) {
-    same = same && at < outcome.shownNames.size() && outcome.shownNames[at] == name;
+  forEachShownName(ws, index, outcome.remainder, [&](uint64_t stamp) {
+    same = same && at < outcome.shownNames.size() && outcome.shownNames[at] == stamp;
     ++at;
   });
   return same && at == outcome.shownNames.size();
@@ -167,7 +168,7 @@ void finishOutcome(Outcome& outcome, const Workspace& ws, bool succeeded, bool s
 bool textStands(const Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
                 ResultFormatter format) {
   return outcome.textFormatter == format && ws.memory.inUse <= ws.memory.limit &&
-         formatsAsOutcome(outcome, settings) && ws.formulas[index].resultText == outcome.text &&
+         formatsAsOutcome(outcome, settings) && ws.formulas[index].resultText.stamp() == outcome.textStamp &&
          namesStand(outcome, ws, index);
 }
 
@@ -176,14 +177,14 @@ void noteText(Outcome& outcome, const Workspace& ws, const Settings& settings, i
   forgetText(outcome);
   if (!formatsAsOutcome(outcome, settings)) return;
   outcome.textFormatter = format;
-  outcome.text = ws.formulas[index].resultText;
+  outcome.textStamp = ws.formulas[index].resultText.stamp();
   forEachShownName(ws, index, outcome.remainder,
-                   [&](std::string_view name) { outcome.shownNames.emplace_back(name); });
+                   [&](uint64_t stamp) { outcome.shownNames.push_back(stamp); });
 }
 
 void forgetText(Outcome& outcome) {
   outcome.textFormatter = nullptr;
-  outcome.text.clear();
+  outcome.textStamp = 0;
   outcome.shownNames.clear();
 }
 

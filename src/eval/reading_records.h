@@ -6,12 +6,14 @@
 //
 // Everything an evaluation reads is compared as it is, never taken on
 // trust: the formula's tokens (by their stamp), each custom function its
-// calls reach, followed through the bodies (stamp, parameter count, name),
+// calls reach, followed through the bodies (stamps of body and name,
+// parameter count),
 // each variable those tokens name (known flag and value bits), the
 // settings, the rounding mode and stepStatus.  So a record stays right
 // whatever changes the workspace in between, and whichever workspace it
 // meets.  The result text made from an outcome is kept with it in the same
-// way: compared with the formula's text and the names it shows.
+// way: compared with the formula's text and the names it shows, by their
+// stamps.
 #pragma once
 
 #include <array>
@@ -62,12 +64,13 @@ struct Outcome {
   bool wroteLastResult = false;
   double lastResult = 0.0;
   std::vector<Token> remainder;  // the TokenBuffer's first remainingTokens
-  // The result text a formatter made from "remainder" without a message,
-  // under this outcome's numeric format and rounding mode, and the names it
-  // shows (see shownNames); textFormatter is null when there is none.
+  // The stamp of the result text a formatter made from "remainder" without
+  // a message, under this outcome's numeric format and rounding mode, and
+  // the names it shows (see shownNames); textFormatter is null when there
+  // is none.
   ResultFormatter textFormatter = nullptr;
-  std::string text;
-  std::vector<std::string> shownNames;
+  uint64_t textStamp = 0;
+  std::vector<uint64_t> shownNames;  // their stamps (Name)
 };
 
 // A custom function as a call reaches it.
@@ -75,7 +78,7 @@ struct FunctionIdentity {
   int16_t slot = 0;
   uint64_t stamp = 0;  // of its body
   int16_t parameterCount = 0;
-  std::string name;
+  uint64_t nameStamp = 0;
 };
 
 // What one formula reads, and its last two evaluations.

@@ -188,7 +188,7 @@ std::optional<Token> makeCall(Evaluation& ev, int16_t index, ArgumentList& list)
   if (index >= kTableSlots || ws.functions[index].name.empty()) return Token::makeOperator(kind::error);
   const CustomFunction& function = ws.functions[index];
   if (list.count != function.parameterCount) {
-    showMessage(ev.ui, ws, MessageId::customArgumentCount, function.name, function.parameterCount);
+    showMessage(ev.ui, ws, MessageId::customArgumentCount, function.name.str(), function.parameterCount);
     ws.stepStatus = StepStatus::failed;
     return std::nullopt;
   }
@@ -200,7 +200,7 @@ std::optional<Token> makeCall(Evaluation& ev, int16_t index, ArgumentList& list)
     std::array<Token, kMaxTokens> work;
     value = callCustomFunction(ev, index, list.values.data(), work.data());
     if (!value && !ev.halted)
-      showMessage(ev.ui, ws, MessageId::customNotResolved, function.name);
+      showMessage(ev.ui, ws, MessageId::customNotResolved, function.name.str());
   }
   return value ? Token::makeNumber(*value) : Token::makeOperator(kind::error);
 }
@@ -331,7 +331,7 @@ bool withinBounds(Evaluation& ev, const CustomFunction& function) {
   Bound passed = countCall(ev);
   if (passed == Bound::none) return true;
   if (passed == Bound::depth)
-    showMessage(ev.ui, ev.ws, MessageId::nestedTooDeep, function.name, kMaxCallDepth);
+    showMessage(ev.ui, ev.ws, MessageId::nestedTooDeep, function.name.str(), kMaxCallDepth);
   else
     showMessage(ev.ui, ev.ws, MessageId::tooManyCalls, static_cast<long long>(kMaxCallsPerEvaluation));
   ev.halted = true;

@@ -18,7 +18,7 @@ namespace {
 
 void reportBodyFailure(Evaluation& ev, MessageFor<std::string> message, int16_t slot) {
   if (ev.halted) return;  // the bound that stopped it has been reported
-  showMessage(ev.ui, ev.ws, message, ev.ws.functions[slot].name);
+  showMessage(ev.ui, ev.ws, message, ev.ws.functions[slot].name.str());
 }
 
 // Whether the reduced copy of a body that failed holds an error value

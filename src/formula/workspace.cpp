@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ostream>
 
 namespace calcorra {
 
@@ -29,27 +30,59 @@ std::optional<int64_t> heapBudgetFromKilobytes(std::string_view setting) {
 static int64_t textCost(std::string_view text) { return text.empty() ? 0 : int64_t(text.size()) + 1; }
 static int64_t tokensCost(int count) { return int64_t(count) * int64_t(sizeof(Token)); }
 
-bool takeText(Workspace& ws, std::string& text, std::string_view source) {
+// Charges the change from "text" to "source" against the budget; false
+// when it cannot hold it.
+static bool chargeText(Workspace& ws, std::string_view text, std::string_view source) {
   int64_t freed = textCost(text);
   int64_t needed = textCost(source);
   if (ws.memory.inUse - freed + needed > ws.memory.limit) return false;
   ws.memory.inUse += needed - freed;
-  text.assign(source);
   return true;
 }
 
-void releaseText(Workspace& ws, std::string& text) {
+static void emptyText(Workspace& ws, std::string& text) {
   ws.memory.inUse -= textCost(text);
   text.clear();
   text.shrink_to_fit();
 }
 
-// A stamp that no token array has had: one count for the whole program, so
-// that arrays read into another workspace (a load) never share one.
+// A stamp that no token array or text has had: one count for the whole
+// program, so that those read into another workspace (a load) never share
+// one.
 static uint64_t newStamp() {
   static std::atomic<uint64_t> last{0};
   return ++last;
 }
+
+bool takeText(Workspace& ws, std::string& text, std::string_view source) {
+  if (!chargeText(ws, text, source)) return false;
+  text.assign(source);
+  return true;
+}
+
+bool takeText(Workspace& ws, FormulaText& text, std::string_view source) {
+  if (!chargeText(ws, text.text_, source)) return false;
+  text.text_.assign(source);
+  text.stamp_ = source.empty() ? 0 : newStamp();
+  return true;
+}
+
+void releaseText(Workspace& ws, std::string& text) { emptyText(ws, text); }
+
+void releaseText(Workspace& ws, FormulaText& text) {
+  emptyText(ws, text.text_);
+  text.stamp_ = 0;
+}
+
+Name& Name::operator=(std::string_view text) {
+  text_.assign(text);
+  stamp_ = text.empty() ? 0 : newStamp();
+  return *this;
+}
+
+std::ostream& operator<<(std::ostream& out, const Name& name) { return out << name.str(); }
+
+std::ostream& operator<<(std::ostream& out, const FormulaText& text) { return out << text.text_; }
 
 bool takeTokens(Workspace& ws, TokenArray& tokens, const Token* source, int count) {
   int64_t freed = tokensCost(int(tokens.size()));
@@ -86,14 +119,19 @@ void releaseFunction(Workspace& ws, CustomFunction& function) {
 // Free slots have empty names, which no name searched for has, so the
 // sizes tell most slots apart; names of one stem (x1, x2, ...) differ at
 // the end, where the comparison starts.
-std::optional<int16_t> findVariable(const Workspace& ws, std::string_view name) {
+template <class Table>
+static std::optional<int16_t> findName(const Table& table, std::string_view name) {
   if (name.empty()) return std::nullopt;
   for (int16_t slot = 0; slot < kTableSlots; ++slot) {
-    const std::string& candidate = ws.variables[slot].name;
+    const std::string& candidate = table[slot].name.str();
     if (candidate.size() == name.size() && std::equal(name.rbegin(), name.rend(), candidate.rbegin()))
       return slot;
   }
   return std::nullopt;
+}
+
+std::optional<int16_t> findVariable(const Workspace& ws, std::string_view name) {
+  return findName(ws.variables, name);
 }
 
 std::optional<int16_t> createVariable(Workspace& ws, std::string_view name) {
@@ -101,7 +139,7 @@ std::optional<int16_t> createVariable(Workspace& ws, std::string_view name) {
     Variable& variable = ws.variables[slot];
     if (!variable.name.empty()) continue;
     variable = Variable{};
-    variable.name.assign(name.substr(0, kMaxNameLength));
+    variable.name = name.substr(0, kMaxNameLength);
     ++ws.variableCount;
     ws.variablesChanged = true;
     return slot;
@@ -110,9 +148,7 @@ std::optional<int16_t> createVariable(Workspace& ws, std::string_view name) {
 }
 
 std::optional<int16_t> findFunction(const Workspace& ws, std::string_view name) {
-  for (int16_t slot = 0; slot < kTableSlots; ++slot)
-    if (!ws.functions[slot].name.empty() && ws.functions[slot].name == name) return slot;
-  return std::nullopt;
+  return findName(ws.functions, name);
 }
 
 std::optional<int16_t> freeFunctionSlot(const Workspace& ws) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,86 @@ class TokenArray {
   uint64_t stamp_ = 0;
 };
 
+// A formula's text or result text, stamped as a TokenArray is: only
+// takeText, releaseText and the workspace file's loader (through takeText)
+// change it, each change gives it a stamp that no other contents have had
+// (an empty text's is 0), copies and moves take the stamp along, and a
+// moved-from text is empty.  So texts with the same stamp hold the same
+// bytes, which is cheaper to ask than comparing them.
+class FormulaText {
+ public:
+  FormulaText() = default;
+  FormulaText(const FormulaText&) = default;
+  FormulaText& operator=(const FormulaText&) = default;
+  FormulaText(FormulaText&& other) noexcept
+      : text_(std::exchange(other.text_, {})), stamp_(std::exchange(other.stamp_, 0)) {}
+  FormulaText& operator=(FormulaText&& other) noexcept {
+    if (this != &other) {
+      text_ = std::exchange(other.text_, {});
+      stamp_ = std::exchange(other.stamp_, 0);
+    }
+    return *this;
+  }
+
+  const std::string& str() const { return text_; }
+  operator const std::string&() const { return text_; }
+  operator std::string_view() const { return text_; }
+  const char* data() const { return text_.data(); }
+  size_t size() const { return text_.size(); }
+  bool empty() const { return text_.empty(); }
+  uint64_t stamp() const { return stamp_; }
+
+  friend bool operator==(const FormulaText& a, const FormulaText& b) {
+    return a.stamp_ == b.stamp_ || a.text_ == b.text_;
+  }
+  friend bool operator==(const FormulaText& a, std::string_view b) { return a.text_ == b; }
+  friend std::ostream& operator<<(std::ostream& out, const FormulaText& text);
+
+ private:
+  friend bool takeText(Workspace& ws, FormulaText& text, std::string_view source);
+  friend void releaseText(Workspace& ws, FormulaText& text);
+
+  std::string text_;
+  uint64_t stamp_ = 0;
+};
+
+// A variable's or a function's name, stamped as a FormulaText is: each
+// assignment gives it a stamp that no other contents have had (an empty
+// name's is 0), copies and moves take it along.  Names cost the budget
+// nothing, so they are assigned directly.
+class Name {
+ public:
+  Name() = default;
+  explicit Name(std::string_view text) { *this = text; }
+  Name(const Name&) = default;
+  Name& operator=(const Name&) = default;
+  Name(Name&& other) noexcept : text_(std::exchange(other.text_, {})), stamp_(std::exchange(other.stamp_, 0)) {}
+  Name& operator=(Name&& other) noexcept {
+    if (this != &other) {
+      text_ = std::exchange(other.text_, {});
+      stamp_ = std::exchange(other.stamp_, 0);
+    }
+    return *this;
+  }
+  Name& operator=(std::string_view text);
+
+  const std::string& str() const { return text_; }
+  operator const std::string&() const { return text_; }
+  operator std::string_view() const { return text_; }
+  const char* c_str() const { return text_.c_str(); }
+  size_t size() const { return text_.size(); }
+  bool empty() const { return text_.empty(); }
+  uint64_t stamp() const { return stamp_; }
+
+  friend bool operator==(const Name& a, const Name& b) { return a.stamp_ == b.stamp_ || a.text_ == b.text_; }
+  friend bool operator==(const Name& a, std::string_view b) { return a.text_ == b; }
+  friend std::ostream& operator<<(std::ostream& out, const Name& name);
+
+ private:
+  std::string text_;
+  uint64_t stamp_ = 0;
+};
+
 // The outcome of the last step (stepStatus), which tells the main loop
 // whether to recalculate and what becomes of the input line.
 enum class StepStatus : int16_t {
@@ -89,7 +170,7 @@ enum class StepStatus : int16_t {
 struct Variable {
   uint8_t known = 0;
   uint8_t mark = 0;
-  std::string name;  // empty marks a free slot
+  Name name;  // empty marks a free slot
   double value = 0.0;
 };
 
@@ -98,15 +179,15 @@ struct Formula {
   int16_t dependentVar = -1;
   int16_t varRefs = kConstantFormula;
   uint8_t inUse = 0;
-  std::string resultText;  // empty until the first evaluation
-  std::string sourceText;  // the whole line as typed
+  FormulaText resultText;  // empty until the first evaluation
+  FormulaText sourceText;  // the whole line as typed
 };
 
 struct CustomFunction {
   TokenArray body;
   int16_t parameterCount = 0;
   uint8_t active = 0;
-  std::string name;  // empty marks a free slot
+  Name name;  // empty marks a free slot
   std::array<std::string, kMaxParameters> parameterNames;
   std::string sourceText;
 };
@@ -166,7 +247,9 @@ std::optional<int64_t> heapBudgetFromKilobytes(std::string_view setting);
 // Replaces "text" with "source"; false (and "text" unchanged) when the
 // budget cannot hold it.  A text costs its length plus a terminator (an empty one nothing).
 bool takeText(Workspace& ws, std::string& text, std::string_view source);
+bool takeText(Workspace& ws, FormulaText& text, std::string_view source);
 void releaseText(Workspace& ws, std::string& text);
+void releaseText(Workspace& ws, FormulaText& text);
 // Replaces "tokens" with the "count" tokens at "source"; false when the
 // budget cannot hold them.  An empty array costs nothing.
 bool takeTokens(Workspace& ws, TokenArray& tokens, const Token* source, int count);

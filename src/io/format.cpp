@@ -125,7 +125,7 @@ static std::string buildResult(const Workspace& ws, const Settings& settings,
                                const Formula& formula) {
   std::string text;
   int16_t variable = formula.dependentVar;
-  if (variable >= 0 && variable < kTableSlots) text = ws.variables[variable].name + "=";
+  if (variable >= 0 && variable < kTableSlots) text = ws.variables[variable].name.str() + "=";
   int count = std::clamp<int>(ws.remainingTokens, 0, kMaxTokens);
   for (int at = 0; at < count && text.size() < size_t(kMaxResultLength); ++at)
     appendToken(text, ws, settings, ws.tokenBuffer[at]);

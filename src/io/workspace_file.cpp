@@ -270,7 +270,8 @@ bool readTokens(FileReader& reader, int count, std::vector<Token>& tokens) {
 
 // A text line charged against the workspace's budget; "noMemory" when the
 // budget cannot hold it.
-bool readOwnedText(FileReader& reader, std::string& owned, MessageFor<> noMemory) {
+template <class Text>
+bool readOwnedText(FileReader& reader, Text& owned, MessageFor<> noMemory) {
   std::string line;
   if (!readTextLine(reader, line)) return false;
   return takeText(reader.ws, owned, line) || fail(reader, formatMessage(noMemory));

@@ -54,8 +54,8 @@ std::array<std::string, kFormulaRows> formulaPaneRows(const Workspace& ws, int16
   int row = kFormulaRows - 1;
   for (int index = formulaBottom; index >= 0 && row >= 0; --index) {
     const Formula& formula = ws.formulas[index];
-    std::string text = formatted("%2d", index + 1, formulaMarker(formula) + formula.sourceText);
-    std::string result = " --> " + formula.resultText;
+    std::string text = formatted("%2d", index + 1, formulaMarker(formula) + formula.sourceText.str());
+    std::string result = " --> " + formula.resultText.str();
     if (int(text.size() + formula.resultText.size()) > kTextAndResultLimit) {
       rows[row] = cutToPad(result);
       if (row > 0) rows[row - 1] = cutToPad(text);

@@ -96,6 +96,32 @@ TEST(Undo, AStepHoldsTheResultTextsThatTheLineAheadOfItChanged) {
   }
 }
 
+// b's text goes back and forth between two texts of one length; each
+// change is a step, also once the texts are those an undo or a redo read
+// back from the stored bytes.
+TEST(Undo, ResultTextsChangedAndChangedBackAreStepsEachTime) {
+  auto s = newSession();
+  s->enterLines({"a = 1", "b = a*3"});
+  std::vector<std::string> states{s->fileBytes()};
+  for (const char* line : {"a = 2", "a = 1", "a = 2", "a = 1"}) {
+    s->enter(line);
+    states.push_back(s->fileBytes());
+  }
+  for (size_t state = states.size() - 1; state-- > 0;) {
+    s->enter(":undo");
+    EXPECT_TRUE(s->fileBytes() == states[state]) << state;
+  }
+  for (size_t state = 1; state < states.size(); ++state) {
+    s->enter(":redo");
+    EXPECT_TRUE(s->fileBytes() == states[state]) << state;
+  }
+  s->enter("a = 2");
+  EXPECT_NE(s->fileBytes(), states.back());
+  s->enter(":undo");
+  EXPECT_TRUE(s->fileBytes() == states.back());
+  EXPECT_TRUE(s->ui.messages.empty()) << s->ui.messages.front().text;
+}
+
 // More formulas, functions and variables than one run of slots holds, and
 // lines that change some of them in a later run only.  Each state but the
 // first is made from the parts of the one before it.

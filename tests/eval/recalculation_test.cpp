@@ -208,8 +208,25 @@ TEST(Recalculation, ResultTextsAreMadeAgainWhereTheyNoLongerStand) {
        "y=2.00000000000000*x"},
       {"the text released", [](Workspace& ws) { releaseText(ws, ws.formulas[0].resultText); },
        "y=2.00000000000000*x"},
+      {"another text of the same length",
+       [](Workspace& ws) { takeText(ws, ws.formulas[0].resultText, "y=3.00000000000000*x"); },
+       "y=2.00000000000000*x"},
+      {"the same text taken again",
+       [](Workspace& ws) {
+         std::string same = ws.formulas[0].resultText;
+         takeText(ws, ws.formulas[0].resultText, "y=0");
+         takeText(ws, ws.formulas[0].resultText, same);
+       },
+       "y=2.00000000000000*x"},
       {"a variable renamed", [](Workspace& ws) { ws.variables[*findVariable(ws, "x")].name = "w"; },
        "y=2.00000000000000*w"},
+      {"a variable renamed and named back",
+       [](Workspace& ws) {
+         Variable& x = ws.variables[*findVariable(ws, "x")];
+         x.name = "w";
+         x.name = "x";
+       },
+       "y=2.00000000000000*x"},
       {"the defined variable renamed", [](Workspace& ws) { ws.variables[*findVariable(ws, "y")].name = "u"; },
        "u=2.00000000000000*x"},
   };

@@ -110,7 +110,7 @@ bool callCustom(Context& c, int16_t slot, const double* args, Token* work, doubl
   const CustomFunction& function = c.ws.functions[slot];
   if (c.halted) return false;
   if (c.depth >= kDepthBound) {
-    showMessage(c.ui, c.ws, MessageId::nestedTooDeep, function.name, kDepthBound);
+    showMessage(c.ui, c.ws, MessageId::nestedTooDeep, function.name.str(), kDepthBound);
     c.halted = true;
     return false;
   }
@@ -241,7 +241,7 @@ CallOutcome callAt(Context& c, Token* tokens, int16_t& count, int i) {
   } else {
     const CustomFunction& function = c.ws.functions[index];
     if (arguments != function.parameterCount) {
-      showMessage(c.ui, c.ws, MessageId::customArgumentCount, function.name, function.parameterCount);
+      showMessage(c.ui, c.ws, MessageId::customArgumentCount, function.name.str(), function.parameterCount);
       c.ws.stepStatus = StepStatus::failed;
       return CallOutcome::ended;
     }
@@ -253,7 +253,7 @@ CallOutcome callAt(Context& c, Token* tokens, int16_t& count, int i) {
       std::array<Token, kMaxTokens> work;
       made = callCustom(c, index, values.data(), work.data(), value);
       if (!made && !c.halted)
-        showMessage(c.ui, c.ws, MessageId::customNotResolved, function.name);
+        showMessage(c.ui, c.ws, MessageId::customNotResolved, function.name.str());
     }
     result = made ? Token::makeNumber(value) : errorValue();
   }
@@ -707,12 +707,12 @@ std::string difference(const Side& ours, const Side& theirs) {
     const Variable& x = a.variables[size_t(i)];
     const Variable& y = b.variables[size_t(i)];
     if (x.name != y.name || x.known != y.known || !sameBits(x.value, y.value))
-      return differ("variable " + x.name, std::to_string(x.known) + " " + std::to_string(x.value),
+      return differ("variable " + x.name.str(), std::to_string(x.known) + " " + std::to_string(x.value),
                     std::to_string(y.known) + " " + std::to_string(y.value));
     const CustomFunction& f = a.functions[size_t(i)];
     const CustomFunction& g = b.functions[size_t(i)];
     if (f.name != g.name || f.sourceText != g.sourceText)
-      return differ("function " + f.name, f.sourceText, g.sourceText);
+      return differ("function " + f.name.str(), f.sourceText, g.sourceText);
   }
   if (a.variableCount != b.variableCount || a.functionCount != b.functionCount ||
       a.variablesChanged != b.variablesChanged || a.functionsChanged != b.functionsChanged)

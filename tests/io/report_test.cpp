@@ -26,8 +26,8 @@ class Report : public ::testing::Test {
   void addFormula(const std::string& source, const std::string& result) {
     Formula& formula = ws.formulas[++ws.lastFormula];
     formula.inUse = 1;
-    formula.sourceText = source;
-    formula.resultText = result;
+    takeText(ws, formula.sourceText, source);
+    takeText(ws, formula.resultText, result);
   }
   std::string report() {
     std::ostringstream out;
@@ -59,7 +59,7 @@ TEST_F(Report, ResultStaysOnTheRowWhileItFits) {
   addFormula("x=1", std::string(67, 'r'));
   EXPECT_EQ(formulaSection(), "\n 1: x=1 --> " + std::string(67, 'r'));
 
-  ws.formulas[0].resultText = std::string(68, 'r');
+  takeText(ws, ws.formulas[0].resultText, std::string(68, 'r'));
   EXPECT_EQ(formulaSection(), "\n 1: x=1\n --> " + std::string(68, 'r'));
 }
 
@@ -72,18 +72,18 @@ TEST_F(Report, LongLinesAreSplitInEightyCharacterPieces) {
 
   // 81 characters: a piece of 80, a line feed, a last piece of 1 (w = 1).
   std::string source76 = source75 + "b";
-  ws.formulas[0].sourceText = source76;
-  ws.formulas[0].resultText = "7";
+  takeText(ws, ws.formulas[0].sourceText, source76);
+  takeText(ws, ws.formulas[0].resultText, "7");
   EXPECT_EQ(formulaSection(), "\n 1: " + source75 + "\nb --> 7");
 
   // 5 + 200 = 205 characters: pieces of 80, 80 and 45; 75 - 45 = 30.
   std::string source200 = std::string(75, 'c') + std::string(80, 'd') + std::string(45, 'e');
-  ws.formulas[0].sourceText = source200;
-  ws.formulas[0].resultText = std::string(30, 'r');
+  takeText(ws, ws.formulas[0].sourceText, source200);
+  takeText(ws, ws.formulas[0].resultText, std::string(30, 'r'));
   std::string rows = "\n 1: " + std::string(75, 'c') + "\n" + std::string(80, 'd') + "\n" +
                      std::string(45, 'e');
   EXPECT_EQ(formulaSection(), rows + " --> " + std::string(30, 'r'));
-  ws.formulas[0].resultText = std::string(31, 'r');
+  takeText(ws, ws.formulas[0].resultText, std::string(31, 'r'));
   EXPECT_EQ(formulaSection(), rows + "\n --> " + std::string(31, 'r'));
 }
 
@@ -106,16 +106,16 @@ TEST_F(Report, NumbersTakeTwoColumnsAndThreeFromOneHundred) {
 // The line text "\n101: z" has 7 characters, so 68 characters still fit.
 TEST_F(Report, ThreeDigitNumbersMoveTheBoundaryByOne) {
   for (int index = 0; index <= 100; ++index) addFormula("z", "");
-  ws.formulas[100].resultText = std::string(68, 'r');
+  takeText(ws, ws.formulas[100].resultText, std::string(68, 'r'));
   EXPECT_NE(formulaSection().find("\n101: z --> " + std::string(68, 'r')), std::string::npos);
-  ws.formulas[100].resultText = std::string(69, 'r');
+  takeText(ws, ws.formulas[100].resultText, std::string(69, 'r'));
   EXPECT_NE(formulaSection().find("\n101: z\n --> " + std::string(69, 'r')), std::string::npos);
 }
 
 TEST_F(Report, VariablesGoTwoToARow) {
-  ws.variables[0] = {1, 0, "a", 1.0};
-  ws.variables[5] = {0, 0, "b", 0.0};
-  ws.variables[7] = {1, 0, "longername", -2.5};
+  ws.variables[0] = {1, 0, Name("a"), 1.0};
+  ws.variables[5] = {0, 0, Name("b"), 0.0};
+  ws.variables[7] = {1, 0, Name("longername"), -2.5};
   std::string first = "         a:1.00000000000000      ";  // 10 + 1 + 22 = 33
   std::string second = "         b: --(unknown)--              ";  // 10 + 2 + 13 + 14 = 39
   std::string third = "longername:-2.50000000000000     ";  // 17 characters + 5 blanks
@@ -127,7 +127,7 @@ TEST_F(Report, VariablesGoTwoToARow) {
 
 TEST_F(Report, VariableValuesFollowTheNumericFormat) {
   settings.numericFormat = -3;
-  ws.variables[0] = {1, 0, "x", 1234.0};
+  ws.variables[0] = {1, 0, Name("x"), 1234.0};
   std::string text = report();
   // "%-22.3E": 9 characters and 13 blanks.
   EXPECT_NE(text.find("\n         x:1.234E+03" + std::string(13, ' ') + kClosing),

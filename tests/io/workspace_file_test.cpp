@@ -187,7 +187,7 @@ void addFunction(Workspace& ws, int slot, std::string_view name, std::vector<std
 }
 
 void addVariable(Workspace& ws, int slot, std::string_view name, bool known, double value) {
-  ws.variables[slot] = Variable{uint8_t(known), 0, std::string(name), value};
+  ws.variables[slot] = Variable{uint8_t(known), 0, Name(name), value};
   ++ws.variableCount;
 }
 

@@ -19,8 +19,8 @@ std::unique_ptr<Workspace> emptyWorkspace() { return std::make_unique<Workspace>
 void addFormula(Workspace& ws, std::string source, std::string result, int16_t varRefs = kConstantFormula) {
   Formula& formula = ws.formulas[++ws.lastFormula];
   formula.inUse = 1;
-  formula.sourceText = std::move(source);
-  formula.resultText = std::move(result);
+  takeText(ws, formula.sourceText, source);
+  takeText(ws, formula.resultText, result);
   formula.varRefs = varRefs;
 }
 

@@ -55,7 +55,7 @@ struct Engine {
         case 'v': text += ws.variables[token.index()].name; break;
         case 'e': text += '!'; break;
         case 'f':
-          text += token.index() >= 0 ? ws.functions[token.index()].name : "internal";
+          text += token.index() >= 0 ? ws.functions[token.index()].name.str() : "internal";
           break;
         default: text += token.kind;
       }
