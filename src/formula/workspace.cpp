@@ -62,8 +62,7 @@ bool takeText(Workspace& ws, std::string& text, std::string_view source) {
 
 bool takeText(Workspace& ws, FormulaText& text, std::string_view source) {
   if (!chargeText(ws, text.text_, source)) return false;
-  text.text_.assign(source);
-  text.stamp_ = source.empty() ? 0 : newStamp();
+  text.assign(source);
   return true;
 }
 
@@ -74,15 +73,12 @@ void releaseText(Workspace& ws, FormulaText& text) {
   text.stamp_ = 0;
 }
 
-Name& Name::operator=(std::string_view text) {
+void StampedText::assign(std::string_view text) {
   text_.assign(text);
   stamp_ = text.empty() ? 0 : newStamp();
-  return *this;
 }
 
-std::ostream& operator<<(std::ostream& out, const Name& name) { return out << name.str(); }
-
-std::ostream& operator<<(std::ostream& out, const FormulaText& text) { return out << text.text_; }
+std::ostream& operator<<(std::ostream& out, const StampedText& text) { return out << text.text_; }
 
 bool takeTokens(Workspace& ws, TokenArray& tokens, const Token* source, int count) {
   int64_t freed = tokensCost(int(tokens.size()));

@@ -77,20 +77,18 @@ class TokenArray {
   uint64_t stamp_ = 0;
 };
 
-// A formula's text or result text, stamped as a TokenArray is: only
-// takeText, releaseText and the workspace file's loader (through takeText)
-// change it, each change gives it a stamp that no other contents have had
-// (an empty text's is 0), copies and moves take the stamp along, and a
-// moved-from text is empty.  So texts with the same stamp hold the same
-// bytes, which is cheaper to ask than comparing them.
-class FormulaText {
+// Text stamped as a TokenArray is: each change gives it a stamp that no
+// other contents have had (an empty text's is 0), copies and moves take the
+// stamp along, and a moved-from text is empty.  So texts with the same
+// stamp hold the same bytes, which is cheaper to ask than comparing them.
+class StampedText {
  public:
-  FormulaText() = default;
-  FormulaText(const FormulaText&) = default;
-  FormulaText& operator=(const FormulaText&) = default;
-  FormulaText(FormulaText&& other) noexcept
+  StampedText() = default;
+  StampedText(const StampedText&) = default;
+  StampedText& operator=(const StampedText&) = default;
+  StampedText(StampedText&& other) noexcept
       : text_(std::exchange(other.text_, {})), stamp_(std::exchange(other.stamp_, 0)) {}
-  FormulaText& operator=(FormulaText&& other) noexcept {
+  StampedText& operator=(StampedText&& other) noexcept {
     if (this != &other) {
       text_ = std::exchange(other.text_, {});
       stamp_ = std::exchange(other.stamp_, 0);
@@ -102,59 +100,41 @@ class FormulaText {
   operator const std::string&() const { return text_; }
   operator std::string_view() const { return text_; }
   const char* data() const { return text_.data(); }
-  size_t size() const { return text_.size(); }
-  bool empty() const { return text_.empty(); }
-  uint64_t stamp() const { return stamp_; }
-
-  friend bool operator==(const FormulaText& a, const FormulaText& b) {
-    return a.stamp_ == b.stamp_ || a.text_ == b.text_;
-  }
-  friend bool operator==(const FormulaText& a, std::string_view b) { return a.text_ == b; }
-  friend std::ostream& operator<<(std::ostream& out, const FormulaText& text);
-
- private:
-  friend bool takeText(Workspace& ws, FormulaText& text, std::string_view source);
-  friend void releaseText(Workspace& ws, FormulaText& text);
-
-  std::string text_;
-  uint64_t stamp_ = 0;
-};
-
-// A variable's or a function's name, stamped as a FormulaText is: each
-// assignment gives it a stamp that no other contents have had (an empty
-// name's is 0), copies and moves take it along.  Names cost the budget
-// nothing, so they are assigned directly.
-class Name {
- public:
-  Name() = default;
-  explicit Name(std::string_view text) { *this = text; }
-  Name(const Name&) = default;
-  Name& operator=(const Name&) = default;
-  Name(Name&& other) noexcept : text_(std::exchange(other.text_, {})), stamp_(std::exchange(other.stamp_, 0)) {}
-  Name& operator=(Name&& other) noexcept {
-    if (this != &other) {
-      text_ = std::exchange(other.text_, {});
-      stamp_ = std::exchange(other.stamp_, 0);
-    }
-    return *this;
-  }
-  Name& operator=(std::string_view text);
-
-  const std::string& str() const { return text_; }
-  operator const std::string&() const { return text_; }
-  operator std::string_view() const { return text_; }
   const char* c_str() const { return text_.c_str(); }
   size_t size() const { return text_.size(); }
   bool empty() const { return text_.empty(); }
   uint64_t stamp() const { return stamp_; }
 
-  friend bool operator==(const Name& a, const Name& b) { return a.stamp_ == b.stamp_ || a.text_ == b.text_; }
-  friend bool operator==(const Name& a, std::string_view b) { return a.text_ == b; }
-  friend std::ostream& operator<<(std::ostream& out, const Name& name);
+  friend bool operator==(const StampedText& a, const StampedText& b) {
+    return a.stamp_ == b.stamp_ || a.text_ == b.text_;
+  }
+  friend bool operator==(const StampedText& a, std::string_view b) { return a.text_ == b; }
+  friend std::ostream& operator<<(std::ostream& out, const StampedText& text);
 
- private:
+ protected:
+  void assign(std::string_view text);  // with a new stamp
+
   std::string text_;
   uint64_t stamp_ = 0;
+};
+
+// A formula's text or result text: only takeText and releaseText, which
+// charge the budget, change it (the workspace file's loader takes it too).
+class FormulaText : public StampedText {
+  friend bool takeText(Workspace& ws, FormulaText& text, std::string_view source);
+  friend void releaseText(Workspace& ws, FormulaText& text);
+};
+
+// A variable's or a function's name.  Names cost the budget nothing, so
+// they are assigned directly.
+class Name : public StampedText {
+ public:
+  Name() = default;
+  explicit Name(std::string_view text) { assign(text); }
+  Name& operator=(std::string_view text) {
+    assign(text);
+    return *this;
+  }
 };
 
 // The outcome of the last step (stepStatus), which tells the main loop
