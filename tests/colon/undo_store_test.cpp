@@ -96,6 +96,19 @@ TEST(Undo, AStepHoldsTheResultTextsThatTheLineAheadOfItChanged) {
   }
 }
 
+// From the last of "states", the session's present one, :undo goes back
+// through each of them to the first, and :redo forward again.
+void expectStepsThrough(ColonSession& s, const std::vector<std::string>& states) {
+  for (size_t state = states.size() - 1; state-- > 0;) {
+    s.enter(":undo");
+    EXPECT_TRUE(s.fileBytes() == states[state]) << state;
+  }
+  for (size_t state = 1; state < states.size(); ++state) {
+    s.enter(":redo");
+    EXPECT_TRUE(s.fileBytes() == states[state]) << state;
+  }
+}
+
 // b's text goes back and forth between two texts of one length; each
 // change is a step, also once the texts are those an undo or a redo read
 // back from the stored bytes.
@@ -107,14 +120,7 @@ TEST(Undo, ResultTextsChangedAndChangedBackAreStepsEachTime) {
     s->enter(line);
     states.push_back(s->fileBytes());
   }
-  for (size_t state = states.size() - 1; state-- > 0;) {
-    s->enter(":undo");
-    EXPECT_TRUE(s->fileBytes() == states[state]) << state;
-  }
-  for (size_t state = 1; state < states.size(); ++state) {
-    s->enter(":redo");
-    EXPECT_TRUE(s->fileBytes() == states[state]) << state;
-  }
+  expectStepsThrough(*s, states);
   s->enter("a = 2");
   EXPECT_NE(s->fileBytes(), states.back());
   s->enter(":undo");
@@ -140,14 +146,7 @@ TEST(Undo, ChangesBeyondTheFirstSlotsAreTakenBackAndDoneAgain) {
     if (s->fileBytes() != states.back()) states.push_back(s->fileBytes());
   }
   ASSERT_EQ(states.size(), 8u);  // only the empty line changes nothing
-  for (size_t state = states.size() - 1; state-- > 0;) {
-    s->enter(":undo");
-    EXPECT_TRUE(s->fileBytes() == states[state]) << state;
-  }
-  for (size_t state = 1; state < states.size(); ++state) {
-    s->enter(":redo");
-    EXPECT_TRUE(s->fileBytes() == states[state]) << state;
-  }
+  expectStepsThrough(*s, states);
   EXPECT_TRUE(s->ui.messages.empty()) << s->ui.messages.front().text;
 }
 
