@@ -143,7 +143,7 @@ std::optional<int16_t> definePlotFunction(Workspace& scratch, UserInterface& ui,
   takeTokens(scratch, function.body, body.data(), *count);
   function.name = ":plot";  // a name that no line can call
   function.parameterCount = 1;
-  function.parameterNames[0] = "x";
+  function.parameterNames[0] = std::string(1, 'x');  // (assigning "x" trips a false -Wrestrict of g++ 12)
   return slot;
 }
 

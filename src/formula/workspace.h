@@ -147,7 +147,9 @@ enum class StepStatus : int16_t {
   functionDefined = 5,  // a custom function was defined: no recalculation
 };
 
-struct Variable {
+// A cache line each: the interpreter, which reads "known" and "value" at
+// every load of a variable, finds one by a shift of its slot.
+struct alignas(64) Variable {
   uint8_t known = 0;
   uint8_t mark = 0;
   Name name;  // empty marks a free slot
