@@ -15,16 +15,8 @@
 namespace calcorra {
 namespace {
 
+using testing::showsBraille;
 using testing::TmuxScreen;
-
-// A row that holds braille cells (U+2800 to U+28FF), as a graph is drawn
-// on a terminal without images.
-bool showsGraph(const std::vector<std::string>& rows) {
-  for (const std::string& row : rows)
-    for (const char* lead : {"\xE2\xA0", "\xE2\xA1", "\xE2\xA2", "\xE2\xA3"})
-      if (row.find(lead) != std::string::npos) return true;
-  return false;
-}
 
 // The writing end of the fifo "path", once the program has opened it for
 // reading; -1 when it does not within ten seconds.
@@ -38,19 +30,26 @@ int openForWriting(const std::filesystem::path& path) {
   return -1;
 }
 
+// From the start to the graph of function 1, "definition", from -2 to 2:
+// the offer of the next screen, then Space.
+::testing::AssertionResult graphFrom(const TmuxScreen& screen, const std::string& definition) {
+  screen.reachMainScreen();
+  screen.enter(definition);
+  screen.enter("graph 1 -2 2");
+  ::testing::AssertionResult offered = screen.waitFor("[015:01]");
+  if (offered) screen.keys({"Space"});
+  return offered;
+}
+
 TEST(GraphTerminal, KeysAreDecodedAsOnTheTextScreen) {
   TmuxScreen screen("0");
-  screen.reachMainScreen();
-  screen.enter("f(x)=x*x");
-  screen.enter("graph 1 -2 2");
-  ASSERT_TRUE(screen.waitFor("[015:01]"));
-  screen.keys({"Space"});
-  ASSERT_TRUE(screen.waitUntil(showsGraph));
+  ASSERT_TRUE(graphFrom(screen, "f(x)=x*x"));
+  ASSERT_TRUE(screen.waitUntil(showsBraille));
   // Up, Ctrl+Up (a sequence that is swallowed) and Alt+Enter's Esc: none
   // of them is Enter ...
   screen.bytes("1b 5b 41 1b 5b 31 3b 35 41 1b");
   screen.settle();
-  EXPECT_TRUE(showsGraph(screen.lines())) << screen.screenText();
+  EXPECT_TRUE(showsBraille(screen.lines())) << screen.screenText();
   // ... the keypad's Enter is.
   screen.bytes("1b 4f 4d");
   ASSERT_TRUE(screen.waitFor("Memory avail"));
@@ -65,11 +64,7 @@ TEST(GraphTerminal, KeysAreDecodedAsOnTheTextScreen) {
 // nearest 0, 2/639 away: 9.796e-06.
 TEST(GraphTerminal, SymbolsShowTheLabelsAsTextAndTheKeysBelow) {
   TmuxScreen screen("0");
-  screen.reachMainScreen();
-  screen.enter("f(x)=x^2");
-  screen.enter("graph 1 -2 2");
-  ASSERT_TRUE(screen.waitFor("[015:01]"));
-  screen.keys({"Space"});
+  ASSERT_TRUE(graphFrom(screen, "f(x)=x^2"));
   // At 80 x 25 the picture is 64 x 24 cells; the bottom label ends at its right edge.
   EXPECT_TRUE(screen.shows(0, 0, "(-2,4)"));
   EXPECT_TRUE(screen.shows(23, 51, "(2,9.796e-06)"));
@@ -93,7 +88,7 @@ TEST(GraphTerminal, BatchGraphStoppedByCtrlCGivesTheTerminalBack) {
   ASSERT_GE(lines, 0);
   const std::string input = "f(x)=x*x\ngraph 1 -2 2\n";  // the graph then waits for a line
   ASSERT_EQ(write(lines, input.data(), input.size()), ssize_t(input.size()));
-  ASSERT_TRUE(screen.waitUntil(showsGraph)) << screen.screenText();
+  ASSERT_TRUE(screen.waitUntil(showsBraille)) << screen.screenText();
   EXPECT_TRUE(screen.alternateScreen());
   screen.keys({"C-c"});
   EXPECT_TRUE(screen.waitFor("[exit 130]"));

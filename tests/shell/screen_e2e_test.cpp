@@ -552,14 +552,6 @@ TEST(ScreenSize, StartInATooSmallTerminal) {
 
 // ====== LEAVING ======
 
-// A row that holds braille cells (U+2800 to U+28FF), as a graph is drawn
-// on a terminal without images.
-bool holdsBraille(const std::string& row) {
-  for (const char* lead : {"\xE2\xA0", "\xE2\xA1", "\xE2\xA2", "\xE2\xA3"})
-    if (row.find(lead) != std::string::npos) return true;
-  return false;
-}
-
 TEST(ScreenGraph, GraphTakesTheTerminalAndGivesItBack) {
   TmuxScreen screen("0");
   screen.reachMainScreen();
@@ -567,11 +559,7 @@ TEST(ScreenGraph, GraphTakesTheTerminalAndGivesItBack) {
   screen.enter("graph 1 -2 2");
   ASSERT_TRUE(screen.waitFor("[015:01] Next screen: press Z or z to zoom, <enter> to exit."));
   screen.keys({"Space"});
-  ASSERT_TRUE(screen.waitUntil([](const std::vector<std::string>& rows) {
-    for (const std::string& row : rows)
-      if (holdsBraille(row)) return true;
-    return false;
-  }));
+  ASSERT_TRUE(screen.waitUntil(showsBraille));
   screen.keys({"z"});  // zoom in: drawn again
   screen.keys({"Enter"});
   ASSERT_TRUE(screen.waitFor("Memory avail"));

@@ -320,6 +320,15 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// Whether a row holds braille cells (U+2800 to U+28FF), as a graph is
+// drawn on a terminal without images.
+inline bool showsBraille(const std::vector<std::string>& rows) {
+  for (const std::string& row : rows)
+    for (const char* lead : {"\xE2\xA0", "\xE2\xA1", "\xE2\xA2", "\xE2\xA3"})
+      if (row.find(lead) != std::string::npos) return true;
+  return false;
+}
+
 // A prepare step that makes workspace file "name" in the test's directory
 // from "lines" run through batch mode, the last of them a save.
 inline std::function<void(const std::filesystem::path&)> workspaceFrom(const std::string& name,
