@@ -65,6 +65,14 @@ std::string temporaryDirectory() {
   return dir.string();
 }
 
+// The folder "name" in temporaryDirectory(), made anew and empty.
+std::string freshDirectory(const std::string& name) {
+  std::string dir = temporaryDirectory() + "/" + name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 TEST(PngFrames, WrittenWithFourBitPaletteIndices) {
   GraphicsState g = vgaPixelWorld();
   SET_COLOR(g, 11, 1, DEFAULT_ARG);
@@ -155,9 +163,7 @@ struct Batch {
 };
 
 TEST(RunGraph, BatchFramesToNumberedPngFiles) {
-  std::string dir = temporaryDirectory() + "/batch";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  std::string dir = freshDirectory("batch");
   Batch batch;
   batch.session.options.graphPng = dir + "/g.png";
   batch.graph({'Z'});  // start screen, graph, zoomed graph
@@ -175,9 +181,7 @@ TEST(RunGraph, BatchFramesToNumberedPngFiles) {
 }
 
 TEST(RunGraph, BatchKeysLeaveStoppingToTheUserInterface) {
-  std::string dir = temporaryDirectory() + "/stopped";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  std::string dir = freshDirectory("stopped");
   Batch batch;
   batch.session.options.graphPng = dir + "/g.png";
   batch.session.options.adapter = AdapterKind::vga;
