@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <initializer_list>
 #include <string>
 
 #include "formula/user_interface.h"
@@ -53,17 +54,23 @@ TEST(LineEditor, ViewOffsetJumpsByFortyAndStopsAt126) {
   EXPECT_EQ(5 + 75 - inputViewOffset(75), 40);
 }
 
-TEST(LineEditor, EmptyLineHandsBackControlAndCursorKeysAtOnce) {
-  const int16_t keys[] = {key::enter, key::left, key::right, key::home, key::end, key::del,
-                          key::backspace, key::tab, key::escape, key::f1, key::up};
+// Each of "keys", pressed first on "line" with the cursor at "cursor",
+// ends the edit and is handed back; line and cursor stay as they were.
+void expectEachKeyEndsTheEdit(const std::string& line, int16_t cursor, std::initializer_list<int16_t> keys) {
   for (int16_t pressed : keys) {
     Edit edit;
-    edit.cursor = 7;
+    edit.line = line;
+    edit.cursor = cursor;
     edit.keys = {pressed};
     EXPECT_EQ(edit.run(), pressed);
-    EXPECT_EQ(edit.line, "");
-    EXPECT_EQ(edit.cursor, 7) << "the cursor keeps its value";
+    EXPECT_EQ(edit.line, line) << "key " << pressed;
+    EXPECT_EQ(edit.cursor, cursor) << "key " << pressed << ": the cursor stays where it was";
   }
+}
+
+TEST(LineEditor, EmptyLineHandsBackControlAndCursorKeysAtOnce) {
+  expectEachKeyEndsTheEdit("", 7, {key::enter, key::left, key::right, key::home, key::end, key::del,
+                                   key::backspace, key::tab, key::escape, key::f1, key::up});
 }
 
 TEST(LineEditor, TypingAndEnterReturnZero) {
@@ -109,16 +116,7 @@ TEST(LineEditor, MovingDeletingAndInserting) {
 }
 
 TEST(LineEditor, OtherKeysEndTheEditAndKeepTheText) {
-  const int16_t keys[] = {key::tab, key::escape, key::f1, key::f4, key::f10, key::up, key::pageDown, 1};
-  for (int16_t pressed : keys) {
-    Edit edit;
-    edit.line = "x=1";
-    edit.cursor = 1;
-    edit.keys = {pressed};
-    EXPECT_EQ(edit.run(), pressed);
-    EXPECT_EQ(edit.line, "x=1");
-    EXPECT_EQ(edit.cursor, 1) << "the cursor stays where it was";
-  }
+  expectEachKeyEndsTheEdit("x=1", 1, {key::tab, key::escape, key::f1, key::f4, key::f10, key::up, key::pageDown, 1});
 }
 
 TEST(LineEditor, CursorStartsAtTheEndOrWhereItWas) {
