@@ -9,7 +9,6 @@ namespace calcorra {
 
 namespace {
 
-
 struct ColourLine {
   const char* format;
   int16_t Settings::*field;
