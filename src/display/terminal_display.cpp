@@ -86,10 +86,13 @@ class TerminalDisplay : public GraphDisplay {
     terminal_->write("\x1b[H\x1b[2JGraph frame " + std::string(file.written ? "written to " : "not written: ") + file.path);
   }
 
+  // The sequence that moves the cursor to the start of the bottom row.
+  std::string toBottomRow() const { return "\x1b[" + std::to_string(terminal_->geometry().rows) + ";1H"; }
+
   // The count on the bottom row, over the picture shown before the pass.
   void showProgress(int done, int total) {
-    terminal_->write("\x1b[" + std::to_string(terminal_->geometry().rows) + ";1H\x1b[7m Calculating: " +
-                     std::to_string(done) + " of " + std::to_string(total) + " points. Press Esc to stop. \x1b[m");
+    terminal_->write(toBottomRow() + "\x1b[7m Calculating: " + std::to_string(done) + " of " +
+                     std::to_string(total) + " points. Press Esc to stop. \x1b[m");
     progressShown_ = true;
   }
 
@@ -97,7 +100,7 @@ class TerminalDisplay : public GraphDisplay {
   void eraseProgress() {
     progressShown_ = false;
     if (!framesToFiles_ && lastFrame_) showOnTerminal(*lastFrame_);
-    else terminal_->write("\x1b[" + std::to_string(terminal_->geometry().rows) + ";1H\x1b[2K");
+    else terminal_->write(toBottomRow() + "\x1b[2K");
   }
 
   void showOnTerminal(const GraphicsState& g) {
