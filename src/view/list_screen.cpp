@@ -52,7 +52,7 @@ void showListScreen(TextScreen& screen, const Settings& settings, std::string_vi
     page = nextPage(readKey(screen), page, pages);
   }
   deleteWindow(window);
-  refreshWindow(screen, screen.frame);
+  stageWindow(screen, screen.frame);  // the next pass sends the main screen whole
   setAttribute(screen, screen.frame, formulaAttribute(settings));
 }
 
