@@ -135,10 +135,14 @@ Outcome* reusableOutcome(ReadingRecords& records, FormulaRecord& record, const W
 }
 
 void replayOutcome(Workspace& ws, const Outcome& outcome, int16_t index) {
-  std::copy(outcome.remainder.begin(), outcome.remainder.end(), ws.tokenBuffer.begin());
-  ws.remainingTokens = int16_t(outcome.remainder.size());
+  restoreRemainder(ws, outcome);
   ws.currentFormula = index;
   if (outcome.succeeded || outcome.wroteLastResult) ws.lastResult = outcome.lastResult;
+}
+
+void restoreRemainder(Workspace& ws, const Outcome& outcome) {
+  std::copy(outcome.remainder.begin(), outcome.remainder.end(), ws.tokenBuffer.begin());
+  ws.remainingTokens = int16_t(outcome.remainder.size());
 }
 
 Outcome& startOutcome(ReadingRecords& records, FormulaRecord& record, const Workspace& ws,

@@ -153,6 +153,9 @@ Outcome* reusableOutcome(ReadingRecords& records, FormulaRecord& record, const W
 // holds left it.
 void replayOutcome(Workspace& ws, const Outcome& outcome, int16_t index);
 
+// Puts what "outcome"'s evaluation left in the TokenBuffer back there.
+void restoreRemainder(Workspace& ws, const Outcome& outcome);
+
 // The outcome to fill with a new evaluation of "record"'s formula: the one
 // used longest ago.  startOutcome takes what the evaluation starts from,
 // finishOutcome what it left.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <vector>
 
 #include "eval/compiled_form.h"
 #include "eval/evaluation.h"
@@ -209,13 +208,6 @@ void formatInRecalculation(Recalculation& r, int16_t index, bool succeeded) {
     r.pending.add(index);
 }
 
-// Puts what formula "index"'s last visit left back into the TokenBuffer.
-void restoreRemainder(Recalculation& r, int16_t index) {
-  const std::vector<Token>& remainder = r.tables.lastOutcome[index]->remainder;
-  std::copy(remainder.begin(), remainder.end(), r.ws.tokenBuffer.begin());
-  r.ws.remainingTokens = int16_t(remainder.size());
-}
-
 // Makes the result texts still to be made, then leaves the TokenBuffer and
 // remainingTokens as they were.
 void formatPendingResults(Recalculation& r) {
@@ -225,7 +217,7 @@ void formatPendingResults(Recalculation& r) {
   std::array<Token, kMaxTokens> last;
   std::copy_n(r.ws.tokenBuffer.begin(), kept, last.begin());
   for (int index = r.pending.next(0); index >= 0; index = r.pending.next(index + 1)) {
-    restoreRemainder(r, int16_t(index));
+    restoreRemainder(r.ws, *r.tables.lastOutcome[index]);
     makeText(r, int16_t(index));
   }
   r.pending = FormulaSet();
@@ -308,7 +300,7 @@ void deriveDependentVariables(Recalculation& r) {
     now = next;
   }
   if (r.stopped || lastVisited < 0) return;
-  restoreRemainder(r, int16_t(lastVisited));
+  restoreRemainder(r.ws, *r.tables.lastOutcome[lastVisited]);
   r.ws.currentFormula = int16_t(lastVisited);
 }
 

@@ -139,12 +139,6 @@ TEST(Recalculation, StopsWhereTheUserInterfaceSays) {
   }
 }
 
-}  // namespace
-}  // namespace calcorra
-
-namespace calcorra {
-namespace {
-
 TEST(Recalculation, MessagesComeAgainWhenNothingChanged) {
   // Each formula shows its message at every recalculation, though nothing
   // it reads changes between them.
@@ -159,7 +153,7 @@ TEST(Recalculation, MessagesComeAgainWhenNothingChanged) {
       {"m(s, t) = s*t", "m(a)+z", 90},           // a structural failure, in an open formula
   };
   for (const Case& c : cases) {
-    testing::Engine e;
+    Engine e;
     e.enter(c.function);
     e.enter(c.formula);
     e.enter("a = -1");
@@ -172,7 +166,7 @@ TEST(Recalculation, MessagesComeAgainWhenNothingChanged) {
 }
 
 TEST(Recalculation, ResultsFollowEveryChangeOfWhatIsRead) {
-  testing::Engine e;
+  Engine e;
   for (const char* line : {"g(t) = t+1", "h(t) = g(t)*2", "y = h(x)", "x = 1"}) e.enter(line);
   EXPECT_EQ(e.ws.formulas[0].resultText, "y=4.00000000000000");
   e.ui.keys = {'y'};
@@ -187,12 +181,6 @@ TEST(Recalculation, ResultsFollowEveryChangeOfWhatIsRead) {
   e.enter("x = 2");
   EXPECT_EQ(e.ws.formulas[0].resultText, "y=8.00");
 }
-
-}  // namespace
-}  // namespace calcorra
-
-namespace calcorra {
-namespace {
 
 TEST(Recalculation, ResultTextsAreMadeAgainWhereTheyNoLongerStand) {
   // Between two recalculations that read the same values, the text, or a
@@ -232,7 +220,7 @@ TEST(Recalculation, ResultTextsAreMadeAgainWhereTheyNoLongerStand) {
   };
   auto cost = [](const std::string& text) { return text.empty() ? 0 : int64_t(text.size()) + 1; };
   for (const Case& c : cases) {
-    testing::Engine e;
+    Engine e;
     e.enter("y = 2*x");
     e.enter("b = 0");
     c.change(e.ws);
@@ -245,7 +233,7 @@ TEST(Recalculation, ResultTextsAreMadeAgainWhereTheyNoLongerStand) {
 }
 
 TEST(Recalculation, AFormulaLeftWithoutItsTextGetsItAgain) {
-  testing::Engine e;
+  Engine e;
   e.enter("y = 2*x");
   e.enter("x = 3");
   int64_t limit = e.ws.memory.limit;
