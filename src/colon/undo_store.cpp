@@ -65,7 +65,7 @@ std::shared_ptr<const FormulaRun> formulaRun(const Workspace& ws, int first, int
   if (fitting == count && size_t(count) == parts->size()) return *earlier;
   auto run = std::make_shared<FormulaRun>();
   for (int at = 0; at < count; ++at) {
-    run->parts.push_back(at < fitting || fits(at) ? (*parts)[at] : newPart(ws.formulas[first + at]));
+    run->parts.push_back(fits(at) ? (*parts)[at] : newPart(ws.formulas[first + at]));
     run->bytes += run->parts.back()->bytes.size();
   }
   return run;

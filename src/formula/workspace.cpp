@@ -61,7 +61,7 @@ bool takeText(Workspace& ws, std::string& text, std::string_view source) {
 }
 
 bool takeText(Workspace& ws, FormulaText& text, std::string_view source) {
-  if (!chargeText(ws, text.text_, source)) return false;
+  if (!chargeText(ws, text.contents_, source)) return false;
   text.assign(source);
   return true;
 }
@@ -69,31 +69,31 @@ bool takeText(Workspace& ws, FormulaText& text, std::string_view source) {
 void releaseText(Workspace& ws, std::string& text) { emptyText(ws, text); }
 
 void releaseText(Workspace& ws, FormulaText& text) {
-  emptyText(ws, text.text_);
+  emptyText(ws, text.contents_);
   text.stamp_ = 0;
 }
 
 void StampedText::assign(std::string_view text) {
-  text_.assign(text);
+  contents_.assign(text);
   stamp_ = text.empty() ? 0 : newStamp();
 }
 
-std::ostream& operator<<(std::ostream& out, const StampedText& text) { return out << text.text_; }
+std::ostream& operator<<(std::ostream& out, const StampedText& text) { return out << text.contents_; }
 
 bool takeTokens(Workspace& ws, TokenArray& tokens, const Token* source, int count) {
   int64_t freed = tokensCost(int(tokens.size()));
   int64_t needed = tokensCost(count);
   if (ws.memory.inUse - freed + needed > ws.memory.limit) return false;
   ws.memory.inUse += needed - freed;
-  tokens.tokens_.assign(source, source + count);
+  tokens.contents_.assign(source, source + count);
   tokens.stamp_ = count > 0 ? newStamp() : 0;
   return true;
 }
 
 void releaseTokens(Workspace& ws, TokenArray& tokens) {
   ws.memory.inUse -= tokensCost(int(tokens.size()));
-  tokens.tokens_.clear();
-  tokens.tokens_.shrink_to_fit();
+  tokens.contents_.clear();
+  tokens.contents_.shrink_to_fit();
   tokens.stamp_ = 0;
 }
 

@@ -38,84 +38,69 @@ struct Workspace;
 struct CompiledForms;
 struct ReadingRecords;
 
-// A formula's or a function's tokens.  Only takeTokens and releaseTokens
-// change them, and each change gives the array a stamp that no other
-// contents have had, in any workspace (an empty array's is 0).  A copy or a
-// move takes the stamp along with the tokens, and a moved-from array is
-// empty.  So arrays with the same stamp hold the same tokens, which lets
-// the evaluator keep their compiled forms by stamp.
-class TokenArray {
+// Contents that carry a stamp: each change gives them a stamp that no other
+// contents have had, in any workspace (empty contents have 0).  A copy or a
+// move takes the stamp along with the contents, and moved-from contents are
+// empty.  So two with the same stamp hold the same contents, which is
+// cheaper to ask than comparing them.
+template <class Contents>
+class Stamped {
  public:
-  TokenArray() = default;
-  TokenArray(const TokenArray&) = default;
-  TokenArray& operator=(const TokenArray&) = default;
-  TokenArray(TokenArray&& other) noexcept
-      : tokens_(std::exchange(other.tokens_, {})), stamp_(std::exchange(other.stamp_, 0)) {}
-  TokenArray& operator=(TokenArray&& other) noexcept {
+  Stamped() = default;
+  Stamped(const Stamped&) = default;
+  Stamped& operator=(const Stamped&) = default;
+  Stamped(Stamped&& other) noexcept
+      : contents_(std::exchange(other.contents_, {})), stamp_(std::exchange(other.stamp_, 0)) {}
+  Stamped& operator=(Stamped&& other) noexcept {
     if (this != &other) {
-      tokens_ = std::exchange(other.tokens_, {});
+      contents_ = std::exchange(other.contents_, {});
       stamp_ = std::exchange(other.stamp_, 0);
     }
     return *this;
   }
 
-  const Token* data() const { return tokens_.data(); }
-  size_t size() const { return tokens_.size(); }
-  bool empty() const { return tokens_.empty(); }
-  std::vector<Token>::const_iterator begin() const { return tokens_.begin(); }
-  std::vector<Token>::const_iterator end() const { return tokens_.end(); }
-  const Token& operator[](size_t at) const { return tokens_[at]; }
-  // Read as a vector by those that take one.
-  operator const std::vector<Token>&() const { return tokens_; }
+  size_t size() const { return contents_.size(); }
+  bool empty() const { return contents_.empty(); }
   uint64_t stamp() const { return stamp_; }
+
+ protected:
+  Contents contents_;
+  uint64_t stamp_ = 0;
+};
+
+// A formula's or a function's tokens.  Only takeTokens and releaseTokens
+// change them; the evaluator keeps their compiled forms by stamp.
+class TokenArray : public Stamped<std::vector<Token>> {
+ public:
+  const Token* data() const { return contents_.data(); }
+  std::vector<Token>::const_iterator begin() const { return contents_.begin(); }
+  std::vector<Token>::const_iterator end() const { return contents_.end(); }
+  const Token& operator[](size_t at) const { return contents_[at]; }
+  // Read as a vector by those that take one.
+  operator const std::vector<Token>&() const { return contents_; }
 
  private:
   friend bool takeTokens(Workspace& ws, TokenArray& tokens, const Token* source, int count);
   friend void releaseTokens(Workspace& ws, TokenArray& tokens);
-
-  std::vector<Token> tokens_;
-  uint64_t stamp_ = 0;
 };
 
-// Text stamped as a TokenArray is: each change gives it a stamp that no
-// other contents have had (an empty text's is 0), copies and moves take the
-// stamp along, and a moved-from text is empty.  So texts with the same
-// stamp hold the same bytes, which is cheaper to ask than comparing them.
-class StampedText {
+// A stamped text: texts with the same stamp hold the same bytes.
+class StampedText : public Stamped<std::string> {
  public:
-  StampedText() = default;
-  StampedText(const StampedText&) = default;
-  StampedText& operator=(const StampedText&) = default;
-  StampedText(StampedText&& other) noexcept
-      : text_(std::exchange(other.text_, {})), stamp_(std::exchange(other.stamp_, 0)) {}
-  StampedText& operator=(StampedText&& other) noexcept {
-    if (this != &other) {
-      text_ = std::exchange(other.text_, {});
-      stamp_ = std::exchange(other.stamp_, 0);
-    }
-    return *this;
-  }
-
-  const std::string& str() const { return text_; }
-  operator const std::string&() const { return text_; }
-  operator std::string_view() const { return text_; }
-  const char* data() const { return text_.data(); }
-  const char* c_str() const { return text_.c_str(); }
-  size_t size() const { return text_.size(); }
-  bool empty() const { return text_.empty(); }
-  uint64_t stamp() const { return stamp_; }
+  const std::string& str() const { return contents_; }
+  operator const std::string&() const { return contents_; }
+  operator std::string_view() const { return contents_; }
+  const char* data() const { return contents_.data(); }
+  const char* c_str() const { return contents_.c_str(); }
 
   friend bool operator==(const StampedText& a, const StampedText& b) {
-    return a.stamp_ == b.stamp_ || a.text_ == b.text_;
+    return a.stamp_ == b.stamp_ || a.contents_ == b.contents_;
   }
-  friend bool operator==(const StampedText& a, std::string_view b) { return a.text_ == b; }
+  friend bool operator==(const StampedText& a, std::string_view b) { return a.contents_ == b; }
   friend std::ostream& operator<<(std::ostream& out, const StampedText& text);
 
  protected:
   void assign(std::string_view text);  // with a new stamp
-
-  std::string text_;
-  uint64_t stamp_ = 0;
 };
 
 // A formula's text or result text: only takeText and releaseText, which

@@ -33,8 +33,6 @@ void catchTerminationSignals() {
   for (int signalNumber : {SIGHUP, SIGTERM}) sigaction(signalNumber, &action, nullptr);
 }
 
-int terminationSignal() { return caughtSignal; }
-
 void setTerminationWork(std::function<void(int signal)> work) { terminationWork() = std::move(work); }
 
 void endIfTerminationRequested() {

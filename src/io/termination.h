@@ -25,9 +25,6 @@ inline constexpr const char* kEmergencyWorkspaceFile = "calcorra.save";
 // blocking read then returns with EINTR and its caller can look.
 void catchTerminationSignals();
 
-// The termination signal caught, or 0.
-int terminationSignal();
-
 // What the running mode does before it ends for signal "signal".
 void setTerminationWork(std::function<void(int signal)> work);
 

@@ -149,8 +149,6 @@ void storeVariableEntry(char* entry, int16_t slot, const Variable& variable) {
   storeDouble(record + 13, variable.value);
 }
 
-bool isUsed(const Variable& variable) { return !variable.name.empty(); }
-
 // A table's slots from "first" up to "end", within the table.
 template <typename Entry>
 std::span<const Entry> slotRange(const std::array<Entry, kTableSlots>& table, int first, int end) {
@@ -527,7 +525,7 @@ void putVariableEntries(std::string& out, const Workspace& ws, int first, int en
   std::span<const Variable> range = slotRange(ws.variables, first, end);
   char* entry = extend(out, range.size() * kVariableEntryBytes);
   for (const Variable& variable : range) {
-    if (!isUsed(variable)) continue;
+    if (variable.name.empty()) continue;
     storeVariableEntry(entry, int16_t(&variable - ws.variables.data()), variable);
     entry += kVariableEntryBytes;
   }
