@@ -5,11 +5,11 @@
 // with an error report, a call that no longer fits its function, an
 // operation it does not know) the run gives up and the reduction decides.
 //
-// One loop over an explicit state, as Lua's luaV_execute: each operation is
-// one case of a flat switch, and in a formula's run a custom call whose body
-// has a kept form is carried out in place by pushing a frame, not by a call
-// of its own.  Bodies run apart, and programs without custom calls, run the
-// same loop without frames.
+// One run over an explicit state, as Lua's luaV_execute: each operation is
+// one case, and in a formula's run a custom call whose body has a kept form
+// is carried out in place by pushing a frame, not by a call of its own.
+// Bodies run apart, and programs without custom calls, run the same cases
+// without frames.
 #include "eval/interpreter.h"
 
 #include <array>
@@ -343,132 +343,150 @@ inline constexpr RunKind kPartsRun{true, true};
 // to the first operation that fails: done when every operation was, with
 // the value left then.  In a kPartsRun, "parts" follows the leading parts
 // reached (none is needed in the others).
+//
+// Each case ends by jumping straight to the next operation's case (labels
+// as values, as Lua's ljumptab.h does), not back to one shared dispatch:
+// one taken branch an operation instead of three, and each jump is
+// predicted by the case it leaves.
 template <RunKind kKind>
-[[gnu::always_inline]] inline Carried execute(Evaluation& ev, std::span<const Operation> program,
-                                              const double* parameters, PartTracker* parts = nullptr) {
+Carried execute(Evaluation& ev, std::span<const Operation> program, const double* parameters,
+                PartTracker* parts = nullptr) {
   static_assert(kKind.callsInPlace || !kKind.leadingParts);
+  // The case of every dispatch key, in key order: a row a code, a column an
+  // operand (none, stack, number, variable, parameter, variableAndNumber,
+  // parameterAndNumber).  A pair the interpreter does not know has no key
+  // of its own (dispatchFor), so its place is never reached.
+  static_assert(int(Code::solve) == 11 && kOperandKinds == 7 && int(Operand::parameterAndNumber) == 6);
+  static const void* const cases[] = {
+      &&unknown, &&unknown, &&push_number, &&push_variable, &&push_parameter, &&unknown, &&unknown,
+      &&unknown, &&add_stack, &&add_number, &&add_variable, &&add_parameter, &&add_variableAndNumber,
+      &&add_parameterAndNumber,
+      &&unknown, &&subtract_stack, &&subtract_number, &&subtract_variable, &&subtract_parameter,
+      &&subtract_variableAndNumber, &&subtract_parameterAndNumber,
+      &&unknown, &&multiply_stack, &&multiply_number, &&multiply_variable, &&multiply_parameter,
+      &&multiply_variableAndNumber, &&multiply_parameterAndNumber,
+      &&unknown, &&divide_stack, &&divide_number, &&divide_variable, &&divide_parameter,
+      &&divide_variableAndNumber, &&divide_parameterAndNumber,
+      &&unknown, &&power_stack, &&power_number, &&power_variable, &&power_parameter,
+      &&power_variableAndNumber, &&power_parameterAndNumber,
+      &&sign, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
+      &&absolute, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
+      &&library_none, &&unknown, &&unknown, &&library_variable, &&library_parameter, &&unknown, &&unknown,
+      &&internal, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
+      &&custom, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
+      &&solve, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
+      &&unknown};  // kUnknownOperation
+  static_assert(std::size(cases) == kUnknownOperation + 1);
+
   double values[kStackValues + 1];  // read only once written
-  Frame frames[kMaxCallDepth];
+  Frame frames[kKind.callsInPlace ? kMaxCallDepth : 1];  // none is pushed without calls in place
   Machine m{values, 0.0, 0, program.data(), program.data() + program.size(), parameters,
             ev.ws, frames, 0};
-  constexpr auto key = dispatchKey;
+  const Operation* o = m.pc;
+  double v;  // a value read on the way, in a register
+  bool done = true;
   if (m.pc == m.end) return {m.top, true};  // no operations
-  for (;;) {
-    const Operation& o = *m.pc;
-    double v;  // a value read on the way, in a register
-    bool done = true;
-    switch (o.dispatch.value()) {
-      case key(Code::push, Operand::number): push(m, o.number); break;
-      case key(Code::push, Operand::variable): done = readVariable(m, o.index, v); push(m, v); break;
-      case key(Code::push, Operand::parameter): push(m, m.parameters[o.index]); break;
-      case key(Code::add, Operand::stack): v = pop(m); m.top = m.top + v; break;
-      case key(Code::add, Operand::number): m.top = m.top + o.number; break;
-      case key(Code::add, Operand::variable): done = readVariable(m, o.index, v); m.top = m.top + v; break;
-      case key(Code::add, Operand::parameter): m.top = m.top + m.parameters[o.index]; break;
-      case key(Code::subtract, Operand::stack): v = pop(m); m.top = m.top - v; break;
-      case key(Code::subtract, Operand::number): m.top = m.top - o.number; break;
-      case key(Code::subtract, Operand::variable): done = readVariable(m, o.index, v); m.top = m.top - v; break;
-      case key(Code::subtract, Operand::parameter): m.top = m.top - m.parameters[o.index]; break;
-      case key(Code::multiply, Operand::stack): v = pop(m); m.top = m.top * v; break;
-      case key(Code::multiply, Operand::number): m.top = m.top * o.number; break;
-      case key(Code::multiply, Operand::variable): done = readVariable(m, o.index, v); m.top = m.top * v; break;
-      case key(Code::multiply, Operand::parameter): m.top = m.top * m.parameters[o.index]; break;
-      case key(Code::divide, Operand::stack): done = operate(Code::divide, m.top, pop(m)); break;
-      case key(Code::divide, Operand::number): m.top = m.top / o.number; break;  // never 0
-      case key(Code::divide, Operand::variable):
-        done = readVariable(m, o.index, v) && operate(Code::divide, m.top, v);
-        break;
-      case key(Code::divide, Operand::parameter): done = operate(Code::divide, m.top, m.parameters[o.index]); break;
-      case key(Code::power, Operand::stack): done = operate(Code::power, m.top, pop(m)); break;
-      case key(Code::power, Operand::number): done = raiseByNumber(o, m.top); break;
-      case key(Code::power, Operand::variable):
-        done = readVariable(m, o.index, v) && operate(Code::power, m.top, v);
-        break;
-      case key(Code::power, Operand::parameter): done = operate(Code::power, m.top, m.parameters[o.index]); break;
-      case key(Code::add, Operand::variableAndNumber):
-        done = pushVariableByNumber(m, o, std::plus());
-        break;
-      case key(Code::subtract, Operand::variableAndNumber):
-        done = pushVariableByNumber(m, o, std::minus());
-        break;
-      case key(Code::multiply, Operand::variableAndNumber):
-        done = pushVariableByNumber(m, o, std::multiplies());
-        break;
-      case key(Code::divide, Operand::variableAndNumber):
-        done = pushVariableByNumber(m, o, std::divides());
-        break;
-      case key(Code::power, Operand::variableAndNumber):
-        done = readVariable(m, o.index, v) && (push(m, v), raiseByNumber(o, m.top));
-        break;
-      case key(Code::add, Operand::parameterAndNumber):
-        push(m, m.parameters[o.index] + o.number);
-        break;
-      case key(Code::subtract, Operand::parameterAndNumber):
-        push(m, m.parameters[o.index] - o.number);
-        break;
-      case key(Code::multiply, Operand::parameterAndNumber):
-        push(m, m.parameters[o.index] * o.number);
-        break;
-      case key(Code::divide, Operand::parameterAndNumber):
-        push(m, m.parameters[o.index] / o.number);
-        break;
-      case key(Code::power, Operand::parameterAndNumber):
-        push(m, m.parameters[o.index]);
-        done = raiseByNumber(o, m.top);
-        break;
-      case key(Code::sign, Operand::none): m.top = negated(m.top); break;
-      case key(Code::absolute, Operand::none): m.top = std::fabs(m.top); break;  // reports nothing
-      case key(Code::library, Operand::none): m.top = o.function(m.top); done = withoutReport(m.top); break;
-      case key(Code::library, Operand::variable):
-        done = readVariable(m, o.index, v) && (push(m, o.function(v)), withoutReport(m.top));
-        break;
-      case key(Code::library, Operand::parameter):
-        push(m, o.function(m.parameters[o.index]));
-        done = withoutReport(m.top);
-        break;
-      case key(Code::custom, Operand::none):
-        if constexpr (kKind.callsInPlace) {
-          if (!callFits(ev.ws, o) || !withinCallBounds(ev)) {
-            done = false;
-            break;
-          }
-          if (enterBody(m, ev, o)) continue;
-          done = callApart(m, ev, o, runBodyOf);  // as counted already
-          if (kKind.leadingParts && done && m.frameCount == 0) noteOuterCall(*parts, ev);
-          break;
-        }
-        [[fallthrough]];  // made apart like the other calls
-      case key(Code::internal, Operand::none):
-      case key(Code::solve, Operand::none):
-        done = callApart(m, ev, o, makeCall);
-        if (kKind.leadingParts && done && o.code != Code::internal && m.frameCount == 0) noteOuterCall(*parts, ev);
-        break;
-      case kUnknownOperation: done = false; break;
-      default: __builtin_unreachable();  // no DispatchKey holds another value
-    }
-    if (!done) [[unlikely]] {
-      if constexpr (kKind.callsInPlace) ev.depth -= m.frameCount;  // the bodies carried out in place end with it
-      if constexpr (kKind.leadingParts) noteFailure(*parts, m, o);
-      return {m.top, false};
-    }
-    if (kKind.leadingParts && m.frameCount == 0) noteDone(*parts, o, m.top);
-    // The end is tested after each operation, where it costs the fewest
-    // jumps; a body carried out in place may end where its caller does.
-    if (++m.pc == m.end) [[unlikely]] {
-      for (;;) {
-        if (!kKind.callsInPlace || m.frameCount == 0) return {m.top, true};
-        leaveBody(m, ev);
-        if (kKind.leadingParts && m.frameCount == 0) noteOuterCallDone(*parts, ev, m.pc[-1], m.top);
-        if (m.pc != m.end) break;
-      }
-    }
-  }
-}
 
-// A kPlainRun of "program".  (A function of its own, so that its registers
-// all serve the loop; its value comes back in registers.)
-[[gnu::noinline]] Carried runPlain(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
-  return execute<kPlainRun>(ev, program, parameters);
+// Ends a case: on to the next operation, or to the end of the run.
+#define NEXT_OPERATION()                                                      \
+  do {                                                                        \
+    if (!done) [[unlikely]]                                                   \
+      goto failed;                                                            \
+    if (kKind.leadingParts && m.frameCount == 0) noteDone(*parts, *o, m.top); \
+    if (++m.pc == m.end) [[unlikely]]                                         \
+      goto ended;                                                             \
+    o = m.pc;                                                                 \
+    goto* cases[o->dispatch.value()];                                         \
+  } while (false)
+
+  goto* cases[o->dispatch.value()];
+push_number: push(m, o->number); NEXT_OPERATION();
+push_variable: done = readVariable(m, o->index, v); push(m, v); NEXT_OPERATION();
+push_parameter: push(m, m.parameters[o->index]); NEXT_OPERATION();
+add_stack: v = pop(m); m.top = m.top + v; NEXT_OPERATION();
+add_number: m.top = m.top + o->number; NEXT_OPERATION();
+add_variable: done = readVariable(m, o->index, v); m.top = m.top + v; NEXT_OPERATION();
+add_parameter: m.top = m.top + m.parameters[o->index]; NEXT_OPERATION();
+subtract_stack: v = pop(m); m.top = m.top - v; NEXT_OPERATION();
+subtract_number: m.top = m.top - o->number; NEXT_OPERATION();
+subtract_variable: done = readVariable(m, o->index, v); m.top = m.top - v; NEXT_OPERATION();
+subtract_parameter: m.top = m.top - m.parameters[o->index]; NEXT_OPERATION();
+multiply_stack: v = pop(m); m.top = m.top * v; NEXT_OPERATION();
+multiply_number: m.top = m.top * o->number; NEXT_OPERATION();
+multiply_variable: done = readVariable(m, o->index, v); m.top = m.top * v; NEXT_OPERATION();
+multiply_parameter: m.top = m.top * m.parameters[o->index]; NEXT_OPERATION();
+divide_stack: done = operate(Code::divide, m.top, pop(m)); NEXT_OPERATION();
+divide_number: m.top = m.top / o->number; NEXT_OPERATION();  // never 0
+divide_variable: done = readVariable(m, o->index, v) && operate(Code::divide, m.top, v); NEXT_OPERATION();
+divide_parameter: done = operate(Code::divide, m.top, m.parameters[o->index]); NEXT_OPERATION();
+power_stack: done = operate(Code::power, m.top, pop(m)); NEXT_OPERATION();
+power_number: done = raiseByNumber(*o, m.top); NEXT_OPERATION();
+power_variable: done = readVariable(m, o->index, v) && operate(Code::power, m.top, v); NEXT_OPERATION();
+power_parameter: done = operate(Code::power, m.top, m.parameters[o->index]); NEXT_OPERATION();
+add_variableAndNumber: done = pushVariableByNumber(m, *o, std::plus()); NEXT_OPERATION();
+subtract_variableAndNumber: done = pushVariableByNumber(m, *o, std::minus()); NEXT_OPERATION();
+multiply_variableAndNumber: done = pushVariableByNumber(m, *o, std::multiplies()); NEXT_OPERATION();
+divide_variableAndNumber: done = pushVariableByNumber(m, *o, std::divides()); NEXT_OPERATION();
+power_variableAndNumber:
+  done = readVariable(m, o->index, v) && (push(m, v), raiseByNumber(*o, m.top));
+  NEXT_OPERATION();
+add_parameterAndNumber: push(m, m.parameters[o->index] + o->number); NEXT_OPERATION();
+subtract_parameterAndNumber: push(m, m.parameters[o->index] - o->number); NEXT_OPERATION();
+multiply_parameterAndNumber: push(m, m.parameters[o->index] * o->number); NEXT_OPERATION();
+divide_parameterAndNumber: push(m, m.parameters[o->index] / o->number); NEXT_OPERATION();
+power_parameterAndNumber:
+  push(m, m.parameters[o->index]);
+  done = raiseByNumber(*o, m.top);
+  NEXT_OPERATION();
+sign: m.top = negated(m.top); NEXT_OPERATION();
+absolute: m.top = std::fabs(m.top); NEXT_OPERATION();  // reports nothing
+library_none: m.top = o->function(m.top); done = withoutReport(m.top); NEXT_OPERATION();
+library_variable:
+  done = readVariable(m, o->index, v) && (push(m, o->function(v)), withoutReport(m.top));
+  NEXT_OPERATION();
+library_parameter:
+  push(m, o->function(m.parameters[o->index]));
+  done = withoutReport(m.top);
+  NEXT_OPERATION();
+custom:
+  if constexpr (kKind.callsInPlace) {
+    if (!callFits(ev.ws, *o) || !withinCallBounds(ev)) {
+      done = false;
+      NEXT_OPERATION();
+    }
+    if (enterBody(m, ev, *o)) {
+      o = m.pc;
+      goto* cases[o->dispatch.value()];
+    }
+    done = callApart(m, ev, *o, runBodyOf);  // as counted already
+    if (kKind.leadingParts && done && m.frameCount == 0) noteOuterCall(*parts, ev);
+    NEXT_OPERATION();
+  }
+  goto made_apart;  // like the other calls
+internal:
+solve:
+made_apart:
+  done = callApart(m, ev, *o, makeCall);
+  if (kKind.leadingParts && done && o->code != Code::internal && m.frameCount == 0) noteOuterCall(*parts, ev);
+  NEXT_OPERATION();
+unknown:
+  done = false;
+  NEXT_OPERATION();
+
+failed:
+  if constexpr (kKind.callsInPlace) ev.depth -= m.frameCount;  // the bodies carried out in place end with it
+  if constexpr (kKind.leadingParts) noteFailure(*parts, m, *o);
+  return {m.top, false};
+ended:  // a body carried out in place may end where its caller does
+  for (;;) {
+    if (!kKind.callsInPlace || m.frameCount == 0) return {m.top, true};
+    leaveBody(m, ev);
+    if (kKind.leadingParts && m.frameCount == 0) noteOuterCallDone(*parts, ev, m.pc[-1], m.top);
+    if (m.pc != m.end) break;
+  }
+  o = m.pc;
+  goto* cases[o->dispatch.value()];
+#undef NEXT_OPERATION
 }
 
 // Carries out the "body" compiled whole with "args", one call deeper,
@@ -477,7 +495,7 @@ template <RunKind kKind>
 [[gnu::always_inline]] inline bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const double* args,
                                                double& value) {
   ++ev.depth;
-  Carried carried = runPlain(ev, body, args);
+  Carried carried = execute<kPlainRun>(ev, body, args);
   --ev.depth;
   if (!carried.done) return false;
   value = carried.value;
@@ -534,7 +552,7 @@ bool runWhole(Evaluation& ev, std::span<const Operation> program, const double* 
 
 Carried runWithoutCalls(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
   assert(!makesCustomCalls(program));
-  return runPlain(ev, program, parameters);
+  return execute<kPlainRun>(ev, program, parameters);
 }
 
 LeadingPart runToLeadingPart(Evaluation& ev, std::span<const Operation> program) {
