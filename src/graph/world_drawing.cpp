@@ -1,6 +1,7 @@
 #include "graph/world_drawing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -102,8 +103,9 @@ int16_t pixelY(const GraphicsState& g, double y) {
   return g.worldMode ? toPixel(g.oy + roundWhole(y * g.sy)) : roundToPixel(y);
 }
 
-// Makes "point" the current point unless it is CURRENT_POINT.
-void moveCurrentPoint(GraphicsState& g, Point point) {
+// Makes "point" the current point unless it is CURRENT_POINT.  (Inline, as
+// clipAxis and drawLine: a graph draws a line for every column.)
+[[gnu::always_inline]] inline void moveCurrentPoint(GraphicsState& g, Point point) {
   if (point.current) return;
   g.currentWorldX = point.x;
   g.currentWorldY = point.y;
@@ -122,7 +124,8 @@ int32_t scaledMove(int32_t a, int32_t b, int32_t c) {
 // Clips the segment's coordinates "a" along one axis to low..high, moving
 // the other coordinates "b" towards the other end.  False when the segment
 // lies wholly outside.
-bool clipAxis(int32_t& a1, int32_t& b1, int32_t& a2, int32_t& b2, int32_t low, int32_t high) {
+[[gnu::always_inline]] inline bool clipAxis(int32_t& a1, int32_t& b1, int32_t& a2, int32_t& b2, int32_t low,
+                                            int32_t high) {
   if (a1 > a2) {
     std::swap(a1, a2);
     std::swap(b1, b2);
@@ -198,8 +201,8 @@ void fillColumn(GraphicsState& g, int32_t x, int32_t y1, int32_t y2, Ink ink) {
 // Style 0.  Solid horizontal and vertical lines are runs clipped to the
 // view; every other line is clipped against the left and right, then the
 // top and bottom edges, and stepped.
-void drawLine(GraphicsState& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, Ink ink,
-              uint16_t pattern) {
+[[gnu::always_inline]] inline void drawLine(GraphicsState& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                            Ink ink, uint16_t pattern) {
   const PixelRect& v = g.view;
   if (pattern == 0xFFFF && y1 == y2) {
     if (y1 >= v.top && y1 <= v.bottom)
@@ -288,15 +291,16 @@ void drawBox(GraphicsState& g, int32_t x1, int32_t y1, int32_t x2, int32_t y2, I
   drawLine(g, left + 1, bottom, right - 1, bottom, ink, pattern);
 }
 
-// Draws the set pixels of one glyph with its cell's top-left corner at (x0, y0).
+// Draws the set pixels of one glyph with its cell's top-left corner at (x0,
+// y0), going through the set bits of each row only.
 void drawGlyph(GraphicsState& g, int32_t x0, int32_t y0, uint8_t character, Ink ink) {
   const Pen pen = penFor(g, ink);
   const PixelRect view = g.view;  // a copy, which the pixels' writes leave alone
-  for (int row = 0; row < g.fontHeight; ++row) {
-    uint8_t bits = glyphRow(g.font, character, row);
-    for (int column = 0; column < kCellWidth; ++column)
-      if ((bits & (0x80 >> column)) && insideView(view, x0 + column, y0 + row)) setPixel(pen, x0 + column, y0 + row);
-  }
+  for (int row = 0; row < g.fontHeight; ++row)
+    for (unsigned bits = glyphRow(g.font, character, row); bits != 0; bits &= bits - 1) {
+      int column = kCellWidth - 1 - std::countr_zero(bits);  // the leftmost column is the top bit
+      if (insideView(view, x0 + column, y0 + row)) setPixel(pen, x0 + column, y0 + row);
+    }
 }
 
 }  // namespace
