@@ -134,9 +134,7 @@ void computePoints(Plot& p) {
   p.computed = 0;
   for (int i = 0; i < p.n && p.display.workGoesOn(i, p.n); ++i, x += dx) {
     p.xs[i] = x;
-    std::array<double, kMaxParameters> args;
-    args.fill(x);
-    if (!body.evaluate(p.ws, p.settings, quiet, args.data(), p.ys[i])) {
+    if (!body.evaluate(p.ws, p.settings, quiet, &x, p.ys[i])) {  // x is the one parameter (graphableFunction)
       p.ys[i] = 0.0;
       p.failed = true;
     }
