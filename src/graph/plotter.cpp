@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "eval/evaluation.h"
 #include "formula/settings.h"
@@ -207,7 +208,8 @@ void drawAxis(GraphicsState& g, int16_t board, int direction, double a, double b
 void drawCurve(Plot& p) {
   int16_t curve = p.settings.clrformf;
   PLOT_POINT(p.g, {p.xs[0], p.ys[0]}, curve);
-  for (int i = 1; i < p.computed - 1; ++i) LINE(p.g, CURRENT_POINT, {p.xs[i], p.ys[i]}, curve, 0);
+  size_t inner = size_t(std::max(p.computed - 2, 0));  // the points between the first and the last
+  drawPolyline(p.g, std::span(p.xs).subspan(1, inner), std::span(p.ys).subspan(1, inner), curve);
   // The last segment of a whole pass ends exactly at xmax, whatever the
   // accumulated x[n-1]; that of a stopped pass at its last point.
   int last = p.computed - 1;

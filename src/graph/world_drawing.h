@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "graph/graphics_state.h"
@@ -45,5 +46,9 @@ void PLOT_POINT(GraphicsState& g, Point point, int16_t colour);
 // bit.  Returns 1, or 0 (lastError 0x0301, nothing changed) for another style.
 int16_t LINE(GraphicsState& g, Point p1, Point p2, int16_t colour, int16_t style,
              uint16_t pattern = 0xFFFF);
+
+// LINE(g, CURRENT_POINT, {xs[i], ys[i]}, colour, 0) for each point in turn,
+// with the ink found once: a graph's curve.
+void drawPolyline(GraphicsState& g, std::span<const double> xs, std::span<const double> ys, int16_t colour);
 
 }  // namespace calcorra

@@ -201,6 +201,25 @@ TEST(Line, StylesAndBadStyle) {
   EXPECT_EQ(LINE(g, {0, 0}, {50, 50}, 15, -1), 0);
 }
 
+// A polyline draws what a LINE from the current point to each point in turn
+// draws, and leaves the same current point, whatever the points and ink.
+TEST(Line, PolylineIsALineToEachPointInTurn) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> xs = {10, 300, 300, 700, -50, 20, 20, 1e9, nan, 5, 639};
+  const std::vector<double> ys = {10, 200, 200, 100, 470, -30, 400, 3, 7, nan, 479};
+  for (int16_t colour : {int16_t(14), int16_t(9 | colour::xorDrawing), int16_t(3 | colour::patterned), DEFAULT_ARG}) {
+    GraphicsState lines = vgaPixelWorld();
+    PLOT_POINT(lines, {1, 1}, colour);
+    GraphicsState polyline = lines;
+    for (size_t i = 0; i < xs.size(); ++i) LINE(lines, CURRENT_POINT, {xs[i], ys[i]}, colour, 0);
+    drawPolyline(polyline, xs, ys, colour);
+    EXPECT_EQ(polyline.pixels, lines.pixels) << colour;
+    EXPECT_EQ(polyline.currentX, lines.currentX) << colour;
+    EXPECT_EQ(polyline.currentY, lines.currentY) << colour;
+    EXPECT_EQ(polyline.currentWorldX, lines.currentWorldX) << colour;
+  }
+}
+
 TEST(Drawing, ExclusiveOrDrawing) {
   GraphicsState g = vgaPixelWorld();
   PLOT_POINT(g, {4, 4}, 3);
