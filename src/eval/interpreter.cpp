@@ -450,10 +450,7 @@ library_parameter:
   NEXT_OPERATION();
 custom:
   if constexpr (kKind.callsInPlace) {
-    if (!callFits(ev.ws, *o) || !withinCallBounds(ev)) {
-      done = false;
-      NEXT_OPERATION();
-    }
+    if (!callFits(ev.ws, *o) || !withinCallBounds(ev)) goto failed;
     if (enterBody(m, ev, *o)) {
       o = m.pc;
       goto* cases[o->dispatch.value()];
@@ -470,8 +467,7 @@ made_apart:
   if (kKind.leadingParts && done && o->code != Code::internal && m.frameCount == 0) noteOuterCall(*parts, ev);
   NEXT_OPERATION();
 unknown:
-  done = false;
-  NEXT_OPERATION();
+  goto failed;
 
 failed:
   if constexpr (kKind.callsInPlace) ev.depth -= m.frameCount;  // the bodies carried out in place end with it
