@@ -357,18 +357,17 @@ Carried execute(Evaluation& ev, std::span<const Operation> program, const double
   // parameterAndNumber).  A pair the interpreter does not know has no key
   // of its own (dispatchFor), so its place is never reached.
   static_assert(int(Code::solve) == 11 && kOperandKinds == 7 && int(Operand::parameterAndNumber) == 6);
+  // A binary operator's row: a case for every operand but none.
+#define BINARY_OPERATOR(code)                                                          \
+  &&unknown, &&code##_stack, &&code##_number, &&code##_variable, &&code##_parameter, \
+      &&code##_variableAndNumber, &&code##_parameterAndNumber
   static const void* const cases[] = {
       &&unknown, &&unknown, &&push_number, &&push_variable, &&push_parameter, &&unknown, &&unknown,
-      &&unknown, &&add_stack, &&add_number, &&add_variable, &&add_parameter, &&add_variableAndNumber,
-      &&add_parameterAndNumber,
-      &&unknown, &&subtract_stack, &&subtract_number, &&subtract_variable, &&subtract_parameter,
-      &&subtract_variableAndNumber, &&subtract_parameterAndNumber,
-      &&unknown, &&multiply_stack, &&multiply_number, &&multiply_variable, &&multiply_parameter,
-      &&multiply_variableAndNumber, &&multiply_parameterAndNumber,
-      &&unknown, &&divide_stack, &&divide_number, &&divide_variable, &&divide_parameter,
-      &&divide_variableAndNumber, &&divide_parameterAndNumber,
-      &&unknown, &&power_stack, &&power_number, &&power_variable, &&power_parameter,
-      &&power_variableAndNumber, &&power_parameterAndNumber,
+      BINARY_OPERATOR(add),
+      BINARY_OPERATOR(subtract),
+      BINARY_OPERATOR(multiply),
+      BINARY_OPERATOR(divide),
+      BINARY_OPERATOR(power),
       &&sign, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
       &&absolute, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
       &&library_none, &&unknown, &&unknown, &&library_variable, &&library_parameter, &&unknown, &&unknown,
@@ -376,6 +375,7 @@ Carried execute(Evaluation& ev, std::span<const Operation> program, const double
       &&custom, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
       &&solve, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
       &&unknown};  // kUnknownOperation
+#undef BINARY_OPERATOR
   static_assert(std::size(cases) == kUnknownOperation + 1);
 
   double values[kStackValues + 1];  // read only once written
