@@ -56,8 +56,10 @@ bool evaluateByParts(Evaluation& ev, std::span<const Operation> program, const T
 // processor hands freshly stored tokens on to loads only slowly.
 bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
                       int16_t& count) {
-  if (int16_t stoppedAt = -1; ev.direct && !ev.speculative && compilesWhole(program, count))
-    return evaluateWhole(ev, program, makesCustomCalls(program), source, tokens, count, stoppedAt);
+  if (ev.direct && !ev.speculative && compilesWhole(program, count)) {
+    int16_t noStoppedRun = -1;  // a form compiled for this evaluation has none behind it
+    return evaluateWhole(ev, program, makesCustomCalls(program), source, tokens, count, noStoppedRun);
+  }
   return evaluateByParts(ev, program, source, tokens, count);
 }
 

@@ -403,7 +403,8 @@ int16_t LINE(GraphicsState& g, Point p1, Point p2, int16_t colour, int16_t style
 
 void drawPolyline(GraphicsState& g, std::span<const double> xs, std::span<const double> ys, int16_t colour) {
   Ink ink = inkOf(g, colour, g.foreground);  // as LINE finds it: drawing lines changes nothing it reads
-  for (size_t i = 0; i < std::min(xs.size(), ys.size()); ++i) {
+  size_t count = std::min(xs.size(), ys.size());
+  for (size_t i = 0; i < count; ++i) {
     int32_t x1 = g.currentX, y1 = g.currentY;
     moveCurrentPoint(g, {xs[i], ys[i]});
     drawLine(g, x1, y1, g.currentX, g.currentY, ink, 0xFFFF);
