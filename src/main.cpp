@@ -1,5 +1,8 @@
 // Calcorra's entry point: argument handling, then batch mode or the
 // full-screen program.
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -71,8 +74,13 @@ constexpr const char* kHelpText =
     ":plot EXPR XMIN XMAX [YLOW YHIGH]; their messages are numbered from 600.\n"
     "\n"
     "Exit status: 0; 1 when the full-screen program has no usable terminal; 2 for\n"
-    "a usage error; 3 when batch mode cannot write the report to standard output\n"
-    "(said on standard error).\n";
+    "a usage error.  Batch mode says on standard error why it ends with 3, 4 or 5\n"
+    "(the lowest, when more than one applies): 3 when standard output or standard\n"
+    "error cannot be written (a full device, a pipe whose reader has gone; the run\n"
+    "ends there, without the report); 4 when standard input cannot be read (a\n"
+    "folder); 5 when quit could not save calcorra.dat and no later quit did.  129\n"
+    "and 143 after SIGHUP and SIGTERM, which save the workspace to calcorra.save\n"
+    "first and say on standard error whether that worked.\n";
 
 struct Arguments {
   bool batch = false;
@@ -131,10 +139,16 @@ int main(int argc, char** argv) {
     std::puts("calcorra " CALCORRA_VERSION);
     return 0;
   }
+  // From here on, a reader that went away is a failed write that each mode
+  // answers (batch mode with its status), never a silent end that loses the
+  // workspace.  The printer command gets SIGPIPE back.
+  std::signal(SIGPIPE, SIG_IGN);
   calcorra::ProgramOptions options = calcorra::readProgramOptions(environ, std::cerr);
   calcorra::catchTerminationSignals();
-  if (arguments.batch)
-    return calcorra::runBatch(arguments.workspace, options, std::cin, std::cout, std::cerr,
+  if (arguments.batch) {
+    calcorra::DescriptorInput input(STDIN_FILENO);
+    return calcorra::runBatch(arguments.workspace, options, input, std::cout, std::cerr,
                               calcorra::batchTerminalFrames());
+  }
   return calcorra::runFullScreen(arguments.workspace, options, !arguments.noTitle);
 }
