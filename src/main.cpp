@@ -28,7 +28,8 @@ constexpr const char* kHelpText =
     "  (none)          load the workspace file calcorra.dat from the current folder\n"
     "  0...            any argument that begins with the digit 0: start afresh\n"
     "  FILE            load the workspace file FILE (write ./--name for a file\n"
-    "                  whose name begins with --)\n"
+    "                  whose name begins with --, and ./-h or ./-V for a file\n"
+    "                  of that name)\n"
     "\n"
     "Options:\n"
     "  --batch         run without a screen: each line of standard input is\n"
@@ -49,8 +50,8 @@ constexpr const char* kHelpText =
     "                  of the input, or at quit (which saves calcorra.dat) or\n"
     "                  nosave, the analysis report is written to standard output.\n"
     "  --no-title      start without the title screen and its wait\n"
-    "  --help          show this text and exit\n"
-    "  --version       show the version and exit\n"
+    "  -h, --help      show this text and exit\n"
+    "  -V, --version   show the version and exit\n"
     "\n"
     "Environment:\n"
     "  CALCORRA_HEAP_KB    memory budget of the workspace in kilobytes, 1 to 2097152\n"
@@ -92,16 +93,17 @@ struct Arguments {
   const char* culprit = nullptr;
 };
 
-// Reads the command line: options begin with "--"; at most one other argument.
+// Reads the command line: options begin with "--", and -h and -V stand
+// for --help and --version; at most one other argument.
 Arguments readArguments(int argc, char** argv) {
   Arguments arguments;
   for (int at = 1; at < argc && arguments.error.empty(); ++at) {
     std::string_view argument = argv[at];
     if (argument == "--batch") {
       arguments.batch = true;
-    } else if (argument == "--help") {
+    } else if (argument == "--help" || argument == "-h") {
       arguments.help = true;
-    } else if (argument == "--version") {
+    } else if (argument == "--version" || argument == "-V") {
       arguments.version = true;
     } else if (argument == "--no-title") {
       arguments.noTitle = true;

@@ -118,10 +118,13 @@ TEST_F(Batch, LeadingZeroArgumentIgnoresAnyFile) {
 }
 
 TEST_F(Batch, FileNamesBeginningWithDashesAreWrittenAsPaths) {
-  run("fix 1\nx = 2\nsave --odd.dat\n");
-  Result r = run("x\n", {"--batch", "./--odd.dat"});
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, report("\n 1: x --> 2.0", "", "\n" + known("x", "2.0")));
+  for (const char* name : {"--odd.dat", "-h", "-V"}) {
+    SCOPED_TRACE(name);
+    run(std::string("fix 1\nx = 2\nsave ") + name + "\n");
+    Result r = run("x\n", {"--batch", std::string("./") + name});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, report("\n 1: x --> 2.0", "", "\n" + known("x", "2.0")));
+  }
 }
 
 // ---- lines ----
@@ -429,15 +432,19 @@ TEST_F(Batch, TerminationWhoseSaveFailsSaysSo) {
 // ---- the command line ----
 
 TEST_F(Batch, HelpVersionAndUsageErrors) {
-  Result help = run("", {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: calcorra [ARG]\n")) << help.out;
-  for (const char* word : {"--batch", "CALCORRA_HEAP_KB", "CALCORRA_PRINTER", "CALCORRA_GRAPH_PNG",
-                           "CALCORRA_ADAPTER", "calcorra.dat", "calcorra.hlp", "does not carry over"})
-    EXPECT_NE(help.out.find(word), std::string::npos) << word;
-  Result version = run("", {"--version"});
-  EXPECT_EQ(version.out, "calcorra 2.10\n");
-  EXPECT_EQ(version.status, 0);
+  for (const char* option : {"--help", "-h"}) {
+    Result help = run("", {"--batch", option});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: calcorra [ARG]\n")) << option << "\n" << help.out;
+    for (const char* word : {"--batch", "CALCORRA_HEAP_KB", "CALCORRA_PRINTER", "CALCORRA_GRAPH_PNG",
+                             "CALCORRA_ADAPTER", "calcorra.dat", "calcorra.hlp", "does not carry over"})
+      EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+  for (const char* option : {"--version", "-V"}) {
+    Result version = run("", {option});
+    EXPECT_EQ(version.out, "calcorra 2.10\n") << option;
+    EXPECT_EQ(version.status, 0);
+  }
   Result unknownOption = run("", {"--batch", "--colour"});
   EXPECT_EQ(unknownOption.status, 2);
   EXPECT_EQ(unknownOption.err, "calcorra: unknown option '--colour'\nTry 'calcorra --help'.\n");
