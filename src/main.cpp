@@ -1,5 +1,8 @@
 // Calcorra's entry point: argument handling, then batch mode or the
 // full-screen program.
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -25,7 +28,8 @@ constexpr const char* kHelpText =
     "  (none)          load the workspace file calcorra.dat from the current folder\n"
     "  0...            any argument that begins with the digit 0: start afresh\n"
     "  FILE            load the workspace file FILE (write ./--name for a file\n"
-    "                  whose name begins with --)\n"
+    "                  whose name begins with --, and ./-h or ./-V for a file\n"
+    "                  of that name)\n"
     "\n"
     "Options:\n"
     "  --batch         run without a screen: each line of standard input is\n"
@@ -46,8 +50,8 @@ constexpr const char* kHelpText =
     "                  of the input, or at quit (which saves calcorra.dat) or\n"
     "                  nosave, the analysis report is written to standard output.\n"
     "  --no-title      start without the title screen and its wait\n"
-    "  --help          show this text and exit\n"
-    "  --version       show the version and exit\n"
+    "  -h, --help      show this text and exit\n"
+    "  -V, --version   show the version and exit\n"
     "\n"
     "Environment:\n"
     "  CALCORRA_HEAP_KB    memory budget of the workspace in kilobytes, 1 to 2097152\n"
@@ -71,8 +75,13 @@ constexpr const char* kHelpText =
     ":plot EXPR XMIN XMAX [YLOW YHIGH]; their messages are numbered from 600.\n"
     "\n"
     "Exit status: 0; 1 when the full-screen program has no usable terminal; 2 for\n"
-    "a usage error; 3 when batch mode cannot write the report to standard output\n"
-    "(said on standard error).\n";
+    "a usage error.  Batch mode says on standard error why it ends with 3, 4 or 5\n"
+    "(the lowest, when more than one applies): 3 when standard output or standard\n"
+    "error cannot be written (a full device, a pipe whose reader has gone; the run\n"
+    "ends there, without the report); 4 when standard input cannot be read (a\n"
+    "folder); 5 when quit could not save calcorra.dat and no later quit did.  129\n"
+    "and 143 after SIGHUP and SIGTERM, which save the workspace to calcorra.save\n"
+    "first and say on standard error whether that worked.\n";
 
 struct Arguments {
   bool batch = false;
@@ -84,16 +93,17 @@ struct Arguments {
   const char* culprit = nullptr;
 };
 
-// Reads the command line: options begin with "--"; at most one other argument.
+// Reads the command line: options begin with "--", and -h and -V stand
+// for --help and --version; at most one other argument.
 Arguments readArguments(int argc, char** argv) {
   Arguments arguments;
   for (int at = 1; at < argc && arguments.error.empty(); ++at) {
     std::string_view argument = argv[at];
     if (argument == "--batch") {
       arguments.batch = true;
-    } else if (argument == "--help") {
+    } else if (argument == "--help" || argument == "-h") {
       arguments.help = true;
-    } else if (argument == "--version") {
+    } else if (argument == "--version" || argument == "-V") {
       arguments.version = true;
     } else if (argument == "--no-title") {
       arguments.noTitle = true;
@@ -131,10 +141,16 @@ int main(int argc, char** argv) {
     std::puts("calcorra " CALCORRA_VERSION);
     return 0;
   }
+  // From here on, a reader that went away is a failed write that each mode
+  // answers (batch mode with its status), never a silent end that loses the
+  // workspace.  The printer command gets SIGPIPE back.
+  std::signal(SIGPIPE, SIG_IGN);
   calcorra::ProgramOptions options = calcorra::readProgramOptions(environ, std::cerr);
   calcorra::catchTerminationSignals();
-  if (arguments.batch)
-    return calcorra::runBatch(arguments.workspace, options, std::cin, std::cout, std::cerr,
+  if (arguments.batch) {
+    calcorra::DescriptorInput input(STDIN_FILENO);
+    return calcorra::runBatch(arguments.workspace, options, input, std::cout, std::cerr,
                               calcorra::batchTerminalFrames());
+  }
   return calcorra::runFullScreen(arguments.workspace, options, !arguments.noTitle);
 }

@@ -1,9 +1,14 @@
 #include "shell/batch.h"
 
-#include <istream>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "colon/stream_host.h"
 #include "eval/solve_trace.h"
@@ -45,8 +50,7 @@ struct TypedLine {
 // a carriage return, together with a line feed right after it.  NUL bytes,
 // which no key types, are dropped.  Holds no more than the line keeps, so
 // a line of any length costs no memory.  False at the end of the input.
-bool readTypedLine(std::istream& input, TypedLine& line) {
-  std::streambuf& bytes = *input.rdbuf();
+bool readTypedLine(std::streambuf& bytes, TypedLine& line) {
   line.text.clear();
   bool keyRead = false;  // on an empty line, a first control key is handed back at once
   for (;;) {
@@ -72,8 +76,7 @@ bool readTypedLine(std::istream& input, TypedLine& line) {
 
 // The first byte of the next input line, the rest of which is skipped;
 // Enter for an empty line or at the end of the input.
-int16_t readLineKey(std::istream& input) {
-  std::streambuf& bytes = *input.rdbuf();
+int16_t readLineKey(std::streambuf& bytes) {
   int first = bytes.sbumpc();
   if (first == kEndOfInput || endsLine(bytes, first)) return key::enter;
   for (int next = bytes.sbumpc(); next != kEndOfInput && !endsLine(bytes, next);) next = bytes.sbumpc();
@@ -85,7 +88,7 @@ int16_t readLineKey(std::istream& input) {
 // line or at the end of the input).
 class BatchUi : public UserInterface {
  public:
-  BatchUi(std::istream& input, std::ostream& messages, const Settings& settings, const ProgramOptions& options,
+  BatchUi(std::streambuf& input, std::ostream& messages, const Settings& settings, const ProgramOptions& options,
           const GraphDisplayMaker& terminalFrames)
       : input_(input), messages_(messages), settings_(settings) {
     graphs_.options = options;
@@ -110,7 +113,7 @@ class BatchUi : public UserInterface {
   SolveTrace* solveTrace() override { return &lastSolve_; }
 
  private:
-  std::istream& input_;
+  std::streambuf& input_;
   std::ostream& messages_;
   const Settings& settings_;
   GraphSession graphs_;
@@ -118,9 +121,44 @@ class BatchUi : public UserInterface {
   SolveTrace lastSolve_;
 };
 
+// Says on "messages" what kept the run from its work, and returns its
+// exit status: the lowest that applies, or 0.
+int endStatus(const DescriptorInput& input, const std::ostream& output, const ShellState& shell,
+              std::ostream& messages) {
+  int status = 0;
+  auto fail = [&](int code, std::string_view text) {
+    messages << "calcorra: " << text << '\n' << std::flush;
+    if (status == 0) status = code;
+  };
+  if (!output || !messages) fail(kOutputNotWritten, "the report could not be written to standard output");
+  if (input.failure() != 0)
+    fail(kInputNotRead, std::string("standard input could not be read: ") + std::strerror(input.failure()));
+  if (shell.quitSaveFailed) fail(kQuitNotSaved, "quit could not save the workspace to calcorra.dat");
+  return status;
+}
+
 }  // namespace
 
-int runBatch(const char* firstArgument, const ProgramOptions& options, std::istream& input, std::ostream& output,
+DescriptorInput::int_type DescriptorInput::underflow() {
+  for (;;) {
+    ssize_t count = read(descriptor_, buffer_, sizeof buffer_);
+    if (count > 0) {
+      setg(buffer_, buffer_, buffer_ + count);
+      return traits_type::to_int_type(buffer_[0]);
+    }
+    if (count == 0) return traits_type::eof();
+    if (errno == EAGAIN) {
+      pollfd readable{descriptor_, POLLIN, 0};
+      poll(&readable, 1, -1);
+    } else if (errno != EINTR) {
+      failure_ = errno;
+      return traits_type::eof();
+    }
+    endIfTerminationRequested();
+  }
+}
+
+int runBatch(const char* firstArgument, const ProgramOptions& options, DescriptorInput& input, std::ostream& output,
              std::ostream& messages, const GraphDisplayMaker& terminalFrames) {
   auto ws = std::make_unique<Workspace>(options.heapBytes);
   Settings settings;
@@ -131,19 +169,21 @@ int runBatch(const char* firstArgument, const ProgramOptions& options, std::istr
   setTerminationWork([&](int signal) { saveForTermination(*ws, settings, signal, messages); });
   applyStartArgument(*ws, settings, ui, firstArgument);
   TypedLine line;
-  while (!shell.exitRequested && readTypedLine(input, line)) {
+  // Once standard output or standard error has failed, nothing more the run
+  // does can be seen: it stops, as a pipeline whose reader has gone expects.
+  while (!shell.exitRequested && output && messages && readTypedLine(input, line)) {
     // Esc shows other panes; the text typed before it is gone.
     if (line.endKey == key::escape) line.text.clear();
     enterLine(*ws, settings, ui, shell, line.text);
     endIfTerminationRequested();
   }
-  endIfTerminationRequested();  // the signal ended the wait for a line
+  endIfTerminationRequested();  // a signal caught since the last line's check
   setTerminationWork({});
-  printReport(*ws, settings, output);
-  output.flush();
-  if (output) return 0;
-  messages << "calcorra: the report could not be written to standard output\n";
-  return kReportNotWritten;
+  if (output && messages && input.failure() == 0) {
+    printReport(*ws, settings, output);
+    output.flush();
+  }
+  return endStatus(input, output, shell, messages);
 }
 
 }  // namespace calcorra

@@ -273,7 +273,9 @@ void runGraph(CommandContext& c) {
 // A failed save leaves the program running (its message shown, stepStatus
 // failed), so that the work can be saved elsewhere or left with nosave.
 void runQuit(CommandContext& c) {
-  if (saveWorkspace(c.ws, c.settings, c.ui, kDefaultWorkspaceFile)) c.shell.exitRequested = true;
+  bool saved = saveWorkspace(c.ws, c.settings, c.ui, kDefaultWorkspaceFile);
+  c.shell.exitRequested = saved;
+  c.shell.quitSaveFailed = !saved;
 }
 
 void runNosave(CommandContext& c) { c.shell.exitRequested = true; }

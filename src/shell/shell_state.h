@@ -22,6 +22,7 @@ struct ShellState {
   PaneMode paneMode = PaneMode::all;
   int16_t formulaBottom = 0; // formula shown on the bottom row of its pane
   bool exitRequested = false;  // set by quit and nosave
+  bool quitSaveFailed = false; // the last quit could not save: batch mode's exit status says so
   ColonState colon;            // undo steps and history of the colon words
 };
 

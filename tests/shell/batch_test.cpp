@@ -2,7 +2,7 @@
 // standard output and standard error compared with golden text.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,20 +34,39 @@ class Batch : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs the program with "arguments" in the test's folder, "input" on its
-  // standard input.
+  // standard input; its exit status is kept in a file, so that its output
+  // may go into a pipeline.
   Result run(const std::string& input, const std::vector<std::string>& arguments = {"--batch", "0"}) {
     std::ofstream(dir_ / "input.txt", std::ios::binary) << input;
-    std::string command = "cd '" + dir_.string() + "' && " + before + environment + " '" CALCORRA_BINARY "'";
+    fs::remove(dir_ / "status.txt");
+    std::string command = "cd '" + dir_.string() + "' && " + before + "{ " + environment + " '" CALCORRA_BINARY "'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
-    command += " " + standardInput + " " + standardOutput + " 2> err.txt";
-    int status = std::system(command.c_str());
-    return {readFile(dir_ / "out.txt"), readFile(dir_ / "err.txt"), WEXITSTATUS(status)};
+    command += " " + standardInput + " " + standardError + "; echo $? > status.txt; } " + standardOutput;
+    std::system(command.c_str());
+    return {readFile(dir_ / "out.txt"), readFile(dir_ / "err.txt"), std::stoi(readFile(dir_ / "status.txt"))};
   }
   fs::path dir_;
   std::string environment;  // variable settings for the program, e.g. "A=1"
   std::string before;       // shell words before the program, e.g. "ulimit -v 1000;"
   std::string standardInput = "< input.txt";
   std::string standardOutput = "> out.txt";
+  std::string standardError = "2> err.txt";
+};
+
+// A pipe whose reading end is closed, as when the reader of a pipeline has
+// gone: every write into it fails (EPIPE, or death by SIGPIPE).
+class ReaderlessPipe {
+ public:
+  ReaderlessPipe() {
+    EXPECT_EQ(pipe(ends_), 0);
+    close(ends_[0]);
+  }
+  ~ReaderlessPipe() { close(ends_[1]); }
+  // The shell's redirection of "stream" into the pipe.
+  std::string redirect(int stream) const { return std::to_string(stream) + ">&" + std::to_string(ends_[1]); }
+
+ private:
+  int ends_[2];
 };
 
 // The report around its three parts, each given as the report writes it:
@@ -99,10 +118,13 @@ TEST_F(Batch, LeadingZeroArgumentIgnoresAnyFile) {
 }
 
 TEST_F(Batch, FileNamesBeginningWithDashesAreWrittenAsPaths) {
-  run("fix 1\nx = 2\nsave --odd.dat\n");
-  Result r = run("x\n", {"--batch", "./--odd.dat"});
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, report("\n 1: x --> 2.0", "", "\n" + known("x", "2.0")));
+  for (const char* name : {"--odd.dat", "-h", "-V"}) {
+    SCOPED_TRACE(name);
+    run(std::string("fix 1\nx = 2\nsave ") + name + "\n");
+    Result r = run("x\n", {"--batch", std::string("./") + name});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, report("\n 1: x --> 2.0", "", "\n" + known("x", "2.0")));
+  }
 }
 
 // ---- lines ----
@@ -264,12 +286,42 @@ TEST_F(Batch, DamagedFileGivenToGetChangesNothing) {
   EXPECT_EQ(r.out, report("\n 1: 8 --> 8", "", ""));
 }
 
+// Quit's save fails (a folder in the way, a file size limit as on a full
+// disk): the program goes on, and the run's status says whether a later
+// quit saved after all.
 TEST_F(Batch, QuitWhoseSaveFailsKeepsTheProgramRunning) {
   fs::create_directory(dir_ / "calcorra.dat");
   std::ofstream(dir_ / "calcorra.dat" / "keep") << "x";
   Result r = run("fix 0\n4\nquit\n5\nnosave\n6\n");
-  EXPECT_EQ(r.err, "[510:01] Error: file not found\n");
+  EXPECT_EQ(r.err,
+            "[510:01] Error: file not found\n"
+            "calcorra: quit could not save the workspace to calcorra.dat\n");
   EXPECT_EQ(r.out, report("\n 1: 4 --> 4\n 2: 5 --> 5", "", ""));
+  EXPECT_EQ(r.status, 5);
+}
+
+TEST_F(Batch, QuitThatSavesAfterAFailedOneEndsWell) {
+  // Ten formulas of 17 tokens take some 2600 bytes in the file, more than
+  // the 2 blocks (of 512 or 1024 bytes) the shell lets a file have, while
+  // their report (810 bytes) and the empty workspace after restart (46)
+  // fit.
+  std::string formulas;
+  for (int i = 1; i <= 10; ++i) formulas += "1+2+3+4+5+6+7+8+9\n";
+  before = "trap '' XFSZ; ulimit -f 2; ";
+  struct Case {
+    const char* after;
+    int status;
+    bool saved;
+  };
+  for (const Case& c : {Case{"quit\n", 5, false}, Case{"quit\nrestart\nquit\n", 0, true}}) {
+    SCOPED_TRACE(c.after);
+    fs::remove(dir_ / "calcorra.dat");
+    Result r = run(formulas + c.after);
+    EXPECT_TRUE(r.err.starts_with("[510:10] Error: file not found\n")) << r.err;
+    EXPECT_EQ(r.err.ends_with("calcorra: quit could not save the workspace to calcorra.dat\n"), !c.saved);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(fs::exists(dir_ / "calcorra.dat"), c.saved);
+  }
 }
 
 TEST_F(Batch, QuitReplacesAnExistingCalcorraDat) {
@@ -288,28 +340,111 @@ TEST_F(Batch, NosaveEndsWithoutWriting) {
 
 // ---- the report ----
 
-TEST_F(Batch, ReportThatCannotBeWrittenIsSaidAndHasAStatusOfItsOwn) {
-  for (const char* output : {"> /dev/full", ">&-"}) {
-    SCOPED_TRACE(output);
-    standardOutput = output;
-    Result r = run("x = 1\n");
+// Lines that make a report of more than 64 KiB, more than a pipe holds:
+// 200 formulas and 200 functions of 190 characters.
+std::string largeWorkspace() {
+  std::string lines;
+  for (int i = 1; i <= 200; ++i) {
+    lines += "1";
+    for (int term = 0; term < 94; ++term) lines += "+1";
+    lines += "\nf" + std::to_string(i) + "(a)=a";
+    for (int term = 0; term < 90; ++term) lines += "+a";
+    lines += "\n";
+  }
+  return lines;
+}
+
+// Standard output that fails, at the report or at a colon word's output:
+// said, with a status of its own, and the run ends there (quit never
+// comes).  No SIGPIPE ends it unsaid.
+TEST_F(Batch, OutputThatCannotBeWrittenIsSaidAndEndsTheRun) {
+  ASSERT_GT(run(largeWorkspace()).out.size(), 65536u);
+  ReaderlessPipe closedPipe;
+  struct Case {
+    std::string output, input;
+    bool quitRuns;
+  };
+  const Case cases[] = {
+      {"> /dev/full", "x = 1\n", false},
+      {">&-", "x = 1\n", false},
+      {closedPipe.redirect(1), "x = 1\n", false},
+      {closedPipe.redirect(1), "x = 1\n:yank x\nquit\n", false},
+      {"> /dev/full", "x = 1\n:yank x\nquit\n", false},
+      {"| head -c1 > out.txt", largeWorkspace() + "quit\n", true},  // the reader leaves after one byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output + " " + c.input.substr(0, 20));
+    standardOutput = c.output;
+    Result r = run(c.input);
     EXPECT_EQ(r.err, "calcorra: the report could not be written to standard output\n");
     EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(fs::exists(dir_ / "calcorra.dat"), c.quitRuns);
+    fs::remove(dir_ / "calcorra.dat");
   }
+}
+
+// Messages that cannot be written end the run as well: an endless input
+// of faulty lines would otherwise run for ever.
+TEST_F(Batch, MessagesThatCannotBeWrittenEndTheRun) {
+  ReaderlessPipe closedPipe;
+  standardError = closedPipe.redirect(2);
+  Result r = run("#\nquit\n");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(fs::exists(dir_ / "calcorra.dat"));
+}
+
+// An input that cannot be read is not an empty one.
+TEST_F(Batch, InputThatCannotBeReadIsSaidWithAStatusOfItsOwn) {
+  struct Case {
+    const char* input;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"< .", "Is a directory"}, Case{"<&-", "Bad file descriptor"}}) {
+    SCOPED_TRACE(c.input);
+    standardInput = c.input;
+    Result r = run("");
+    EXPECT_EQ(r.err, std::string("calcorra: standard input could not be read: ") + c.reason + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 4);
+  }
+}
+
+// SIGTERM while the program waits for a line, with calcorra.save a folder:
+// the status is the signal's, and standard error says the save failed.
+TEST_F(Batch, TerminationWhoseSaveFailsSaysSo) {
+  fs::create_directory(dir_ / "calcorra.save");
+  std::ofstream(dir_ / "calcorra.save" / "keep") << "x";
+  // The input stays open after its lines, so the program waits for the next
+  // one; the signal comes once it has answered :yank.
+  std::string command = "exec 2> /dev/null; cd '" + dir_.string() + "' || exit; mkfifo lines; "
+      "{ echo 'x = 2'; echo ':yank x'; exec sleep 60; } > lines & writer=$!; '" CALCORRA_BINARY "' --batch 0 "
+      "< lines > out.txt 2> err.txt & program=$!; "
+      "until [ -s out.txt ]; do sleep 0.01; done; kill -TERM $program; wait $program; echo $? > status.txt; "
+      "kill $writer";
+  std::system(command.c_str());
+  Result r{readFile(dir_ / "out.txt"), readFile(dir_ / "err.txt"), std::stoi(readFile(dir_ / "status.txt"))};
+  EXPECT_EQ(r.out, "2\n");
+  EXPECT_EQ(r.err, "calcorra: received SIGTERM; the workspace could not be saved to calcorra.save\n");
+  EXPECT_EQ(r.status, 143);
 }
 
 // ---- the command line ----
 
 TEST_F(Batch, HelpVersionAndUsageErrors) {
-  Result help = run("", {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: calcorra [ARG]\n")) << help.out;
-  for (const char* word : {"--batch", "CALCORRA_HEAP_KB", "CALCORRA_PRINTER", "CALCORRA_GRAPH_PNG",
-                           "CALCORRA_ADAPTER", "calcorra.dat", "calcorra.hlp", "does not carry over"})
-    EXPECT_NE(help.out.find(word), std::string::npos) << word;
-  Result version = run("", {"--version"});
-  EXPECT_EQ(version.out, "calcorra 2.10\n");
-  EXPECT_EQ(version.status, 0);
+  for (const char* option : {"--help", "-h"}) {
+    Result help = run("", {"--batch", option});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: calcorra [ARG]\n")) << option << "\n" << help.out;
+    for (const char* word : {"--batch", "CALCORRA_HEAP_KB", "CALCORRA_PRINTER", "CALCORRA_GRAPH_PNG",
+                             "CALCORRA_ADAPTER", "calcorra.dat", "calcorra.hlp", "does not carry over"})
+      EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+  for (const char* option : {"--version", "-V"}) {
+    Result version = run("", {option});
+    EXPECT_EQ(version.out, "calcorra 2.10\n") << option;
+    EXPECT_EQ(version.status, 0);
+  }
   Result unknownOption = run("", {"--batch", "--colour"});
   EXPECT_EQ(unknownOption.status, 2);
   EXPECT_EQ(unknownOption.err, "calcorra: unknown option '--colour'\nTry 'calcorra --help'.\n");
