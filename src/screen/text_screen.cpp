@@ -63,7 +63,7 @@ void initialiseColourPairs(ColourMode mode) {
   for (int background = 0; background < 8; ++background)
     for (int foreground = 0; foreground < 16; ++foreground) {
       CellStyle style = cellStyle(uint8_t(background * 16 + foreground), mode);
-      if (style.pair != 0) init_pair(style.pair, style.foreground, style.background);
+      if (style.pair != 0) init_extended_pair(style.pair, style.foreground, style.background);
     }
 }
 
