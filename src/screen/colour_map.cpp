@@ -7,6 +7,8 @@
 
 namespace calcorra {
 
+bool noColourWanted(const char* value) { return value != nullptr && value[0] != '\0'; }
+
 ColourMode chooseColourMode(bool hasColours, int colours, int pairs) {
   constexpr int kDirectColours = 1 << 24;
   if (!hasColours) return ColourMode::none;
@@ -63,6 +65,12 @@ constexpr std::array<int, 16> kXterm256OfPc = xterm256OfPcColours();
 // the terminal's own palette, so black is sent as the darkest colour above.
 constexpr int32_t directColour(uint32_t rgb) { return rgb == 0 ? 0x010101 : int32_t(rgb); }
 
+// Luminance of PC colour "pc" (Rec. 709 weights, integer).
+int brightness(int pc) {
+  uint32_t rgb = kPcColours[std::size_t(pc)];
+  return 2126 * channel(rgb, 16) + 7152 * channel(rgb, 8) + 722 * channel(rgb, 0);
+}
+
 // The terminal colour of PC colour "pc" 0-15 with sixteen colours or more.
 int32_t terminalColour(int pc, ColourMode mode) {
   switch (mode) {
@@ -110,8 +118,8 @@ CellStyle cellStyle(uint8_t attribute, ColourMode mode) {
       break;
     }
     case ColourMode::none:
-      style.bold = (foreground & 8) != 0;
-      style.reverse = background != 0;
+      style.reverse = brightness(background) > brightness(foreground);
+      style.bold = !style.reverse && (foreground & 8) != 0;
       break;
   }
   return style;

@@ -11,13 +11,17 @@ namespace calcorra {
 
 // How many colours the terminal can show, and so how attributes map.
 enum class ColourMode {
-  none,      // no colours: bright as bold, a coloured background as reverse
+  none,      // no colours: bold and reverse by the brightness of the two
   eight,     // 8 colours, 64 pairs: bright foregrounds as bold (on their
              // own base colour in a colour that stands out)
   sixteen,   // 16 colours, at least 129 pairs: the terminal's own palette
   xterm256,  // 256 colours: the PC's RGB as the nearest of colours 16-255
   direct,    // direct colour (terminfo's RGB): the PC's RGB itself
 };
+
+// Whether the NO_COLOR variable, "value" (null when unset), asks for no
+// colours: any value but the empty one does.
+bool noColourWanted(const char* value);
 
 // The mode for a terminal that has "colours" colours and "pairs" pairs.
 // Curses sends only the colours its terminfo entry describes, so their
@@ -48,7 +52,9 @@ struct CellStyle {
 // (background * 8 + foreground) ^ 7, so light grey on black is the fixed
 // pair 0, for the foreground as drawn: a bright foreground on its own base
 // colour (white on light grey, light blue on blue) is drawn bold in the
-// colour that stands out on that background, light grey or black.
+// colour that stands out on that background, light grey or black.  With no
+// colours a background brighter than its foreground is shown reversed, and
+// a bright foreground that is the brighter one in bold.
 CellStyle cellStyle(uint8_t attribute, ColourMode mode);
 
 }  // namespace calcorra

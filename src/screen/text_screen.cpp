@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -267,8 +268,9 @@ bool openTextScreen(TextScreen& screen) {
   nonl();
   set_escdelay(kEscapeDelayMs);
   curs_set(1);
-  if (has_colors()) start_color();
-  screen.colourMode = chooseColourMode(has_colors(), COLORS, COLOR_PAIRS);
+  bool colours = has_colors() && !noColourWanted(std::getenv("NO_COLOR"));
+  if (colours) start_color();  // once started, curses sends even pair 0 as white on black
+  screen.colourMode = chooseColourMode(colours, COLORS, COLOR_PAIRS);
   initialiseColourPairs(screen.colourMode);
   screen.frame = newWindow(kScreenRows, kScreenColumns, 0, 0);
   screen.shown = newPad(kScreenRows, kScreenColumns);

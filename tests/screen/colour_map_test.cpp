@@ -39,6 +39,13 @@ TEST(ColourMap, ModeFollowsColoursAndPairs) {
         << c.colours << " colours, " << c.pairs << " pairs";
 }
 
+TEST(ColourMap, NoColorWithAnyValueButTheEmptyOne) {
+  EXPECT_FALSE(noColourWanted(nullptr));
+  EXPECT_FALSE(noColourWanted(""));
+  EXPECT_TRUE(noColourWanted("1"));
+  EXPECT_TRUE(noColourWanted("0"));
+}
+
 TEST(ColourMap, PcColoursAsTheNearestOfXtermsFixedColours) {
   // The PC colour, and the xterm colour that shows it: the cube levels are
   // 00 5f 87 af d7 ff, the greys 08 to ee in steps of 10; never 0-15.
@@ -151,13 +158,32 @@ TEST(ColourMap, BlinkBitInEveryMode) {
   }
 }
 
-TEST(ColourMap, Monochrome) {
-  CellStyle inverse = cellStyle(0x70, ColourMode::none);
-  EXPECT_TRUE(inverse.reverse);
-  EXPECT_EQ(inverse.pair, 0);
-  CellStyle bright = cellStyle(0x0F, ColourMode::none);
-  EXPECT_TRUE(bright.bold);
-  EXPECT_FALSE(bright.reverse);
+TEST(ColourMap, MonochromeReversesWhereTheBackgroundIsTheBrighter) {
+  // The screen's default colours and a few more: reverse where the
+  // background is brighter, bold where a bright foreground is the brighter.
+  struct Case {
+    uint8_t attribute;
+    bool reverse, bold;
+  } cases[] = {
+      {0x1B, false, true},   // formula pane: light cyan on blue
+      {0x1F, false, true},   // frame: white on blue
+      {0x71, true, false},   // functions pane: blue on light grey
+      {0x7F, false, true},   // pane titles: white on light grey
+      {0x74, true, false},   // variables pane: red on light grey
+      {0x31, true, false},   // message line: blue on cyan
+      {0x70, true, false},   // input line: black on light grey
+      {0x07, false, false},  // light grey on black
+      {0x08, false, true},   // dark grey on black
+      {0x78, true, false},   // dark grey on light grey: bright, but the darker
+      {0x7E, false, true},   // yellow on light grey
+      {0x11, false, false},  // blue on blue: not reversed, shown as text
+  };
+  for (const Case& c : cases) {
+    CellStyle style = cellStyle(c.attribute, ColourMode::none);
+    EXPECT_EQ(style.reverse, c.reverse) << std::hex << int(c.attribute);
+    EXPECT_EQ(style.bold, c.bold) << std::hex << int(c.attribute);
+    EXPECT_EQ(style.pair, 0) << std::hex << int(c.attribute);
+  }
 }
 
 }  // namespace

@@ -121,6 +121,35 @@ TEST(ScreenStartUp, ColoursOfTheDefaultSettings) {
   EXPECT_EQ(cells[24][5].background, 37);
 }
 
+// NO_COLOR: not one cell in a colour, not even white on black; reverse
+// where the background is the brighter, bold where a bright text is.
+TEST(ScreenStartUp, NoColorLeavesTheTerminalsOwnColours) {
+  TmuxScreen screen("0", 80, 25, {"NO_COLOR=1"});
+  screen.reachMainScreen();
+  auto cells = screen.cells();
+  ASSERT_GE(cells.size(), 25u);
+  for (int row = 0; row < 25; ++row)
+    for (size_t column = 0; column < cells[row].size(); ++column) {
+      ASSERT_EQ(cells[row][column].foreground, -1) << row << "," << column;
+      ASSERT_EQ(cells[row][column].background, -1) << row << "," << column;
+    }
+  struct Case {
+    int row, column;
+    bool reverse, bold;
+    const char* what;
+  } cases[] = {
+      {0, 3, false, true, "product name: white on blue"},
+      {12, 10, false, true, "formula pane: light cyan on blue"},
+      {23, 10, true, false, "input line: black on light grey"},
+      {1, 0, true, false, "functions pane border: blue on light grey"},
+      {1, 36, false, true, "functions title: white on light grey"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cells[c.row][c.column].reverse, c.reverse) << c.what;
+    EXPECT_EQ(cells[c.row][c.column].bold, c.bold) << c.what;
+  }
+}
+
 // A budget of 1001k: one formula of 151 characters (152 bytes of text, 151
 // tokens of 12 bytes, a result text) takes it below 1000k, and the line
 // gets one character shorter.

@@ -47,6 +47,7 @@ struct Cell {
   int background = -1;
   bool bold = false;
   bool blink = false;
+  bool reverse = false;
 };
 
 // Applies the SGR parameters "codes" to "style".
@@ -56,8 +57,10 @@ inline void applySgr(const std::vector<int>& codes, Cell& style) {
     if (code == 0) style = Cell{};
     else if (code == 1) style.bold = true;
     else if (code == 5) style.blink = true;
+    else if (code == 7) style.reverse = true;
     else if (code == 22) style.bold = false;
     else if (code == 25) style.blink = false;
+    else if (code == 27) style.reverse = false;
     else if (code >= 30 && code <= 37) style.foreground = code - 30;
     else if (code >= 90 && code <= 97) style.foreground = code - 90 + 8;
     else if (code == 39) style.foreground = -1;
