@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -63,7 +64,7 @@ void initialiseColourPairs(ColourMode mode) {
   for (int background = 0; background < 8; ++background)
     for (int foreground = 0; foreground < 16; ++foreground) {
       CellStyle style = cellStyle(uint8_t(background * 16 + foreground), mode);
-      if (style.pair != 0) init_pair(style.pair, style.foreground, style.background);
+      if (style.pair != 0) init_extended_pair(style.pair, style.foreground, style.background);
     }
 }
 
@@ -267,8 +268,9 @@ bool openTextScreen(TextScreen& screen) {
   nonl();
   set_escdelay(kEscapeDelayMs);
   curs_set(1);
-  if (has_colors()) start_color();
-  screen.colourMode = chooseColourMode(has_colors(), COLORS, COLOR_PAIRS);
+  bool colours = has_colors() && !noColourWanted(std::getenv("NO_COLOR"));
+  if (colours) start_color();  // once started, curses sends even pair 0 as white on black
+  screen.colourMode = chooseColourMode(colours, COLORS, COLOR_PAIRS);
   initialiseColourPairs(screen.colourMode);
   screen.frame = newWindow(kScreenRows, kScreenColumns, 0, 0);
   screen.shown = newPad(kScreenRows, kScreenColumns);

@@ -91,20 +91,21 @@ TEST(ScreenStartUp, ColoursOfTheDefaultSettings) {
     int row, column, foreground, background;
     const char* what;
   };
-  // SGR numbers: PC 15 white 97, 11 light cyan 96, 1 blue 34/44, 4 red 31,
-  // 7 light grey 37/47, 0 black 30, 3 cyan 46.
+  // TERM=tmux-256color: the PC colours as the nearest of the 256-colour
+  // palette's fixed colours: PC 15 white 231, 11 light cyan 87, 1 blue 19,
+  // 4 red 124, 7 light grey 248, 0 black 16, 3 cyan 37.
   const Case cases[] = {
-      {0, 0, 97, 44, "frame border: clrboard on clrformb"},
-      {0, 3, 97, 44, "product name"},
-      {24, 30, 97, 44, "key legend"},
-      {23, 1, 96, 44, "prompt: formulaAttribute"},
-      {24, 3, 96, 44, "memory line"},
-      {12, 10, 96, 44, "formula pane"},
-      {23, 10, 30, 47, "input line: clrinpuf on clrinpub"},
-      {1, 0, 34, 47, "functions pane border"},
-      {1, 36, 97, 47, "functions title"},
-      {0, 45, 31, 47, "variables pane border"},
-      {0, 58, 97, 47, "variables title"},
+      {0, 0, 231, 19, "frame border: clrboard on clrformb"},
+      {0, 3, 231, 19, "product name"},
+      {24, 30, 231, 19, "key legend"},
+      {23, 1, 87, 19, "prompt: formulaAttribute"},
+      {24, 3, 87, 19, "memory line"},
+      {12, 10, 87, 19, "formula pane"},
+      {23, 10, 16, 248, "input line: clrinpuf on clrinpub"},
+      {1, 0, 19, 248, "functions pane border"},
+      {1, 36, 231, 248, "functions title"},
+      {0, 45, 124, 248, "variables pane border"},
+      {0, 58, 231, 248, "variables title"},
   };
   for (const Case& c : cases) {
     ASSERT_LT(size_t(c.column), cells[c.row].size()) << c.what;
@@ -116,8 +117,37 @@ TEST(ScreenStartUp, ColoursOfTheDefaultSettings) {
   screen.keys({"Enter"});
   ASSERT_TRUE(screen.waitFor("<Press any key>"));
   cells = screen.cells();
-  EXPECT_EQ(cells[24][5].foreground, 34) << "message: clrmessf on clrmessb";
-  EXPECT_EQ(cells[24][5].background, 46);
+  EXPECT_EQ(cells[24][5].foreground, 19) << "message: clrmessf on clrmessb";
+  EXPECT_EQ(cells[24][5].background, 37);
+}
+
+// NO_COLOR: not one cell in a colour, not even white on black; reverse
+// where the background is the brighter, bold where a bright text is.
+TEST(ScreenStartUp, NoColorLeavesTheTerminalsOwnColours) {
+  TmuxScreen screen("0", 80, 25, {"NO_COLOR=1"});
+  screen.reachMainScreen();
+  auto cells = screen.cells();
+  ASSERT_GE(cells.size(), 25u);
+  for (int row = 0; row < 25; ++row)
+    for (size_t column = 0; column < cells[row].size(); ++column) {
+      ASSERT_EQ(cells[row][column].foreground, -1) << row << "," << column;
+      ASSERT_EQ(cells[row][column].background, -1) << row << "," << column;
+    }
+  struct Case {
+    int row, column;
+    bool reverse, bold;
+    const char* what;
+  } cases[] = {
+      {0, 3, false, true, "product name: white on blue"},
+      {12, 10, false, true, "formula pane: light cyan on blue"},
+      {23, 10, true, false, "input line: black on light grey"},
+      {1, 0, true, false, "functions pane border: blue on light grey"},
+      {1, 36, false, true, "functions title: white on light grey"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cells[c.row][c.column].reverse, c.reverse) << c.what;
+    EXPECT_EQ(cells[c.row][c.column].bold, c.bold) << c.what;
+  }
 }
 
 // A budget of 1001k: one formula of 151 characters (152 bytes of text, 151

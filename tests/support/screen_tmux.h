@@ -39,14 +39,15 @@ inline std::string runCommand(const std::string& command) {
 }
 
 // One screen cell as the terminal shows it: the character (UTF-8) and its
-// colours as SGR numbers (30-37 and 90-97 for foregrounds, 40-47 and
-// 100-107 for backgrounds, 0 for the terminal's default).
+// colours as indexes of the 256-colour palette (SGR 30-37 and 40-47 are
+// 0-7, 90-97 and 100-107 are 8-15), -1 for the terminal's default.
 struct Cell {
   std::string character = " ";
-  int foreground = 0;
-  int background = 0;
+  int foreground = -1;
+  int background = -1;
   bool bold = false;
   bool blink = false;
+  bool reverse = false;
 };
 
 // Applies the SGR parameters "codes" to "style".
@@ -56,17 +57,18 @@ inline void applySgr(const std::vector<int>& codes, Cell& style) {
     if (code == 0) style = Cell{};
     else if (code == 1) style.bold = true;
     else if (code == 5) style.blink = true;
+    else if (code == 7) style.reverse = true;
     else if (code == 22) style.bold = false;
     else if (code == 25) style.blink = false;
-    else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) style.foreground = code;
-    else if (code == 39) style.foreground = 0;
-    else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) style.background = code;
-    else if (code == 49) style.background = 0;
+    else if (code == 27) style.reverse = false;
+    else if (code >= 30 && code <= 37) style.foreground = code - 30;
+    else if (code >= 90 && code <= 97) style.foreground = code - 90 + 8;
+    else if (code == 39) style.foreground = -1;
+    else if (code >= 40 && code <= 47) style.background = code - 40;
+    else if (code >= 100 && code <= 107) style.background = code - 100 + 8;
+    else if (code == 49) style.background = -1;
     else if ((code == 38 || code == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
-      // An indexed colour 0-15 in its 30/90 and 40/100 form.
-      int index = codes[i + 2];
-      int sgr = index < 8 ? 30 + index : 90 + index - 8;
-      (code == 38 ? style.foreground : style.background) = code == 38 ? sgr : sgr + 10;
+      (code == 38 ? style.foreground : style.background) = codes[i + 2];
       i += 2;
     }
   }
