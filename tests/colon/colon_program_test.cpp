@@ -38,7 +38,7 @@ Output runBatch(const std::string& input, const std::string& environment = "") {
 // The trace of l({4, 0}) with one step allowed.
 #define WHY_TRACE                                  \
   "l(x) = 4 from x = 0\n"                          \
-  "solvedif 9.999999999999999e-11, iterations 1\n" \
+  "solvedif 1e-10, iterations 1\n"                 \
   "\n"                                             \
   "   1  x = 0                        f(x) = 0\n"  \
   "      f'(x) = 2                    step = 2\n"  \

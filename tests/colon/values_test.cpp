@@ -1,5 +1,6 @@
-// Values handed on: the full-precision text, CSV fields and rows, the
-// clipboard's escape sequence, and :yank and :export on a workspace.
+// Values handed on or shown: the full-precision and the readable text, CSV
+// fields and rows, the clipboard's escape sequence and the ways a copy goes,
+// and :yank and :export on a workspace.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -38,6 +39,32 @@ TEST(ValueText, ShortestTextThatReadsBackTheSameDouble) {
     EXPECT_EQ(fullPrecisionText(c.value), c.text) << c.text;
     EXPECT_EQ(std::strtod(fullPrecisionText(c.value).c_str(), nullptr), c.value) << c.text;
   }
+}
+
+TEST(ValueText, ReadableToFifteenDigitsWithoutTrailingZeros) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {std::nextafter(1e-10, 0.0), "1e-10"},  // the default solvedif: 9.999999999999999e-11 in full
+      {200000, "200000"},                     // fixed while the exponent is below 15 ...
+      {123456789012345, "123456789012345"},
+      {1e15, "1e+15"},  // ... exponent form from there
+      {1e21, "1e+21"},
+      {0.1 + 0.2, "0.3"},  // 0.30000000000000004 rounds to 15 digits
+      {1.0 / 3, "0.333333333333333"},
+      {2.0 / 3, "0.666666666666667"},
+      {123456789012345678.0, "1.23456789012346e+17"},
+      {0.0001, "0.0001"},  // fixed down to an exponent of -4 ...
+      {1e-5, "1e-05"},     // ... exponent form below
+      {0, "0"},
+      {-0.0, "-0"},
+      {-2.5, "-2.5"},
+      {-1e-300, "-1e-300"},
+      {DBL_MAX, "1.79769313486232e+308"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readableText(c.value), c.text) << c.text;
 }
 
 TEST(Csv, FieldsQuotedOnlyWhereTheyNeedIt) {
