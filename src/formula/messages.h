@@ -154,7 +154,7 @@ inline constexpr Message kMessages[] = {
     {MessageId::colonUnknownWord, 600, "Unknown ':%s'; known: %s"},
     {MessageId::nothingToUndo, 601, "Nothing to undo."},
     {MessageId::nothingToRedo, 602, "Nothing to redo."},
-    {MessageId::noHistoryLine, 603, "No line %d in the history."},
+    {MessageId::noHistoryLine, 603, "No line '%s' in the history."},
     {MessageId::colonUsage, 604, "Usage: %s"},
     {MessageId::colonNotFound, 605, "No action: '%s' not found."},
     {MessageId::colonNoValue, 606, "No action: '%s' has no value."},

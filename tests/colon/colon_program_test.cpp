@@ -59,7 +59,7 @@ TEST(ColonBatch, EveryWordAndItsRefusals) {
       {"a = 1+0\na = 2+0\n:undo\n:yank a\n:redo\n:yank a\n:undo\n:undo\n:undo\n:redo 1\n", "1\n2\n",
        "[601:01] Nothing to undo.\n[604:01] Usage: :redo takes no argument\n"},  // as before a = 1+0
       {"x = 1+1\n#\n:hist\n:hist 1\n:hist 7\n", "History\n   1  x = 1+1\n   2  #\n   3  :hist\n",
-       "[160:01] Input error: unknown symbol(s).\n[603:01] No line 7 in the history.\n"},
+       "[160:01] Input error: unknown symbol(s).\n[603:01] No line '7' in the history.\n"},
       {"y = x^2\n:deps x\n", "Dependencies of x\nVariable x: unknown\nDefined by:\n  none\nRead by:\n  #1  y = x^2\n"
        "Changes with it: y\n", ""},
       {":export\n:export no/such/folder.csv\n", "", "[604:01] Usage: :export FILE\n[510:01] Error: file not found\n"},
