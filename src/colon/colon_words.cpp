@@ -18,6 +18,7 @@
 #include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
+#include "graph/plotter.h"
 #include "io/file_access.h"
 #include "io/workspace_file.h"
 
@@ -191,12 +192,29 @@ void runWhy(ColonContext& c) {
 
 constexpr std::string_view kPlotUsage = ":plot EXPR XMIN XMAX [YLOW YHIGH]";
 
+// Refuses bounds given the wrong way round, which would draw the graph
+// mirrored; equal bounds are widened as graph widens them, and an
+// automatic y bound is never wrong.  True after the refusal.
+bool refusedReversedBounds(ColonContext& c, const PlotRequest& request) {
+  if (request.xmin > request.xmax) {
+    refuse(c, MessageId::plotReversedBounds, std::string("XMIN"), std::string("XMAX"));
+    return true;
+  }
+  bool yGiven = request.yLow != autoBound && request.yHigh != autoBound;
+  if (yGiven && request.yLow > request.yHigh) {
+    refuse(c, MessageId::plotReversedBounds, std::string("YLOW"), std::string("YHIGH"));
+    return true;
+  }
+  return false;
+}
+
 // Plots the expression through the graph's own path, as a function of a
 // scratch copy of the workspace, so that the user's tables, memory and
 // file bytes stay as they were.
 void runPlot(ColonContext& c) {
   std::optional<PlotRequest> request = readPlotRequest(c.argument);
   if (!request) return refuse(c, MessageId::colonUsage, std::string(kPlotUsage));
+  if (refusedReversedBounds(c, *request)) return;
   auto scratch = std::make_unique<Workspace>(c.ws);
   std::optional<int16_t> slot = definePlotFunction(*scratch, c.ui, request->expression);
   if (!slot) {

@@ -86,6 +86,7 @@ enum class MessageId : uint8_t {
   plotUnknownName,
   plotEqualSign,
   plotNoFreeSlot,
+  plotReversedBounds,
 };
 
 struct Message {
@@ -164,6 +165,7 @@ inline constexpr Message kMessages[] = {
     {MessageId::plotUnknownName, 610, "No action: '%s' is not x or a known variable."},
     {MessageId::plotEqualSign, 611, "No action: :plot takes an expression without '='."},
     {MessageId::plotNoFreeSlot, 612, "No action: :plot needs a free function slot."},
+    {MessageId::plotReversedBounds, 613, "No action: :plot's %s is above its %s."},
 };
 
 // The table entry of "id".
