@@ -102,17 +102,23 @@ TEST(ColonBatch, HelpPrintsTheHelpFile) {
   EXPECT_EQ(output.err, "");
 }
 
-// :yank sets the clipboard through tmux (set-clipboard on keeps it as a
-// paste buffer); --no-title starts on the main screen at once.
-TEST(ColonScreen, YankReachesTheClipboardThroughTmux) {
-  TmuxScreen screen("--no-title 0");
-  screen.tmux("set-option -g set-clipboard on");
+// Inside tmux :yank makes a tmux buffer, with tmux's default settings,
+// which keep what OSC 52 sends from making one; --no-title starts on the
+// main screen at once.
+TEST(ColonScreen, YankMakesATmuxBuffer) {
+  // The program runs with a clean environment: TMUX names the server of
+  // the screen, whose socket lies in the folder that "prepare" is given
+  // before the environment is read.
+  std::vector<std::string> environment;
+  TmuxScreen screen("--no-title 0", 80, 25, environment, [&](const fs::path& folder) {
+    environment.push_back("TMUX=" + (folder / "tmux.socket").string() + ",0,0");
+  });
   ASSERT_TRUE(screen.waitFor("??:"));
   screen.settle();
   std::vector<std::string> empty = screen.lines();
   screen.enter("x = 0.1+0.2");
   screen.enter(":yank x");
-  EXPECT_TRUE(screen.shows(24, 1, "[607:01] Copied to the clipboard: x = 0.30000000000000004 <Press any key>"));
+  EXPECT_TRUE(screen.shows(24, 1, "[607:01] Copied x to the tmux buffer. <Press any key>"));
   EXPECT_EQ(screen.tmux("show-buffer"), "0.30000000000000004");
   screen.keys({"Enter"});
   screen.enter(":undo");

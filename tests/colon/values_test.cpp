@@ -1,6 +1,5 @@
 // Values handed on or shown: the full-precision and the readable text, CSV
-// fields and rows, the clipboard's escape sequence and the ways a copy goes,
-// and :yank and :export on a workspace.
+// fields and rows, and :yank and :export on a workspace.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -10,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "colon/clipboard.h"
 #include "colon/csv_export.h"
 #include "colon/value_text.h"
 #include "colon_session.h"
@@ -79,14 +77,6 @@ TEST(Csv, FieldsQuotedOnlyWhereTheyNeedIt) {
   };
   for (const Case& c : cases) EXPECT_EQ(csvField(c.field), c.written) << c.field;
   EXPECT_EQ(csvRow({"a", "b,c", ""}), "a,\"b,c\",\r\n");
-}
-
-TEST(Clipboard, Osc52WithBase64AndTheTmuxWrapping) {
-  const std::pair<const char*, const char*> vectors[] = {{"", ""},         {"f", "Zg=="},     {"fo", "Zm8="},
-                                                         {"foo", "Zm9v"},  {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}};
-  for (auto [text, encoded] : vectors) EXPECT_EQ(base64(text), encoded) << text;
-  EXPECT_EQ(clipboardSequence("3", false), "\x1b]52;c;Mw==\a");
-  EXPECT_EQ(clipboardSequence("3", true), "\x1b]52;c;Mw==\a\x1bPtmux;\x1b\x1b]52;c;Mw==\a\x1b\\");
 }
 
 TEST(Yank, FormulasAndVariablesAtFullPrecision) {
