@@ -165,10 +165,11 @@ std::vector<std::string> variableDependencies(const Workspace& ws, int16_t slot)
                                  (variable.known ? " = " + fullPrecisionText(variable.value) : ": unknown")};
   lines.push_back("Defined by:");
   size_t before = lines.size();
+  size_t width = labelWidth(ws, false);
   for (int at = 0; at <= ws.lastFormula; ++at) {
     const Formula& formula = ws.formulas[at];
     if (formula.inUse && formula.varRefs >= 0 && formula.dependentVar == slot)
-      lines.push_back(formulaLine(ws, at, labelWidth(ws, false)));
+      lines.push_back(formulaLine(ws, at, width));
   }
   if (lines.size() == before) lines.push_back("  none");
   listEntries(lines, "Read by:", ws, [slot](const std::vector<Token>& tokens) {

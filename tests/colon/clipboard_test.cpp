@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 TEST(Clipboard, Osc52WithBase64AndTheTmuxWrapping) {
-  const std::pair<const char*, const char*> vectors[] = {{"", ""},         {"f", "Zg=="},     {"fo", "Zm8="},
-                                                         {"foo", "Zm9v"},  {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}};
+  const std::pair<const char*, const char*> vectors[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}};
   for (auto [text, encoded] : vectors) EXPECT_EQ(base64(text), encoded) << text;
   EXPECT_EQ(clipboardSequence("3", false), "\x1b]52;c;Mw==\a");
   EXPECT_EQ(clipboardSequence("3", true), "\x1b]52;c;Mw==\a\x1bPtmux;\x1b\x1b]52;c;Mw==\a\x1b\\");

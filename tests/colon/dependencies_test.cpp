@@ -42,7 +42,7 @@ TEST(Dependencies, FunctionsByTheirCallers) {
   EXPECT_EQ(functionDependencies(ws, g),
             (Names{"Function 1: g(u) = f(u)+1", "Calls: f", "Called by:", "  function 2  f(t) = g(t)*2",
                    "Cycle: g -> f -> g"}));
-  EXPECT_EQ(functionDependencies(ws, *findFunction(ws, "f"))[3], "  #1          w = f(3)");  // under function 2
+  EXPECT_EQ(functionDependencies(ws, *findFunction(ws, "f"))[3], "  #1          w = f(3)");  // as function 2
 }
 
 // The texts of the entries start in one column, whatever the widths of the
