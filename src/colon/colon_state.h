@@ -19,8 +19,8 @@ class ColonHost {
   virtual ~ColonHost() = default;
   // A list of "lines" under "title", page by page, each waiting for a key.
   virtual void showList(std::string_view title, const std::vector<std::string>& lines) = 0;
-  // Hands "value", the value of "label", on: to the terminal's clipboard,
-  // with a message saying so, or printed.
+  // Hands "value", the value of "label", on: to a clipboard, with a
+  // message that says which way it went, or printed.
   virtual void yank(std::string_view label, std::string_view value) = 0;
   virtual void showHelp() = 0;     // as F1
   virtual void printReport() = 0;  // as F10

@@ -1,6 +1,7 @@
 #include "colon/colon_words.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
+#include "graph/plotter.h"
 #include "io/file_access.h"
 #include "io/workspace_file.h"
 
@@ -50,16 +52,26 @@ void refuseName(ColonContext& c, MessageFor<std::string> message) {
   refuse(c, message, std::string(c.argument));
 }
 
+// A number in digits alone, as formula and history line numbers are
+// written; none for anything else, and for a number above "largest", which
+// names nothing.
+std::optional<int> readEntryNumber(std::string_view digits, int largest) {
+  if (digits.empty()) return std::nullopt;
+  int64_t number = 0;
+  for (char digit : digits) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    number = number * 10 + (digit - '0');
+    if (number > largest) return std::nullopt;
+  }
+  return int(number);
+}
+
 // A "#N" argument: formula N's slot when it exists.
 std::optional<int16_t> formulaArgument(const ColonContext& c) {
-  if (c.argument.size() < 2 || c.argument[0] != '#') return std::nullopt;
-  int number = 0;
-  for (char digit : c.argument.substr(1)) {
-    if (digit < '0' || digit > '9' || number > kTableSlots) return std::nullopt;
-    number = number * 10 + (digit - '0');
-  }
-  bool exists = number >= 1 && number <= c.ws.lastFormula + 1 && c.ws.formulas[number - 1].inUse;
-  return exists ? std::optional<int16_t>(int16_t(number - 1)) : std::nullopt;
+  if (!c.argument.starts_with('#')) return std::nullopt;
+  std::optional<int> number = readEntryNumber(c.argument.substr(1), kTableSlots);
+  bool exists = number && *number >= 1 && *number <= c.ws.lastFormula + 1 && c.ws.formulas[*number - 1].inUse;
+  return exists ? std::optional<int16_t>(int16_t(*number - 1)) : std::nullopt;
 }
 
 // ====== :undo, :redo ======
@@ -88,13 +100,9 @@ void runHist(ColonContext& c) {
     host(c).showList("History", historyListing(history));
     return;
   }
-  int number = readIntegerArgument(c.argument);
-  const std::string* line = historyLine(history, number);
-  if (line == nullptr) {
-    c.ws.stepStatus = StepStatus::failed;
-    showMessage(c.ui, c.ws, MessageId::noHistoryLine, number);
-    return;
-  }
+  std::optional<int> number = readEntryNumber(c.argument, std::numeric_limits<int>::max());
+  const std::string* line = number ? historyLine(history, *number) : nullptr;
+  if (line == nullptr) return refuseName(c, MessageId::noHistoryLine);
   c.loop.inputLine = *line;
   c.ws.stepStatus = StepStatus::lineFilled;
 }
@@ -184,12 +192,29 @@ void runWhy(ColonContext& c) {
 
 constexpr std::string_view kPlotUsage = ":plot EXPR XMIN XMAX [YLOW YHIGH]";
 
+// Refuses bounds given the wrong way round, which would draw the graph
+// mirrored; equal bounds are widened as graph widens them, and an
+// automatic y bound is never wrong.  True after the refusal.
+bool refusedReversedBounds(ColonContext& c, const PlotRequest& request) {
+  if (request.xmin > request.xmax) {
+    refuse(c, MessageId::plotReversedBounds, std::string("XMIN"), std::string("XMAX"));
+    return true;
+  }
+  bool yGiven = request.yLow != autoBound && request.yHigh != autoBound;
+  if (yGiven && request.yLow > request.yHigh) {
+    refuse(c, MessageId::plotReversedBounds, std::string("YLOW"), std::string("YHIGH"));
+    return true;
+  }
+  return false;
+}
+
 // Plots the expression through the graph's own path, as a function of a
 // scratch copy of the workspace, so that the user's tables, memory and
 // file bytes stay as they were.
 void runPlot(ColonContext& c) {
   std::optional<PlotRequest> request = readPlotRequest(c.argument);
   if (!request) return refuse(c, MessageId::colonUsage, std::string(kPlotUsage));
+  if (refusedReversedBounds(c, *request)) return;
   auto scratch = std::make_unique<Workspace>(c.ws);
   std::optional<int16_t> slot = definePlotFunction(*scratch, c.ui, request->expression);
   if (!slot) {

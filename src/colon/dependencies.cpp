@@ -102,12 +102,29 @@ std::string joined(const std::vector<int16_t>& slots, const std::function<std::s
   return text;
 }
 
-std::string formulaLine(const Workspace& ws, int slot) {
-  return "  #" + std::to_string(slot + 1) + "  " + ws.formulas[slot].sourceText.str();
+std::string formulaLabel(int slot) { return "#" + std::to_string(slot + 1); }
+std::string functionLabel(int slot) { return "function " + std::to_string(slot + 1); }
+
+// The width of the entry labels of a screen: that of the highest formula
+// (and function) number there is, so that the texts after them line up.
+size_t labelWidth(const Workspace& ws, bool functionsToo) {
+  size_t width = formulaLabel(ws.lastFormula).size();
+  for (int slot = kTableSlots - 1; functionsToo && slot >= 0; --slot)
+    if (!ws.functions[slot].name.empty()) return std::max(width, functionLabel(slot).size());
+  return width;
 }
 
-std::string functionLine(const Workspace& ws, int slot) {
-  return "  function " + std::to_string(slot + 1) + "  " + ws.functions[slot].sourceText;
+// "  label  text", the label padded to "width".
+std::string entryLine(const std::string& label, size_t width, const std::string& text) {
+  return "  " + label + std::string(width - std::min(width, label.size()), ' ') + "  " + text;
+}
+
+std::string formulaLine(const Workspace& ws, int slot, size_t width) {
+  return entryLine(formulaLabel(slot), width, ws.formulas[slot].sourceText.str());
+}
+
+std::string functionLine(const Workspace& ws, int slot, size_t width) {
+  return entryLine(functionLabel(slot), width, ws.functions[slot].sourceText);
 }
 
 // "title", then one line per formula (and function) that "matches", or "  none".
@@ -115,10 +132,12 @@ void listEntries(std::vector<std::string>& lines, const char* title, const Works
                  const std::function<bool(const std::vector<Token>&)>& matches, bool functionsToo) {
   lines.push_back(title);
   size_t before = lines.size();
+  size_t width = labelWidth(ws, functionsToo);
   for (int slot = 0; slot <= ws.lastFormula; ++slot)
-    if (ws.formulas[slot].inUse && matches(ws.formulas[slot].tokens)) lines.push_back(formulaLine(ws, slot));
+    if (ws.formulas[slot].inUse && matches(ws.formulas[slot].tokens)) lines.push_back(formulaLine(ws, slot, width));
   for (int slot = 0; functionsToo && slot < kTableSlots; ++slot)
-    if (!ws.functions[slot].name.empty() && matches(ws.functions[slot].body)) lines.push_back(functionLine(ws, slot));
+    if (!ws.functions[slot].name.empty() && matches(ws.functions[slot].body))
+      lines.push_back(functionLine(ws, slot, width));
   if (lines.size() == before) lines.push_back("  none");
 }
 
@@ -146,9 +165,11 @@ std::vector<std::string> variableDependencies(const Workspace& ws, int16_t slot)
                                  (variable.known ? " = " + fullPrecisionText(variable.value) : ": unknown")};
   lines.push_back("Defined by:");
   size_t before = lines.size();
+  size_t width = labelWidth(ws, false);
   for (int at = 0; at <= ws.lastFormula; ++at) {
     const Formula& formula = ws.formulas[at];
-    if (formula.inUse && formula.varRefs >= 0 && formula.dependentVar == slot) lines.push_back(formulaLine(ws, at));
+    if (formula.inUse && formula.varRefs >= 0 && formula.dependentVar == slot)
+      lines.push_back(formulaLine(ws, at, width));
   }
   if (lines.size() == before) lines.push_back("  none");
   listEntries(lines, "Read by:", ws, [slot](const std::vector<Token>& tokens) {

@@ -1,4 +1,6 @@
-// :deps: who reads, defines and calls what in the workspace.
+// :deps: who reads, defines and calls what in the workspace.  A screen
+// lists formulas and functions as "  #12  text" and "  function 3  text",
+// the texts in one column.
 #pragma once
 
 #include <cstdint>

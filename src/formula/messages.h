@@ -80,12 +80,16 @@ enum class MessageId : uint8_t {
   colonUsage,
   colonNotFound,
   colonNoValue,
-  copiedToClipboard,
+  copiedToTmuxBuffer,
   noSolveToTrace,
   formulaMakesNoSolve,
   plotUnknownName,
   plotEqualSign,
   plotNoFreeSlot,
+  plotReversedBounds,
+  copiedWithProgram,
+  sentByOsc52,
+  clipboardProgramFailed,
 };
 
 struct Message {
@@ -154,16 +158,20 @@ inline constexpr Message kMessages[] = {
     {MessageId::colonUnknownWord, 600, "Unknown ':%s'; known: %s"},
     {MessageId::nothingToUndo, 601, "Nothing to undo."},
     {MessageId::nothingToRedo, 602, "Nothing to redo."},
-    {MessageId::noHistoryLine, 603, "No line %d in the history."},
+    {MessageId::noHistoryLine, 603, "No line '%s' in the history."},
     {MessageId::colonUsage, 604, "Usage: %s"},
     {MessageId::colonNotFound, 605, "No action: '%s' not found."},
     {MessageId::colonNoValue, 606, "No action: '%s' has no value."},
-    {MessageId::copiedToClipboard, 607, "Copied to the clipboard: %s = %s"},
+    {MessageId::copiedToTmuxBuffer, 607, "Copied %s to the tmux buffer."},
     {MessageId::noSolveToTrace, 608, "No solve to trace."},
     {MessageId::formulaMakesNoSolve, 609, "No action: '%s' makes no solve."},
     {MessageId::plotUnknownName, 610, "No action: '%s' is not x or a known variable."},
     {MessageId::plotEqualSign, 611, "No action: :plot takes an expression without '='."},
     {MessageId::plotNoFreeSlot, 612, "No action: :plot needs a free function slot."},
+    {MessageId::plotReversedBounds, 613, "No action: :plot's %s is above its %s."},
+    {MessageId::copiedWithProgram, 614, "Copied %s to the clipboard with %s."},
+    {MessageId::sentByOsc52, 615, "Sent %s by OSC 52; some terminals refuse it."},
+    {MessageId::clipboardProgramFailed, 616, "%s failed; sent %s by OSC 52 instead."},
 };
 
 // The table entry of "id".

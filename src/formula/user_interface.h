@@ -20,6 +20,7 @@ struct SolveTrace;
 // Key codes as readKey returns them: characters as themselves, function and
 // cursor keys as their negated PC scan codes.
 namespace key {
+inline constexpr int16_t ctrlC = 3;
 inline constexpr int16_t backspace = 8;
 inline constexpr int16_t tab = 9;
 inline constexpr int16_t enter = 13;

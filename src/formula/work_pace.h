@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "formula/user_interface.h"
+
 namespace calcorra {
 
 // Esc, and Ctrl-C as a terminal in raw mode sends it, stop long work; other
 // keys typed during it are dropped.
-inline bool isStopKey(int16_t key) { return key == 27 || key == 3; }
+inline bool isStopKey(int16_t code) { return code == key::escape || code == key::ctrlC; }
 
 struct WorkPace {
   using Clock = std::chrono::steady_clock;

@@ -31,7 +31,6 @@ struct Plot {
   Workspace& ws;
   const Settings& settings;
   GraphDisplay& display;
-  const CustomFunction& function;
   int16_t slot;  // the function's
   int n = 0;  // points: one per pixel column
   int computed = 0;  // points of the last pass: n, or fewer when it was stopped
@@ -253,7 +252,7 @@ void plotGraph(GraphicsState& g, Workspace& ws, const Settings& settings, GraphD
   enterGraphicsMode(g, settings.graphon);
   if (g.refusal != GraphicsRefusal::none) return;
 
-  Plot p{g, ws, settings, display, ws.functions[slot], slot};
+  Plot p{g, ws, settings, display, slot};
   int16_t width = 1, height = 1;
   GET_PARAM(g, 1, 27, width);
   GET_PARAM(g, 1, 26, height);

@@ -1,5 +1,5 @@
 // The colon words' output in the full-screen program: list screens, the
-// terminal's clipboard, the help viewer and the printer.
+// clipboard, the help viewer and the printer.
 #pragma once
 
 #include "colon/colon_state.h"
@@ -14,13 +14,15 @@ class ScreenUi;
 
 class ScreenHost : public ColonHost {
  public:
-  // :print prints to options.printer; :yank tells tmux by options.terminal.
+  // :print prints to options.printer; :yank finds its way to a clipboard in
+  // options.terminal.
   ScreenHost(ShellScreen& screen, const Workspace& ws, const Settings& settings, ScreenUi& ui,
              const ProgramOptions& options)
       : screen_(screen), ws_(ws), settings_(settings), ui_(ui), options_(options) {}
 
   void showList(std::string_view title, const std::vector<std::string>& lines) override;
-  // OSC 52 to the terminal (through tmux too), then message 607.
+  // By copyToClipboard, OSC 52 to the terminal when no program copied, and
+  // the message that says which way it went.
   void yank(std::string_view label, std::string_view value) override;
   void showHelp() override;
   void printReport() override;

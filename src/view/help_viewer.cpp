@@ -15,7 +15,21 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Whether a read would find nothing more; the next character stays unread.
+bool nothingFollows(std::FILE* file) {
+  int next = std::getc(file);
+  if (next == EOF) return true;
+  std::ungetc(next, file);
+  return false;
+}
+
 }  // namespace
+
+std::vector<std::string> readViewerPage(std::FILE* file, bool& ended) {
+  std::vector<std::string> page = readHelpPage(file, ended);
+  if (!ended && nothingFollows(file)) ended = true;
+  return page;
+}
 
 void showHelpViewer(TextScreen& screen, const Settings& settings, UserInterface& ui,
                     const Workspace& ws) {
@@ -30,7 +44,7 @@ void showHelpViewer(TextScreen& screen, const Settings& settings, UserInterface&
   while (!ended) {
     setAttribute(screen, window, attribute);
     eraseWindow(window);
-    std::vector<std::string> page = readHelpPage(file.get(), ended);
+    std::vector<std::string> page = readViewerPage(file.get(), ended);
     for (size_t row = 0; row < page.size(); ++row)
       writeTextAt(window, int(row) + 1, kHelpTextColumn, page[row]);
     drawBox(window, cp437::singleVertical, cp437::singleHorizontal);

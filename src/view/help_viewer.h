@@ -10,8 +10,14 @@ struct Settings;
 struct Workspace;
 class UserInterface;
 
-// showHelpViewer: pages through the help file, one key per page, until a
-// read finds nothing; message 555 when there is no help file.
+// The texts of the next page the viewer shows: those of readHelpPage, with
+// "ended" set also when nothing follows a full page, so that the page with
+// the last text is the last (an empty file still shows one page, of the
+// frame alone).
+std::vector<std::string> readViewerPage(std::FILE* file, bool& ended);
+
+// showHelpViewer: pages through the help file, one key per page, until
+// the end of the file; message 555 when there is no help file.
 void showHelpViewer(TextScreen& screen, const Settings& settings, UserInterface& ui,
                     const Workspace& ws);
 

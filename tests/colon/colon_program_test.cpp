@@ -38,7 +38,7 @@ Output runBatch(const std::string& input, const std::string& environment = "") {
 // The trace of l({4, 0}) with one step allowed.
 #define WHY_TRACE                                  \
   "l(x) = 4 from x = 0\n"                          \
-  "solvedif 9.999999999999999e-11, iterations 1\n" \
+  "solvedif 1e-10, iterations 1\n"                 \
   "\n"                                             \
   "   1  x = 0                        f(x) = 0\n"  \
   "      f'(x) = 2                    step = 2\n"  \
@@ -59,7 +59,7 @@ TEST(ColonBatch, EveryWordAndItsRefusals) {
       {"a = 1+0\na = 2+0\n:undo\n:yank a\n:redo\n:yank a\n:undo\n:undo\n:undo\n:redo 1\n", "1\n2\n",
        "[601:01] Nothing to undo.\n[604:01] Usage: :redo takes no argument\n"},  // as before a = 1+0
       {"x = 1+1\n#\n:hist\n:hist 1\n:hist 7\n", "History\n   1  x = 1+1\n   2  #\n   3  :hist\n",
-       "[160:01] Input error: unknown symbol(s).\n[603:01] No line 7 in the history.\n"},
+       "[160:01] Input error: unknown symbol(s).\n[603:01] No line '7' in the history.\n"},
       {"y = x^2\n:deps x\n", "Dependencies of x\nVariable x: unknown\nDefined by:\n  none\nRead by:\n  #1  y = x^2\n"
        "Changes with it: y\n", ""},
       {":export\n:export no/such/folder.csv\n", "", "[604:01] Usage: :export FILE\n[510:01] Error: file not found\n"},
@@ -102,17 +102,23 @@ TEST(ColonBatch, HelpPrintsTheHelpFile) {
   EXPECT_EQ(output.err, "");
 }
 
-// :yank sets the clipboard through tmux (set-clipboard on keeps it as a
-// paste buffer); --no-title starts on the main screen at once.
-TEST(ColonScreen, YankReachesTheClipboardThroughTmux) {
-  TmuxScreen screen("--no-title 0");
-  screen.tmux("set-option -g set-clipboard on");
+// Inside tmux :yank makes a tmux buffer, with tmux's default settings,
+// which keep what OSC 52 sends from making one; --no-title starts on the
+// main screen at once.
+TEST(ColonScreen, YankMakesATmuxBuffer) {
+  // The program runs with a clean environment: TMUX names the server of
+  // the screen, whose socket lies in the folder that "prepare" is given
+  // before the environment is read.
+  std::vector<std::string> environment;
+  TmuxScreen screen("--no-title 0", 80, 25, environment, [&](const fs::path& folder) {
+    environment.push_back("TMUX=" + (folder / "tmux.socket").string() + ",0,0");
+  });
   ASSERT_TRUE(screen.waitFor("??:"));
   screen.settle();
   std::vector<std::string> empty = screen.lines();
   screen.enter("x = 0.1+0.2");
   screen.enter(":yank x");
-  EXPECT_TRUE(screen.shows(24, 1, "[607:01] Copied to the clipboard: x = 0.30000000000000004 <Press any key>"));
+  EXPECT_TRUE(screen.shows(24, 1, "[607:01] Copied x to the tmux buffer. <Press any key>"));
   EXPECT_EQ(screen.tmux("show-buffer"), "0.30000000000000004");
   screen.keys({"Enter"});
   screen.enter(":undo");

@@ -42,7 +42,24 @@ TEST(Dependencies, FunctionsByTheirCallers) {
   EXPECT_EQ(functionDependencies(ws, g),
             (Names{"Function 1: g(u) = f(u)+1", "Calls: f", "Called by:", "  function 2  f(t) = g(t)*2",
                    "Cycle: g -> f -> g"}));
-  EXPECT_EQ(functionDependencies(ws, *findFunction(ws, "f"))[3], "  #1  w = f(3)");
+  EXPECT_EQ(functionDependencies(ws, *findFunction(ws, "f"))[3], "  #1          w = f(3)");  // as function 2
+}
+
+// The texts of the entries start in one column, whatever the widths of the
+// numbers before them.
+TEST(Dependencies, EntriesLineUp) {
+  auto s = newSession();
+  for (int k = 1; k <= 8; ++k) s->enter("f" + std::to_string(k) + "(t) = t+" + std::to_string(k));
+  s->enterLines({"g(t) = f1(t)", "h(t) = f1(t)*2", "a = f1(1)", "b = x"});
+  for (int k = 3; k <= 11; ++k) s->enter(std::to_string(k) + "+0");
+  s->enter("d = x*a");
+  Workspace& ws = s->ws;
+  EXPECT_EQ(variableDependencies(ws, *findVariable(ws, "x")),
+            (Names{"Variable x: unknown", "Defined by:", "  none", "Read by:", "  #2   b = x", "  #12  d = x*a",
+                   "Changes with it: b, d"}));
+  EXPECT_EQ(functionDependencies(ws, *findFunction(ws, "f1")),
+            (Names{"Function 1: f1(t) = t+1", "Calls: none", "Called by:", "  #1           a = f1(1)",
+                   "  function 9   g(t) = f1(t)", "  function 10  h(t) = f1(t)*2"}));
 }
 
 TEST(Dependencies, TheScreenOfANameOrANumber) {

@@ -30,9 +30,20 @@ TEST(History, RemembersEveryLineAndPutsOneBackOnTheInputLine) {
   s->enter(":hist 1");
   EXPECT_EQ(s->shell.inputLine, "x = 3");
   EXPECT_EQ(s->ws.stepStatus, StepStatus::lineFilled);  // as copy leaves it: the cursor at the end
-  s->enter(":hist 99");
-  EXPECT_EQ(s->ui.messages.back().text, "No line 99 in the history.");
-  EXPECT_EQ(s->ws.stepStatus, StepStatus::failed);
+}
+
+// Only digits name a line, and a number too large for any line names none
+// (65537 is 1 in 16 bits); the message names what was given.
+TEST(History, AnythingButTheNumberOfALineIsRefused) {
+  for (const char* argument : {"99", "0", "65537", "4294967297", "99999999999999999999", "x", "-1", "+1", "1x", "#1"}) {
+    auto s = newSession();
+    s->enter("x = 3");
+    s->enter(std::string(":hist ") + argument);
+    ASSERT_EQ(s->ui.numbers(), std::vector<int>{603}) << argument;
+    EXPECT_EQ(s->ui.messages[0].text, "No line '" + std::string(argument) + "' in the history.");
+    EXPECT_EQ(s->ws.stepStatus, StepStatus::failed) << argument;
+    EXPECT_EQ(s->shell.inputLine, std::string(":hist ") + argument);  // kept for correcting
+  }
 }
 
 }  // namespace

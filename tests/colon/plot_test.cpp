@@ -103,6 +103,11 @@ TEST(Plot, ShowsTheFramesOfTheGraphOfTheSameFunction) {
       {{}, ":plot x^2, -2, 2, /, 5", {"f(x) = x^2"}, "graph 1,-2,2,/,5", {'Z'}},
       {{}, ":plot x - 1 -5 5 -2 3", {"f(x) = x - 1"}, "graph 1 -5 5 -2 3", {}},
       {{"x = 7"}, ":plot sqrt(x) -1 1", {"f(x) = sqrt(x)"}, "graph 1 -1 1", {}},  // x is the parameter; errors at x < 0
+      // Bounds that are not the wrong way round: equal (widened), one
+      // automatic, equal scale.
+      {{}, ":plot x 1 1", {"f(x) = x"}, "graph 1 1 1", {}},
+      {{}, ":plot x -1 1 2 /", {"f(x) = x"}, "graph 1 -1 1 2 /", {}},
+      {{}, ":plot x -1 1 0 0", {"f(x) = x"}, "graph 1 -1 1 0 0", {}},
   };
   for (const Case& c : cases) {
     PlotSession plotted, graphed;
@@ -142,6 +147,11 @@ TEST(Plot, RefusalsNameWhatIsWrongAndKeepTheLine) {
       {":plot nope(x) 0 1", 180, "Error: function 'nope' not found."},
       {":plot (x 0 1", 170, "Input error: unbalanced parentheses."},
       {":plot x # 0 1", 160, "Input error: unknown symbol(s)."},
+      // Bounds the wrong way round would draw the graph mirrored.
+      {":plot x^3-2*x 2 -2", 613, "No action: :plot's XMIN is above its XMAX."},
+      {":plot x^3-2*x 2 -2 -1 1", 613, "No action: :plot's XMIN is above its XMAX."},
+      {":plot x -1 1 3 -3", 613, "No action: :plot's YLOW is above its YHIGH."},
+      {":plot x -1 1 1e-9 -1e-9", 613, "No action: :plot's YLOW is above its YHIGH."},
   };
   for (const Case& c : cases) {
     PlotSession s;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "colon/solve_trace_text.h"
-#include "colon/value_text.h"
 #include "eval/solve_trace.h"
 #include "support/engine.h"
 
@@ -51,11 +50,11 @@ TEST(SolveTrace, EveryEndingAsTold) {
     const char* ending;  // the lines after the steps
   };
   const Case cases[] = {
-      // The double nearest sqrt(2), squared, is 2 + 2^-51.
-      {{"f(x) = x^2", "f({2, 1})"}, 5, "Converged: x = 1.4142135623730951\nResidual: f(x) - 2 = 4.440892098500626e-16"},
+      // The double nearest sqrt(2), squared, is 2 + 2^-51; 1.41421356237310 to 15 digits.
+      {{"f(x) = x^2", "f({2, 1})"}, 5, "Converged: x = 1.4142135623731\nResidual: f(x) - 2 = 4.44089209850063e-16"},
       // sin(0) is 0, on which the direct evaluation gives up: the reduction's solver.
       {{"f(x) = x^2+sin(0)", "f({2, 1})"}, 5,
-       "Converged: x = 1.4142135623730951\nResidual: f(x) - 2 = 4.440892098500626e-16"},
+       "Converged: x = 1.4142135623731\nResidual: f(x) - 2 = 4.44089209850063e-16"},
       {{"g(a, b) = a*b", "g(3, {12, 1})"}, 3, "Converged: x = 4\nResidual: g(3, x) - 12 = 0"},
       // Flat where it already gives the target: an answer.
       {{"c(x) = 5", "c({5, 2})"}, 1, "Converged: x = 2\nResidual: c(x) - 5 = 0"},
@@ -66,7 +65,7 @@ TEST(SolveTrace, EveryEndingAsTold) {
       {{"c(x) = 5", "c({1, 2})"}, 1, "Flat: no direction to go from x = 2"},
       {{"h(x) = 1/x", "h({2, 0})"}, 0, "Error value: h(x) is an error value at x = 0"},
       // At 0 the point beyond is solvedif itself, where sqrt(-x) has no value.
-      {{"r(x) = sqrt(-x)", "r({1, 0})"}, 0, "Error value: r(x) is an error value at x = 9.999999999999999e-11"},
+      {{"r(x) = sqrt(-x)", "r({1, 0})"}, 0, "Error value: r(x) is an error value at x = 1e-10"},
       {{"k(x) = 2(x)", "k({1, 2})"}, 0, "Unresolved: k(x) does not reduce to a number at x = 2"},
       // A call that calls itself ends at the depth bound.
       {{"q(x) = x", "q(x) = q(x)+1", "q({1, 2})"}, 0, "Unresolved: q(x) does not reduce to a number at x = 2"},
@@ -82,24 +81,33 @@ TEST(SolveTrace, EveryEndingAsTold) {
   }
 }
 
-TEST(SolveTrace, StepsAndStartAtFullPrecision) {
+// printf's "%.15g", the form the trace writes its numbers in.
+std::string printed15(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
+TEST(SolveTrace, StepsAndStartToFifteenDigits) {
   Outcome run = runLines<TracingUi>({"iterations 1", "g(a, b, c) = a*b+c", "g(0.1, {4.5, 0}, 0.5)"});
   // From 0 the difference is solvedif itself: 0.1 * h / h is the derivative,
-  // 4 * h / (0.1 * h) the step.
+  // 4 * h / (0.1 * h) the step.  The default solvedif is the double just
+  // below 1e-10.
   double h = Settings{}.solvedif;
+  ASSERT_LT(h, 1e-10);
   std::vector<std::string> expected = {
       "g(0.1, x, 0.5) = 4.5 from x = 0",
-      "solvedif 9.999999999999999e-11, iterations 1",
+      "solvedif 1e-10, iterations 1",
       "",
       "   1  x = 0                        f(x) = 0.5",
-      "      f'(x) = " + fullPrecisionText((0.1 * h + 0.5 - 0.5) / h),
+      "      f'(x) = " + printed15((0.1 * h + 0.5 - 0.5) / h),
   };
   std::vector<std::string> lines = solveTraceLines(run.trace);
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
             std::vector<std::string>(expected.begin(), expected.begin() + 4));
   EXPECT_TRUE(lines[4].starts_with(expected[4])) << lines[4];
-  EXPECT_TRUE(lines[4].ends_with("step = " + fullPrecisionText(4 * h / (0.1 * h + 0.5 - 0.5)))) << lines[4];
+  EXPECT_TRUE(lines[4].ends_with("step = " + printed15(4 * h / (0.1 * h + 0.5 - 0.5)))) << lines[4];
 }
 
 // A solve inside the body of another: the outer one ends last.

@@ -1,5 +1,5 @@
-// Values handed on: the full-precision text, CSV fields and rows, the
-// clipboard's escape sequence, and :yank and :export on a workspace.
+// Values handed on or shown: the full-precision and the readable text, CSV
+// fields and rows, and :yank and :export on a workspace.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "colon/clipboard.h"
 #include "colon/csv_export.h"
 #include "colon/value_text.h"
 #include "colon_session.h"
@@ -40,6 +39,32 @@ TEST(ValueText, ShortestTextThatReadsBackTheSameDouble) {
   }
 }
 
+TEST(ValueText, ReadableToFifteenDigitsWithoutTrailingZeros) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {std::nextafter(1e-10, 0.0), "1e-10"},  // the default solvedif: 9.999999999999999e-11 in full
+      {200000, "200000"},                     // fixed while the exponent is below 15 ...
+      {123456789012345, "123456789012345"},
+      {1e15, "1e+15"},  // ... exponent form from there
+      {1e21, "1e+21"},
+      {0.1 + 0.2, "0.3"},  // 0.30000000000000004 rounds to 15 digits
+      {1.0 / 3, "0.333333333333333"},
+      {2.0 / 3, "0.666666666666667"},
+      {123456789012345678.0, "1.23456789012346e+17"},
+      {0.0001, "0.0001"},  // fixed down to an exponent of -4 ...
+      {1e-5, "1e-05"},     // ... exponent form below
+      {0, "0"},
+      {-0.0, "-0"},
+      {-2.5, "-2.5"},
+      {-1e-300, "-1e-300"},
+      {DBL_MAX, "1.79769313486232e+308"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readableText(c.value), c.text) << c.text;
+}
+
 TEST(Csv, FieldsQuotedOnlyWhereTheyNeedIt) {
   struct Case {
     const char* field;
@@ -52,14 +77,6 @@ TEST(Csv, FieldsQuotedOnlyWhereTheyNeedIt) {
   };
   for (const Case& c : cases) EXPECT_EQ(csvField(c.field), c.written) << c.field;
   EXPECT_EQ(csvRow({"a", "b,c", ""}), "a,\"b,c\",\r\n");
-}
-
-TEST(Clipboard, Osc52WithBase64AndTheTmuxWrapping) {
-  const std::pair<const char*, const char*> vectors[] = {{"", ""},         {"f", "Zg=="},     {"fo", "Zm8="},
-                                                         {"foo", "Zm9v"},  {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}};
-  for (auto [text, encoded] : vectors) EXPECT_EQ(base64(text), encoded) << text;
-  EXPECT_EQ(clipboardSequence("3", false), "\x1b]52;c;Mw==\a");
-  EXPECT_EQ(clipboardSequence("3", true), "\x1b]52;c;Mw==\a\x1bPtmux;\x1b\x1b]52;c;Mw==\a\x1b\\");
 }
 
 TEST(Yank, FormulasAndVariablesAtFullPrecision) {

@@ -1,5 +1,5 @@
 // The help viewer's reading rule: reads of at most 80 characters, 70 of
-// them shown, 22 reads a page, and the extra page when a page ends the file.
+// them shown, 22 reads a page, and no page after the one that ends the file.
 #include "view/help_viewer.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ struct HelpFile {
   std::vector<std::vector<std::string>> pages() {
     std::vector<std::vector<std::string>> result;
     bool ended = false;
-    while (!ended) result.push_back(readHelpPage(file, ended));
+    while (!ended) result.push_back(readViewerPage(file, ended));
     return result;
   }
 };
@@ -95,23 +95,28 @@ TEST(HelpReading, ShownTextIsSafeForAnyBytes) {
 
 TEST(HelpPages, PageCountsAtTheEdges) {
   struct Case {
-    int lines;
+    std::string text;
     std::vector<size_t> rowsPerPage;
   };
+  const std::string eighty(80, 'x');
   const Case cases[] = {
-      {0, {0}},          // an empty file: one page with the frame only
-      {1, {1}},
-      {21, {21}},
-      {22, {22, 0}},     // the last line fills the page: a frame-only page follows
-      {23, {22, 1}},
-      {44, {22, 22, 0}},
-      {45, {22, 22, 1}},
+      {"", {0}},  // an empty file: one page with the frame only
+      {numberedLines(1), {1}},
+      {numberedLines(21), {21}},
+      {numberedLines(22), {22}},  // the last line fills the page: that page is the last
+      {numberedLines(23), {22, 1}},
+      {numberedLines(44), {22, 22}},
+      {numberedLines(45), {22, 22, 1}},
+      {numberedLines(21) + "last", {22}},  // no line end after the last line
+      {numberedLines(22) + "\r\n", {22, 1}},  // an empty line is text
+      // A line of 80 leaves its line end for a read of its own, an empty row.
+      {numberedLines(21) + eighty + "\n", {22, 1}},
   };
   for (const Case& c : cases) {
-    HelpFile file(numberedLines(c.lines));
+    HelpFile file(c.text);
     std::vector<size_t> rows;
     for (const auto& page : file.pages()) rows.push_back(page.size());
-    EXPECT_EQ(rows, c.rowsPerPage) << c.lines << " lines";
+    EXPECT_EQ(rows, c.rowsPerPage) << c.text.size() << " bytes";
   }
   HelpFile file(numberedLines(23));
   auto pages = file.pages();
@@ -119,11 +124,23 @@ TEST(HelpPages, PageCountsAtTheEdges) {
   EXPECT_EQ(pages[1][0], "line 23");
 }
 
+// The help file shipped fills its last page (16 of 22 lines): the page
+// that says it is the last is the last.
+TEST(HelpPages, TheShippedFileEndsOnThePageThatSaysSo) {
+  std::FILE* shipped = std::fopen(CALCORRA_SOURCE_DATA_DIR "/calcorra.hlp", "r");
+  ASSERT_NE(shipped, nullptr);
+  std::vector<std::vector<std::string>> pages;
+  for (bool ended = false; !ended;) pages.push_back(readViewerPage(shipped, ended));
+  std::fclose(shipped);
+  ASSERT_FALSE(pages.back().empty());
+  EXPECT_NE(pages.back().back().find("This is the last page"), std::string::npos) << pages.size() << " pages";
+}
+
 TEST(HelpPages, AReadErrorEndsTheViewer) {
   std::FILE* directory = std::fopen("/", "r");
   ASSERT_NE(directory, nullptr);
   bool ended = false;
-  EXPECT_TRUE(readHelpPage(directory, ended).empty());
+  EXPECT_TRUE(readViewerPage(directory, ended).empty());
   EXPECT_TRUE(ended);
   std::fclose(directory);
 }
