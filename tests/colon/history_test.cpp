@@ -14,11 +14,15 @@ TEST(History, NumbersStayWhileOldLinesDropOut) {
   rememberLine(history, "");  // not remembered
   EXPECT_EQ(history.lines.size(), size_t(kHistoryLines));
   EXPECT_EQ(historyLine(history, 5), nullptr);
-  EXPECT_EQ(*historyLine(history, 6), "line 6");
-  EXPECT_EQ(*historyLine(history, 205), "line 205");
+  for (int k : {6, 205}) {
+    const std::string* line = historyLine(history, k);
+    ASSERT_NE(line, nullptr) << "line " << k;
+    EXPECT_EQ(*line, "line " + std::to_string(k));
+  }
   EXPECT_EQ(historyLine(history, 206), nullptr);
   EXPECT_EQ(historyLine(history, -1), nullptr);
   std::vector<std::string> listing = historyListing(history);
+  ASSERT_EQ(listing.size(), size_t(kHistoryLines));
   EXPECT_EQ(listing.front(), "   6  line 6");
   EXPECT_EQ(listing.back(), " 205  line 205");
 }

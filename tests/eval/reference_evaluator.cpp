@@ -5,20 +5,23 @@
 #include <cerrno>
 #include <cfenv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../support/recording_ui.h"
 #include "eval/evaluation.h"
-#include "eval/internal_functions.h"
-#include "eval/math_errors.h"
 #include "eval/recalculation.h"
 #include "formula/definitions.h"
 #include "formula/settings.h"
+#include "formula/tokenizer.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "io/format.h"
@@ -31,6 +34,333 @@ namespace {
 
 constexpr int kDepthBound = 50;
 constexpr int64_t kCallBound = 1'000'000;
+
+// ---- the math library's error reports ----
+
+// Whether the math library reported a domain, singularity or range error
+// since the reports were cleared: through errno, or by a floating-point
+// exception, underflow included.
+bool reported() {
+  return errno != 0 || std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW) != 0;
+}
+
+// "function" of "x" (and "y"); "failed" is set when the library reports an
+// error.  The arguments are kept in volatiles before the reports are
+// cleared, so that the arithmetic that made them, which reports nothing,
+// cannot be moved past the clearing.
+double library(bool& failed, double (*function)(double), double x) {
+  volatile double a = x;
+  errno = 0;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  double result = function(a);
+  if (reported()) failed = true;
+  return result;
+}
+
+double library(bool& failed, double (*function)(double, double), double x, double y) {
+  volatile double a = x, b = y;
+  errno = 0;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  double result = function(a, b);
+  if (reported()) failed = true;
+  return result;
+}
+
+// ---- the internal functions, as the manual defines them ----
+
+constexpr double kPi = 3.14159265358979323846;
+
+// "x" truncated toward zero to a signed 16-bit integer; -32768 when the
+// truncation lies outside -32768..32767.
+int16_t sixteenBits(double x) {
+  double whole = std::trunc(x);
+  return whole >= -32768.0 && whole <= 32767.0 ? int16_t(whole) : int16_t(-32768);
+}
+
+double factorial(double x) {
+  double result = 1.0;
+  for (int16_t n = sixteenBits(std::fabs(x)); n > 1; --n) result = result * n;
+  return result;
+}
+
+double payment(double amount, double rate, double periods, bool& failed) {
+  if (periods == 0.0) {
+    failed = true;
+    return 0.0;
+  }
+  if (rate == 0.0) return amount / periods;
+  return (amount * rate) / (1 - library(failed, std::pow, 1 + rate, -periods));
+}
+
+// Abramowitz and Stegun 7.1.26, odd for negative "x".
+double errorFunction(double x, bool& failed) {
+  double t = 1 / (1 + 0.3275911 * std::fabs(x));
+  double e = library(failed, std::exp, -x * x) * t;
+  double s = 0.254829592 - 0.284496736 * t;
+  s = s + 1.421413741 * t * t;
+  s = s - 1.453152027 * library(failed, std::pow, t, 3.0);
+  s = s + 1.061405429 * library(failed, std::pow, t, 4.0);
+  double r = 1 - s * e;
+  return x >= 0 ? r : -r;
+}
+
+double normal(double z, bool& failed) { return (errorFunction(z / 1.414213562, failed) + 1) * 0.5; }
+
+double normalDistribution(double x, double mean, double sd, bool& failed) {
+  if (sd == 0.0) {
+    failed = true;
+    return 0.0;
+  }
+  return normal((x - mean) / sd, failed);
+}
+
+// The point below which the standard normal distribution holds "p":
+// Abramowitz and Stegun 26.2.23, then three Newton steps.
+double inverseNormal(double p, bool& failed) {
+  if (p == 0.5) return 0.0;
+  double q = p <= 0.5 ? p : 1 - p;
+  double t = library(failed, std::pow, -2 * library(failed, std::log, q), 0.5);
+  double x = (2.515517 + t * (0.802853 + t * 0.010328)) / (1 + t * (1.432788 + t * (0.189269 + t * 0.001308))) - t;
+  if (x > -17.0)
+    for (int step = 0; step < 3; ++step)
+      x = x + (q - normal(x, failed)) * 2.506628275 * library(failed, std::exp, x * x / 2.0);
+  return p >= 0.5 ? -x : x;
+}
+
+using Arguments = const double*;
+
+struct Internal {
+  const char* name;
+  int arity;
+  double (*compute)(Arguments a, bool& failed);
+};
+
+// In the order of the manual's table, which gives each its call index.
+const Internal kInternals[] = {
+    {"log", 1, [](Arguments a, bool& failed) { return library(failed, std::log10, a[0]); }},
+    {"ln", 1, [](Arguments a, bool& failed) { return library(failed, std::log, a[0]); }},
+    {"sin", 1, [](Arguments a, bool& failed) { return library(failed, std::sin, a[0]); }},
+    {"cos", 1, [](Arguments a, bool& failed) { return library(failed, std::cos, a[0]); }},
+    {"tan", 1, [](Arguments a, bool& failed) { return library(failed, std::tan, a[0]); }},
+    {"asin", 1, [](Arguments a, bool& failed) { return library(failed, std::asin, a[0]); }},
+    {"acos", 1, [](Arguments a, bool& failed) { return library(failed, std::acos, a[0]); }},
+    {"atan", 1, [](Arguments a, bool& failed) { return library(failed, std::atan, a[0]); }},
+    {"exp", 1, [](Arguments a, bool& failed) { return library(failed, std::exp, a[0]); }},
+    {"sqrt", 1, [](Arguments a, bool& failed) { return library(failed, std::pow, a[0], 0.5); }},
+    {"rad", 1, [](Arguments a, bool&) { return (kPi * a[0]) / 180; }},
+    {"deg", 1, [](Arguments a, bool&) { return (180 * a[0]) / kPi; }},
+    {"fact", 1, [](Arguments a, bool&) { return factorial(a[0]); }},
+    {"pmt", 3, [](Arguments a, bool& failed) { return payment(a[0], a[1], a[2], failed); }},
+    {"erf", 1, [](Arguments a, bool& failed) { return errorFunction(a[0], failed); }},
+    {"norm", 3, [](Arguments a, bool& failed) { return normalDistribution(a[0], a[1], a[2], failed); }},
+    {"inorm", 3, [](Arguments a, bool& failed) { return inverseNormal(a[0], failed) * a[2] + a[1]; }},
+    {"abs", 1, [](Arguments a, bool&) { return std::fabs(a[0]); }},
+    {"int", 1, [](Arguments a, bool&) { return double(sixteenBits(a[0])); }},
+};
+constexpr int kInternalCount = int(std::size(kInternals));
+
+std::optional<int> internalPosition(std::string_view name) {
+  for (int position = 0; position < kInternalCount; ++position)
+    if (name == kInternals[position].name) return position;
+  return std::nullopt;
+}
+
+// ---- result texts, as the manual writes them ----
+
+std::string printed(const char* format, int decimals, double x) {
+  std::string text(size_t(std::snprintf(nullptr, 0, format, decimals, x)), ' ');
+  std::snprintf(text.data(), text.size() + 1, format, decimals, x);
+  return text;
+}
+
+// A number in the numeric format, as a result text shows it; infinities and
+// NaNs as Calcorra writes them.
+std::string numberText(double x, int numericFormat) {
+  if (std::isnan(x)) return "nan";
+  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+  if (numericFormat < 0) return printed("%.*E", -numericFormat, x);
+  if (x == 0.0) return printed("%.*f", numericFormat, x);
+  int b = 14 - int(std::log10(std::fabs(x)));
+  if (numericFormat < b) return printed("%.*f", numericFormat, x);
+  if (b >= 0) return printed("%.*f", b, x);
+  return printed("%.*E", 14, x);
+}
+
+std::string tokenText(const Workspace& ws, const Settings& settings, const Token& token) {
+  int16_t index = token.index();
+  switch (token.kind) {
+    case 'v': return index >= 0 && index < kTableSlots ? ws.variables[index].name.str() : "";
+    case 'f':
+      if (index >= 0) return index < kTableSlots ? ws.functions[index].name.str() : "";
+      return -index - 1 < kInternalCount ? kInternals[-index - 1].name : "";
+    case 'n': return numberText(token.number(), settings.numericFormat);
+    case 'e': return "!Error!";
+    default: return std::string(1, token.kind);
+  }
+}
+
+// Formula "index"'s result text from what the TokenBuffer holds, cut to
+// the 200 characters of the work area.
+void writeResult(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index) {
+  Formula& formula = ws.formulas[index];
+  std::string text;
+  if (formula.dependentVar >= 0 && formula.dependentVar < kTableSlots)
+    text = ws.variables[formula.dependentVar].name.str() + "=";
+  for (int i = 0; i < std::clamp<int>(ws.remainingTokens, 0, kMaxTokens); ++i)
+    text += tokenText(ws, settings, ws.tokenBuffer[i]);
+  text.resize(std::min<size_t>(text.size(), kMaxResultLength));
+  releaseText(ws, formula.resultText);
+  if (!takeText(ws, formula.resultText, text)) {
+    ws.stepStatus = StepStatus::failed;
+    showMessage(ui, ws, MessageId::noMemoryForResult);
+  }
+}
+
+// ---- the definitions step, as the manual describes it ----
+
+// The line in the TokenBuffer, with the position of its last "=".
+struct Line {
+  std::string_view text;
+  Token* tokens;
+  int count;
+  int equal;
+  bool is(int position, char kind) const {
+    return position >= 0 && position < count && tokens[position].kind == kind;
+  }
+};
+
+bool refuse(Workspace& ws, StepStatus status) {
+  ws.stepStatus = status;
+  return false;
+}
+
+// Every name followed by "(" and one more token becomes a call; false when
+// the step ends.  "replaced" gets the slot of a function confirmed for
+// replacement.
+bool resolveCalls(Workspace& ws, UserInterface& ui, Line& line, std::optional<int16_t>& replaced) {
+  for (int p = 0; p + 2 < line.count; ++p) {
+    if (!line.is(p, 'v') || !line.is(p + 1, '(')) continue;
+    Token& token = line.tokens[p];
+    std::string name(token.name());
+    bool definitionName = p == 0 && line.equal >= 3;
+    token.kind = 'f';
+    if (std::optional<int16_t> slot = findFunction(ws, name)) {
+      if (definitionName) {
+        if (askQuestion(ui, ws, MessageId::replaceFunction, name) != 'y') return refuse(ws, StepStatus::failed);
+        replaced = *slot;
+      }
+      token.setIndex(*slot);
+    } else if (std::optional<int> position = internalPosition(name)) {
+      token.setIndex(int16_t(-(*position + 1)));
+    } else if (!definitionName) {
+      showMessage(ui, ws, MessageId::functionNotFound, name);
+      return refuse(ws, StepStatus::failed);
+    }
+  }
+  return true;
+}
+
+void defineFormula(Workspace& ws, UserInterface& ui, Line& line) {
+  if (ws.lastFormula + 1 >= kTableSlots) {  // Calcorra's choice: the table is not overrun
+    showMessage(ui, ws, MessageId::tooManyFormulas);
+    refuse(ws, StepStatus::failed);
+    return;
+  }
+  Formula& formula = ws.formulas[++ws.lastFormula];
+  formula.inUse = 1;
+  int16_t references = 0;
+  for (int p = 0; p < line.count; ++p) {
+    Token& token = line.tokens[p];
+    if (token.kind != 'v') continue;
+    ++references;
+    std::optional<int16_t> slot = findVariable(ws, token.name());
+    if (!slot) slot = createVariable(ws, token.name());
+    if (!slot) {
+      showMessage(ui, ws, MessageId::tooManyVariables);
+      refuse(ws, StepStatus::outOfResources);
+      return;
+    }
+    token.setIndex(*slot);
+  }
+  if (line.equal == 1 && line.is(0, 'v')) {
+    formula.dependentVar = line.tokens[0].index();
+    formula.varRefs = int16_t(references - 1);
+  } else {
+    formula.dependentVar = -1;
+    formula.varRefs = references > 0 ? kOpenFormula : kConstantFormula;
+  }
+  int first = line.equal + 1;
+  if (!takeText(ws, formula.sourceText, line.text) ||
+      !takeTokens(ws, formula.tokens, line.tokens + first, line.count - first)) {
+    showMessage(ui, ws, MessageId::noMemoryForFormula);
+    refuse(ws, StepStatus::outOfResources);
+  }
+}
+
+void defineFunction(Workspace& ws, UserInterface& ui, Line& line, const std::string& name,
+                    std::optional<int16_t> replaced) {
+  ws.functionsChanged = true;
+  std::optional<int16_t> slot = replaced ? replaced : freeFunctionSlot(ws);
+  if (!slot) {
+    showMessage(ui, ws, MessageId::tooManyFunctions);
+    refuse(ws, StepStatus::failed);
+    return;
+  }
+  if (!replaced && internalPosition(name)) {  // Calcorra's choice: no function takes an internal one's name
+    showMessage(ui, ws, MessageId::internalFunctionName, name);
+    refuse(ws, StepStatus::failed);
+    return;
+  }
+  std::array<std::string, kMaxParameters> parameters;
+  int count = 0;
+  int p = 2;
+  while (line.is(p, 'v')) {
+    if (count < kMaxParameters) parameters[count] = line.tokens[p].name();
+    ++count;
+    ++p;
+    if (!line.is(p, ',')) break;
+    ++p;
+  }
+  if (count > kMaxParameters || (!line.is(p, ')') && !line.is(p + 1, '='))) {
+    showMessage(ui, ws, MessageId::functionFormat);
+    refuse(ws, StepStatus::failed);
+    return;
+  }
+  for (int q = p; q < line.count; ++q) {
+    if (line.tokens[q].kind != 'v') continue;
+    std::string_view body = line.tokens[q].name();
+    int number = 0;
+    while (number < count && parameters[number] != body) ++number;
+    if (number == count) {
+      showMessage(ui, ws, MessageId::parameterNotDeclared, std::string(body));
+      refuse(ws, StepStatus::failed);
+      return;
+    }
+    line.tokens[q] = Token::makeIndexed('s', int16_t(number));
+  }
+  TokenArray body;
+  std::string source;
+  int first = line.equal + 1;
+  bool stored = takeTokens(ws, body, line.tokens + first, line.count - first);
+  if (stored && !takeText(ws, source, line.text)) {
+    releaseTokens(ws, body);
+    stored = false;
+  }
+  if (!stored) {
+    showMessage(ui, ws, MessageId::noMemoryForFunction);
+    refuse(ws, StepStatus::failed);
+    return;
+  }
+  CustomFunction& function = ws.functions[*slot];
+  if (function.name.empty()) ++ws.functionCount;
+  releaseFunction(ws, function);
+  function.body = std::move(body);
+  function.sourceText = std::move(source);
+  function.name = name;
+  function.parameterCount = int16_t(count);
+  function.parameterNames = parameters;
+  ws.stepStatus = StepStatus::functionDefined;
+}
 
 // One evaluation and the custom calls and solves inside it.
 struct Context {
@@ -75,14 +405,9 @@ double binary(char op, double a, double b, bool& failed) {
       if (b == 0.0) failed = true;
       return a / b;
     default:
-      // Only the math library calls report errors, not the division, which
-      // is done (through a volatile) before the reports are cleared.
-      if (a < 0) {
-        volatile double reciprocal = 1.0 / b;
-        if (checkedMathCall(failed, [&] { return std::fmod(reciprocal, 2.0); }) == 1.0)
-          return -checkedMathCall(failed, [&] { return std::pow(-a, b); });
-      }
-      return checkedMathCall(failed, [&] { return std::pow(a, b); });
+      // Only fmod and pow report errors, not the division.
+      if (a < 0 && library(failed, std::fmod, 1.0 / b, 2.0) == 1.0) return -library(failed, std::pow, -a, b);
+      return library(failed, std::pow, a, b);
   }
 }
 
@@ -216,11 +541,11 @@ CallOutcome callAt(Context& c, Token* tokens, int16_t& count, int i) {
   int16_t index = tokens[i].index();
   if (index < 0) {
     int position = -index - 1;
-    if (position >= kInternalFunctionCount) {
+    if (position >= kInternalCount) {
       result = errorValue();
     } else {
-      const InternalFunction& function = kInternalFunctions[position];
-      int arity = function.arity - '0';
+      const Internal& function = kInternals[position];
+      int arity = function.arity;
       if (arguments != arity) {
         showMessage(c.ui, c.ws, MessageId::internalArgumentCount, std::string(function.name), arity);
         c.ws.stepStatus = StepStatus::failed;
@@ -233,7 +558,7 @@ CallOutcome callAt(Context& c, Token* tokens, int16_t& count, int i) {
         return CallOutcome::ended;
       }
       bool failed = false;
-      double value = computeInternalFunction(position, values.data(), failed);
+      double value = function.compute(values.data(), failed);
       result = failed ? errorValue() : Token::makeNumber(value);
     }
   } else if (index >= kTableSlots || c.ws.functions[index].name.empty()) {
@@ -347,6 +672,25 @@ void dropNewestFormula(Workspace& ws) {
 
 }  // namespace
 
+void defineLine(Workspace& ws, UserInterface& ui, std::string_view text) {
+  std::optional<int16_t> count = tokenize(ws, ui, text);
+  if (!count) return;
+  Line line{text, ws.tokenBuffer.data(), *count, -1};
+  for (int p = line.count - 1; p >= 0 && line.equal < 0; --p)
+    if (line.is(p, '=')) line.equal = p;
+  std::string name(line.is(0, 'v') ? line.tokens[0].name() : "");
+  std::optional<int16_t> replaced;
+  if (!resolveCalls(ws, ui, line, replaced)) return;
+  if (line.equal == -1 || line.equal == 1) {
+    defineFormula(ws, ui, line);
+  } else if (line.is(0, 'f') && line.equal >= 3) {
+    defineFunction(ws, ui, line, name, replaced);
+  } else {
+    showMessage(ui, ws, MessageId::equalSignPlacement);
+    ws.stepStatus = StepStatus::failed;
+  }
+}
+
 bool evaluate(Workspace& ws, const Settings& settings, UserInterface& ui, Token* tokens, int16_t& count) {
   Context c{ws, settings, ui};
   return reduce(c, tokens, count);
@@ -386,7 +730,7 @@ void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui) {
     dropNewestFormula(ws);
     return;
   }
-  formatResult(ws, settings, ui, index);
+  writeResult(ws, settings, ui, index);
 }
 
 void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui) {
@@ -404,13 +748,13 @@ void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui) {
         assign(ws, *variable, ws.lastResult);
         changed = true;
       }
-      formatResult(ws, settings, ui, index);
+      writeResult(ws, settings, ui, index);
     }
   }
   for (int16_t index = 0; index <= ws.lastFormula; ++index) {
     if (ws.formulas[index].varRefs != kOpenFormula) continue;
     reference::evaluateFormula(ws, settings, ui, index);
-    formatResult(ws, settings, ui, index);
+    writeResult(ws, settings, ui, index);
   }
 }
 
@@ -591,6 +935,7 @@ struct Side {
 using Evaluate = std::function<bool(Workspace&, const Settings&, UserInterface&, Token*, int16_t&)>;
 
 struct Implementation {
+  std::function<void(Workspace&, UserInterface&, std::string_view)> define;
   Evaluate evaluate;
   std::function<bool(Workspace&, const Settings&, UserInterface&, int16_t, const double*, double&)> evaluateBody;
   std::function<void(Workspace&, const Settings&, UserInterface&)> handleEntry;
@@ -616,8 +961,10 @@ void calcorraRecalculation(Workspace& ws, const Settings& settings, UserInterfac
   calcorra::recalculate(ws, settings, ui, formatResult);
 }
 
-const Implementation kCalcorra{calcorra::evaluate, calcorraBody, calcorraEntry, calcorraRecalculation};
-const Implementation kReference{reference::evaluate, referenceBody, reference::handleEntry, reference::recalculate};
+const Implementation kCalcorra{calcorra::defineLine, calcorra::evaluate, calcorraBody, calcorraEntry,
+                               calcorraRecalculation};
+const Implementation kReference{reference::defineLine, reference::evaluate, referenceBody, reference::handleEntry,
+                                reference::recalculate};
 
 // A line as the main loop takes it: a command word (which evaluates
 // nothing, the same on both sides), else the definitions step and the entry
@@ -626,7 +973,7 @@ void enterLine(Side& side, const Implementation& implementation, const std::stri
   side.ws.stepStatus = StepStatus::ready;
   side.shell.inputLine = line;
   if (!runCommand(side.ws, side.settings, side.ui, side.shell)) {
-    defineLine(side.ws, side.ui, line);
+    implementation.define(side.ws, side.ui, line);
     implementation.handleEntry(side.ws, side.settings, side.ui);
   }
   if (side.ws.stepStatus == StepStatus::ready) implementation.recalculate(side.ws, side.settings, side.ui);
@@ -692,8 +1039,6 @@ std::string difference(const Side& ours, const Side& theirs) {
     return differ("lastFormula", std::to_string(a.lastFormula), std::to_string(b.lastFormula));
   if (a.currentFormula != b.currentFormula)
     return differ("currentFormula", std::to_string(a.currentFormula), std::to_string(b.currentFormula));
-  if (a.memory.inUse != b.memory.inUse)
-    return differ("memory", std::to_string(a.memory.inUse), std::to_string(b.memory.inUse));
   for (int i = 0; i <= a.lastFormula; ++i) {
     const Formula& x = a.formulas[size_t(i)];
     const Formula& y = b.formulas[size_t(i)];
@@ -711,9 +1056,14 @@ std::string difference(const Side& ours, const Side& theirs) {
                     std::to_string(y.known) + " " + std::to_string(y.value));
     const CustomFunction& f = a.functions[size_t(i)];
     const CustomFunction& g = b.functions[size_t(i)];
-    if (f.name != g.name || f.sourceText != g.sourceText)
-      return differ("function " + f.name.str(), f.sourceText, g.sourceText);
+    if (f.name != g.name || f.sourceText != g.sourceText || f.parameterCount != g.parameterCount ||
+        f.parameterNames != g.parameterNames || f.body.size() != g.body.size() ||
+        !sameTokens(f.body.data(), g.body.data(), int(f.body.size())))
+      return differ("function " + f.name.str(), f.sourceText + " " + describeTokens(f.body.data(), int(f.body.size())),
+                    g.sourceText + " " + describeTokens(g.body.data(), int(g.body.size())));
   }
+  if (a.memory.inUse != b.memory.inUse)
+    return differ("memory", std::to_string(a.memory.inUse), std::to_string(b.memory.inUse));
   if (a.variableCount != b.variableCount || a.functionCount != b.functionCount ||
       a.variablesChanged != b.variablesChanged || a.functionsChanged != b.functionsChanged)
     return differ("table counts", "", "");
@@ -820,7 +1170,9 @@ std::string recalculationLine(Choices& c) {
     case 6: return functionDefinition(c);
     case 7: return pick<std::string>(c, {std::string("f(p) = p^2-2"), std::string("f(p) = ln(p)"), std::string("f(p) = 3")});
     case 8: return "del " + std::to_string(1 + c.below(8));
-    case 9: return pick<std::string>(c, {std::string("fix 4"), std::string("sci 3"), std::string("fix 15")});
+    case 9:
+      return pick<std::string>(c, {std::string("fix 4"), std::string("sci 3"), std::string("sci 12"),
+                                   std::string("fix 0"), std::string("fix 15")});
     case 10: return pick<std::string>(c, {std::string("iterations 1"), std::string("iterations 100"), std::string("solvedif 0.5"),
                              std::string("solvedif 1e-10")});
     default: return c.percent(10) ? "restart" : randomLine(c);

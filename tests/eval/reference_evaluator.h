@@ -1,20 +1,28 @@
-// The reference evaluator: the reduction rules, the solver and the
-// recalculation written out as plainly as they read, with nothing made
-// fast.  It shares only the data types, the internal functions, the checked
-// math calls and the result formatter with Calcorra's own evaluator, which
-// the differential tests hold against it.
+// The reference evaluator: the definitions step, the reduction rules, the
+// internal functions, the solver, the result texts and the recalculation
+// written out from the manual as plainly as they read, with nothing made
+// fast.  With Calcorra's own code, which the differential tests hold
+// against it, it shares only the data types, the tables' storage (texts and
+// token arrays charged to the budget), the tokenizer, the message texts and
+// the command words.
 //
 // Besides the rules it keeps the choices Calcorra made where the rules
 // leave something open: custom calls nest at most 50 deep (message 115)
 // and one evaluation makes at most 1,000,000 of them (message 116), after
 // which the calls still active fail silently; a solve that meets a flat
 // stretch ends with message 145 unless it already stands on the target;
-// an index that names no internal or custom function makes an error value.
+// an index that names no internal or custom function makes an error value;
+// a 201st formula is refused (message 205), and so is a function named
+// like an internal one (message 235); the math library's reports are its
+// errno and its floating-point exceptions, underflow included; a result
+// text is cut to 200 characters and writes infinities and NaNs as "inf",
+// "-inf" and "nan".
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formula/token.h"
@@ -27,6 +35,10 @@ class UserInterface;
 }  // namespace calcorra
 
 namespace calcorra::reference {
+
+// The definitions step for "line": tokenized (by Calcorra's tokenizer),
+// then stored as a formula or a custom function; the outcome in stepStatus.
+void defineLine(Workspace& ws, UserInterface& ui, std::string_view line);
 
 // Reduces "count" tokens at "tokens" in place; true when one number is left.
 bool evaluate(Workspace& ws, const Settings& settings, UserInterface& ui, Token* tokens, int16_t& count);

@@ -33,6 +33,16 @@ TEST(Solver, FindsTheArgumentForATarget) {
   EXPECT_EQ(e.reduce("f({y, 1})"), "f ( { y , 1 } )");  // not ready
 }
 
+// From a negative start the difference step is negative too, and the
+// steps may go either way: from -3 they climb, from -1 the first falls.
+TEST(Solver, StartsFromANegativeValue) {
+  Engine e;
+  e.enter("f(x) = x^2");
+  for (const char* formula : {"f({2, -3})", "f({2, -1})"})
+    EXPECT_NEAR(valueOf(e, formula), -std::sqrt(2.0), 1e-14) << formula;
+  EXPECT_TRUE(e.ui.messages.empty());
+}
+
 TEST(Solver, IterationLimit) {
   Engine e;
   e.enter("f(x) = x^2");

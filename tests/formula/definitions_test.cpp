@@ -97,6 +97,20 @@ TEST(Definitions, CustomFunctions) {
   EXPECT_EQ(e.ws.formulas[0].tokens[0].index(), 0);  // the call is bound to slot 0
 }
 
+// Ten parameters are the most a function may have (eleven are refused
+// below); each of the ten is bound to its own place in a call.
+TEST(Definitions, TenParametersAreTheMost) {
+  Engine e;
+  ASSERT_EQ(define(e, "t(a,b,c,d,g,h,i,j,k,l) = ((((((((a*10+b)*10+c)*10+d)*10+g)*10+h)*10+i)*10+j)*10+k)*10+l"),
+            StepStatus::functionDefined);
+  EXPECT_TRUE(e.ui.messages.empty());
+  const CustomFunction& t = e.ws.functions[0];
+  EXPECT_EQ(t.parameterCount, 10);
+  EXPECT_EQ(t.parameterNames[9], "l");
+  EXPECT_EQ(e.reduce("t(1,2,3,4,5,6,7,8,9,0)"), "1234567890");
+  EXPECT_TRUE(e.ui.messages.empty());
+}
+
 struct Refusal {
   const char* line;
   StepStatus status;

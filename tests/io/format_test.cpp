@@ -343,6 +343,21 @@ TEST_F(FormatResult, LongTextsAreCutAtTwoHundredCharacters) {
   EXPECT_EQ(resultOf(0), "3." + std::string(198, '0'));
 }
 
+// Disabled: a fault left for a decision.  With "fix -250" a number is
+// written with 250 decimals and the result text cut at 200 characters, so
+// its 198th decimal stands as the conversion has it.  formatNumber writes
+// at most 200 decimals instead, and where the 199th and 200th are nines and
+// the rest rounds up, the carry reaches the 198th: here decimals 195 to 201
+// are 1940997, and the text ends in 1941 instead of 1940.
+TEST_F(FormatResult, DISABLED_ACutTextKeepsTheDigitsOfTheWholeConversion) {
+  settings.numericFormat = -250;
+  double x = 131.0 / 7 * 1e-300;
+  char whole[300];
+  std::snprintf(whole, sizeof whole, "%.250E", x);
+  leave({number(x)});
+  EXPECT_EQ(resultOf(0), std::string(whole, 200));
+}
+
 TEST_F(FormatResult, OutOfRangeArgumentsAreHarmless) {
   formatResult(ws, settings, ui, -1);
   formatResult(ws, settings, ui, kTableSlots);

@@ -691,5 +691,45 @@ TEST_F(StartArgument, OtherArgumentNamesTheFile) {
   EXPECT_EQ(ws.variableCount, 2);
 }
 
+// ---- every setting through a file ----
+
+// Each of the sixteen settings at a value of its own, none the initial one,
+// so that two fields read into each other's places show.
+TEST(WorkspaceFileLoad, EverySettingComesBackInItsOwnField) {
+  Settings saved;
+  saved.numericFormat = -7;
+  saved.graphon = 18;
+  saved.graphoff = 19;
+  saved.solvedif = 2.5e-7;
+  saved.iterations = 250;
+  int16_t colour = 20;
+  for (int16_t* field : {&saved.clrformf, &saved.clrformb, &saved.clrfuncf, &saved.clrfuncb, &saved.clrvarif,
+                         &saved.clrvarib, &saved.clrmessf, &saved.clrmessb, &saved.clrinpuf, &saved.clrinpub,
+                         &saved.clrboard})
+    *field = colour++;
+  TempDir dir;
+  RecordingUi ui;
+  Workspace ws(1 << 20);
+  ASSERT_TRUE(saveWorkspace(ws, saved, ui, dir.file("settings.dat")));
+  Settings loaded;
+  ASSERT_TRUE(loadWorkspace(ws, loaded, ui, dir.file("settings.dat")));
+  EXPECT_EQ(loaded.solvedif, saved.solvedif);
+  const std::pair<const char*, int16_t Settings::*> fields[] = {
+      {"numericFormat", &Settings::numericFormat}, {"graphon", &Settings::graphon},
+      {"graphoff", &Settings::graphoff},           {"iterations", &Settings::iterations},
+      {"clrformf", &Settings::clrformf},           {"clrformb", &Settings::clrformb},
+      {"clrfuncf", &Settings::clrfuncf},           {"clrfuncb", &Settings::clrfuncb},
+      {"clrvarif", &Settings::clrvarif},           {"clrvarib", &Settings::clrvarib},
+      {"clrmessf", &Settings::clrmessf},           {"clrmessb", &Settings::clrmessb},
+      {"clrinpuf", &Settings::clrinpuf},           {"clrinpub", &Settings::clrinpub},
+      {"clrboard", &Settings::clrboard},
+  };
+  for (const auto& [name, field] : fields) {
+    EXPECT_NE(saved.*field, Settings{}.*field) << name << " is at its initial value";
+    EXPECT_EQ(loaded.*field, saved.*field) << name;
+  }
+  EXPECT_TRUE(ui.messages.empty());
+}
+
 }  // namespace
 }  // namespace calcorra

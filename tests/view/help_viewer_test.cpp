@@ -31,11 +31,12 @@ struct HelpFile {
     while (readHelpPiece(file, piece)) result.push_back(piece);
     return result;
   }
-  // The pages of the viewer, each the shown texts of its rows.
+  // The pages of the viewer, each the shown texts of its rows; at most
+  // 100, so that a viewer that never ends fails a test instead of hanging it.
   std::vector<std::vector<std::string>> pages() {
     std::vector<std::vector<std::string>> result;
     bool ended = false;
-    while (!ended) result.push_back(readViewerPage(file, ended));
+    while (!ended && result.size() < 100) result.push_back(readViewerPage(file, ended));
     return result;
   }
 };
@@ -120,6 +121,9 @@ TEST(HelpPages, PageCountsAtTheEdges) {
   }
   HelpFile file(numberedLines(23));
   auto pages = file.pages();
+  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_FALSE(pages[0].empty());
+  ASSERT_FALSE(pages[1].empty());
   EXPECT_EQ(pages[0][0], "line 1");
   EXPECT_EQ(pages[1][0], "line 23");
 }
