@@ -14,10 +14,11 @@
 namespace calcorra {
 
 inline constexpr size_t kPaddedWidth = 22;
-// Scientific notation shows at most this many decimals.  "fix" with a large
-// negative number asks for up to 32768, but no text that shows a number
-// holds more than 200 characters, so the rest could never be seen.
-inline constexpr int kMaxScientificDecimals = kMaxResultLength;
+// Scientific notation writes at most this many decimals.  "fix" with a large
+// negative number asks for up to 32768.  A double's exact decimal expansion
+// ends within 767 significant digits, so beyond this bound every decimal is
+// a zero: rounding there never carries into the digits a text shows.
+inline constexpr int kMaxScientificDecimals = 800;
 
 // Characters of a conversion besides its decimals: a sign, at most 16
 // integer digits in fixed-point notation (under 10^15, and one more where

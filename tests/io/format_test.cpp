@@ -122,9 +122,10 @@ TEST(FormatNumber, FormatsBeyondTheClampsStayBounded) {
       {100, 3.0, false, "3.00000000000000"},  // b = 14 < 100
       // 3e-50: e = -49, b = 63 < 100: 63 decimals, the 3 at the 50th.
       {100, 3e-50, false, "0." + std::string(49, '0') + "3" + std::string(13, '0')},
-      // 32768 decimals asked for; at most 200 are written.
-      {-32768, 3.0, false, "3." + std::string(200, '0') + "E+00"},
-      {-32768, -1.0, true, "-1." + std::string(200, '0') + "E+00"},
+      // 32768 decimals asked for; at most 800 are written, past the last
+      // digit a double can have.
+      {-32768, 3.0, false, "3." + std::string(800, '0') + "E+00"},
+      {-32768, -1.0, true, "-1." + std::string(800, '0') + "E+00"},
   });
 }
 
@@ -343,13 +344,10 @@ TEST_F(FormatResult, LongTextsAreCutAtTwoHundredCharacters) {
   EXPECT_EQ(resultOf(0), "3." + std::string(198, '0'));
 }
 
-// Disabled: a fault left for a decision.  With "fix -250" a number is
-// written with 250 decimals and the result text cut at 200 characters, so
-// its 198th decimal stands as the conversion has it.  formatNumber writes
-// at most 200 decimals instead, and where the 199th and 200th are nines and
-// the rest rounds up, the carry reaches the 198th: here decimals 195 to 201
-// are 1940997, and the text ends in 1941 instead of 1940.
-TEST_F(FormatResult, DISABLED_ACutTextKeepsTheDigitsOfTheWholeConversion) {
+// With "fix -250" the result text, cut at 200 characters, shows the digits
+// of the whole conversion: here decimals 195 to 201 are 1940997, and a
+// conversion stopped at 200 decimals would round the text's end to 1941.
+TEST_F(FormatResult, ACutTextKeepsTheDigitsOfTheWholeConversion) {
   settings.numericFormat = -250;
   double x = 131.0 / 7 * 1e-300;
   char whole[300];
