@@ -26,8 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int16_t kCtrlC = 3;
-
 std::string contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -220,9 +218,9 @@ TEST_F(PrinterTest, StopKeyEndsAPrinterThatHangs) {
     int16_t key;
   };
   const Case cases[] = {
-      {{hanging, true}, "report\f", kCtrlC},
+      {{hanging, true}, "report\f", key::ctrlC},
       {{hanging, true}, big, key::escape},
-      {{path, false}, big, kCtrlC},
+      {{path, false}, big, key::ctrlC},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.destination.name);
