@@ -1,5 +1,7 @@
 #include "colon/csv_export.h"
 
+#include <regex>
+
 #include "colon/value_text.h"
 #include "formula/workspace.h"
 
@@ -13,12 +15,20 @@ std::string_view formulaKind(int16_t varRefs) {
   return varRefs == kAssignmentFormula ? "assignment" : "dependent";
 }
 
+// Whether a spreadsheet could read "text" as the start of a formula.
+bool startsLikeAFormula(std::string_view text) {
+  static const std::regex plainNumber(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos &&
+         !std::regex_match(text.begin(), text.end(), plainNumber);
+}
+
 }  // namespace
 
 std::string csvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string field = startsLikeAFormula(text) ? "'" + std::string(text) : std::string(text);
+  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
   std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  for (char c : field) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
 }
 

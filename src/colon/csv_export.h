@@ -11,7 +11,9 @@ struct Workspace;
 
 // "text" as one field: in double quotes, with its quotes doubled, when it
 // holds a comma, a double quote, a carriage return or a line feed; else as
-// it is.
+// it is.  A text that begins with =, +, -, @, a tab or a carriage return
+// and is not a plain number gets a single quote before it, so that a
+// spreadsheet opening the file takes it as text, never as a formula.
 std::string csvField(std::string_view text);
 
 // The fields joined by commas, each quoted as it needs, and ended by CRLF.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,8 +43,10 @@ inline constexpr int16_t pageDown = -81;
 inline constexpr int16_t del = -83;
 }  // namespace key
 
-// Whether the key that dismisses a message is an answer the caller acts on.
-enum class MessageKind { notice, prompt };
+// Whether the key that dismisses a message is an answer the caller acts on;
+// a status stays shown while work waits on something outside the program,
+// and no key dismisses it (showMessage returns at once, with Enter).
+enum class MessageKind { notice, prompt, status };
 
 class UserInterface {
  public:
@@ -56,6 +59,9 @@ class UserInterface {
                               MessageKind kind) = 0;
   // Waits for one key.
   virtual int16_t readKey() = 0;
+  // A key typed and not yet read, without waiting for one; none when there
+  // is none, and always without a keyboard.
+  virtual std::optional<int16_t> pollKey() { return std::nullopt; }
 
   // Screen effects of the command words; without a screen they do nothing.
   virtual void drawFrame() {}

@@ -22,7 +22,7 @@ void saveTerminalModes();
 void armTerminalGuard();
 
 // Restores the saved modes and leaves the alternate screen now, whatever
-// holds the terminal (the text screen, a graph, a printer command), and
+// holds the terminal (the text screen or a graph), and
 // disarms the guard.
 void giveTerminalBack();
 

@@ -2,45 +2,111 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <sstream>
 
+#include "formula/user_interface.h"
+#include "formula/work_pace.h"
 #include "formula/workspace.h"
 #include "io/report.h"
 #include "io/termination.h"
-#include "shell/screen_ui.h"
 
 namespace calcorra {
 
 namespace {
 
-constexpr char kStopKey = 3;        // Ctrl+C
-constexpr int kChildWaitMs = 20;   // how often an ended command is looked for
+constexpr int kLookMs = 50;       // how often the keys are read, and an ended command looked for
+constexpr int kKeysPerLook = 64;  // keys that never run dry cannot hold the printing
 
-bool writeAll(std::FILE* stream, std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+// What the printing waits with: the user's keys, and message 572 shown the
+// first time it has to wait.
+struct PrinterWait {
+  UserInterface& ui;
+  const Workspace& ws;
+  const std::string& name;
+  bool shown = false;
+};
+
+// Whether Esc or Ctrl-C is among the keys typed since the last look; the
+// others are dropped, as during other long work.
+bool stopKeyTyped(UserInterface& ui) {
+  for (int keys = 0; keys < kKeysPerLook; ++keys) {
+    std::optional<int16_t> key = ui.pollKey();
+    if (!key) return false;
+    if (isStopKey(*key)) return true;
+  }
+  return false;
 }
 
-PrintOutcome appendToFile(const std::string& name, std::string_view text) {
-  std::FILE* file = std::fopen(name.c_str(), "a");
-  if (file == nullptr) return PrintOutcome::cannotOpen;
-  bool written = writeAll(file, text);
-  bool closed = std::fclose(file) == 0;
-  return written && closed ? PrintOutcome::printed : PrintOutcome::failed;
+// Waits up to kLookMs for "output" to take more (-1: for nothing but the
+// time), then reads the keys; false when the user stops the printing.
+bool waitOnPrinter(PrinterWait& wait, int output) {
+  endIfTerminationRequested();
+  if (!wait.shown) {
+    showMessage(wait.ui, wait.ws, formatMessage(MessageId::printing, wait.name), MessageKind::status);
+    wait.shown = true;
+  }
+  pollfd watched{output, POLLOUT, 0};
+  poll(&watched, 1, kLookMs);
+  return !stopKeyTyped(wait.ui);
 }
 
-// Starts "command" with the shell, reading from "input", in a process
-// group of its own (so that stopping it stops all of it) that dies with
-// Calcorra.  The child's process id, or -1.
+// Writes what "output" takes now of "rest"; false when the write fails.
+bool writeSome(int output, std::string_view& rest) {
+  if (rest.empty()) return true;
+  ssize_t written = write(output, rest.data(), rest.size());
+  if (written > 0) rest.remove_prefix(size_t(written));
+  return written > 0 || (written < 0 && (errno == EAGAIN || errno == EINTR));
+}
+
+// SIGPIPE ignored while the report goes into a file, whatever the rest of
+// the program does with it: a FIFO whose reader goes away then fails the
+// write with EPIPE instead of ending Calcorra.
+class BrokenPipesIgnored {
+ public:
+  BrokenPipesIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &kept_);
+  }
+  ~BrokenPipesIgnored() { sigaction(SIGPIPE, &kept_, nullptr); }
+  BrokenPipesIgnored(const BrokenPipesIgnored&) = delete;
+  BrokenPipesIgnored& operator=(const BrokenPipesIgnored&) = delete;
+
+ private:
+  struct sigaction kept_ {};
+};
+
+PrintOutcome writeToFile(int output, std::string_view rest, PrinterWait& wait) {
+  BrokenPipesIgnored brokenPipes;
+  for (;;) {
+    if (!writeSome(output, rest)) return PrintOutcome::failed;
+    if (rest.empty()) return PrintOutcome::printed;
+    if (!waitOnPrinter(wait, output)) return PrintOutcome::stopped;
+  }
+}
+
+// Opened without blocking, so that a FIFO without a reader, or a device
+// that is not ready, is a printer that cannot be opened rather than a wait.
+PrintOutcome appendToFile(const std::string& name, std::string_view text, PrinterWait& wait) {
+  int output = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (output < 0) return PrintOutcome::cannotOpen;
+  PrintOutcome outcome = writeToFile(output, text, wait);
+  bool closed = close(output) == 0;
+  return outcome == PrintOutcome::printed && !closed ? PrintOutcome::failed : outcome;
+}
+
+// Starts "command" with the shell, reading from "input" and writing
+// nowhere, in a process group of its own (so that stopping it stops all of
+// it) that dies with Calcorra.  The child's process id, or -1.
 pid_t startCommand(const std::string& command, int input) {
   pid_t parent = getpid();
   pid_t child = fork();
@@ -51,111 +117,86 @@ pid_t startCommand(const std::string& command, int input) {
   setpgid(0, 0);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) _exit(127);  // Calcorra ended before the line above
-  std::signal(SIGPIPE, SIG_DFL);
+  std::signal(SIGPIPE, SIG_DFL);        // an ignored signal would stay ignored in the command
+  int nowhere = open("/dev/null", O_WRONLY);
   dup2(input, STDIN_FILENO);
+  dup2(nowhere, STDOUT_FILENO);
+  dup2(nowhere, STDERR_FILENO);
   execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
   _exit(127);
 }
 
-// The text still to go into a command's input, and the pipe it goes into.
-struct CommandInput {
-  int pipe = -1;  // -1 once closed
+// A printer command at work.  Calcorra keeps the reading end of the
+// command's input as well: a write then never meets a pipe without a
+// reader, and what the command left unread can be counted once it ended.
+struct CommandRun {
+  pid_t child;
+  int input;   // the writing end; -1 once the whole text is in
+  int unread;  // the reading end
   std::string_view rest;
-  bool failed = false;
 };
 
-// Writes what the pipe takes now; closes it at the end of the text or when
-// a write fails (the command stopped reading).
-void feed(CommandInput& input) {
-  if (!input.rest.empty()) {
-    ssize_t written = write(input.pipe, input.rest.data(), input.rest.size());
-    if (written < 0 && (errno == EAGAIN || errno == EINTR)) return;
-    if (written > 0) input.rest.remove_prefix(size_t(written));
-    else input.failed = true;
-  }
-  if (input.rest.empty() || input.failed) {
-    close(input.pipe);
-    input.pipe = -1;
-  }
+// Whether the command has ended; "succeeded" tells whether with status 0.
+bool commandEnded(pid_t child, bool& succeeded) {
+  int status = 0;
+  pid_t ended = waitpid(child, &status, WNOHANG);
+  if (ended == 0 || (ended < 0 && errno == EINTR)) return false;
+  succeeded = ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return true;
 }
 
-// Reads the keys waiting on "keyboard": true when Ctrl+C is among them.  A
-// keyboard that is gone is watched no longer.
-bool stopKeyTyped(int& keyboard) {
-  char keys[64];
-  ssize_t count = read(keyboard, keys, sizeof keys);
-  if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) keyboard = -1;
-  return count > 0 && std::memchr(keys, kStopKey, size_t(count)) != nullptr;
+bool nothingUnread(int pipeEnd) {
+  int count = 0;
+  return ioctl(pipeEnd, FIONREAD, &count) == 0 && count == 0;
 }
 
-// Feeds "input" to "child" and waits for it, watching "keyboard" for
-// Ctrl+C.  True when the command ended by itself, with its status in
-// "status"; false when Ctrl+C came first.
-bool waitForCommand(pid_t child, CommandInput& input, int keyboard, int& status) {
-  for (;;) {
-    endIfTerminationRequested();
-    if (input.pipe < 0 && waitpid(child, &status, WNOHANG) == child) return true;
-    pollfd watched[2] = {{keyboard, POLLIN, 0}, {input.pipe, POLLOUT, 0}};
-    if (poll(watched, 2, input.pipe < 0 ? kChildWaitMs : -1) <= 0) continue;
-    if (watched[0].revents != 0 && stopKeyTyped(keyboard)) return false;
-    if (watched[1].revents != 0) feed(input);
+// Writes what the command's input takes now, and closes it after the
+// whole text, so that the command reads its end; false when a write fails.
+bool feedCommand(CommandRun& run) {
+  if (run.input < 0) return true;
+  if (!writeSome(run.input, run.rest)) return false;
+  if (run.rest.empty()) {
+    close(run.input);
+    run.input = -1;
   }
+  return true;
 }
 
-// A command that stops reading must not end Calcorra with SIGPIPE.
-PrintOutcome pipeToCommand(const std::string& command, std::string_view text, int keyboard) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return PrintOutcome::cannotOpen;
-  void (*previous)(int) = std::signal(SIGPIPE, SIG_IGN);
-  pid_t child = startCommand(command, ends[0]);
-  close(ends[0]);
-  PrintOutcome outcome = PrintOutcome::cannotOpen;
-  if (child > 0) {
-    watchChildGroup(child);
-    fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    CommandInput input{ends[1], text};
-    int status = 0;
-    bool ended = waitForCommand(child, input, keyboard, status);
-    if (input.pipe >= 0) close(input.pipe);
-    if (!ended) {
-      stopChildGroup();
-      waitpid(child, &status, 0);
-    }
-    watchChildGroup(0);
-    bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    outcome = !ended ? PrintOutcome::stopped
-              : !input.failed && succeeded ? PrintOutcome::printed
-                                           : PrintOutcome::failed;
-  } else {
-    close(ends[1]);
+// Kills every process of the command, whose printing ended with "outcome".
+PrintOutcome stopCommand(const CommandRun& run, PrintOutcome outcome) {
+  stopChildGroup();
+  while (waitpid(run.child, nullptr, 0) < 0 && errno == EINTR) {
   }
-  std::signal(SIGPIPE, previous);
   return outcome;
 }
 
-// The keyboard while a printer command runs on the shell's screen: keys
-// one at a time and unechoed, and Ctrl+C a key rather than a signal.
-class KeysWithoutSignals {
- public:
-  KeysWithoutSignals() {
-    saved_ = tcgetattr(STDIN_FILENO, &modes_) == 0;
-    if (!saved_) return;
-    termios keys = modes_;
-    keys.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG);
-    keys.c_cc[VMIN] = 1;
-    keys.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+// Feeds the command until it ends by itself, the user stops it or a write
+// fails.
+PrintOutcome runCommand(CommandRun& run, PrinterWait& wait) {
+  bool succeeded = false;
+  while (!commandEnded(run.child, succeeded)) {
+    if (!feedCommand(run)) return stopCommand(run, PrintOutcome::failed);
+    if (!waitOnPrinter(wait, run.input)) return stopCommand(run, PrintOutcome::stopped);
   }
-  ~KeysWithoutSignals() {
-    if (saved_) tcsetattr(STDIN_FILENO, TCSANOW, &modes_);
-  }
-  KeysWithoutSignals(const KeysWithoutSignals&) = delete;
-  KeysWithoutSignals& operator=(const KeysWithoutSignals&) = delete;
+  bool readAll = run.rest.empty() && nothingUnread(run.unread);
+  return succeeded && readAll ? PrintOutcome::printed : PrintOutcome::failed;
+}
 
- private:
-  termios modes_{};
-  bool saved_ = false;
-};
+PrintOutcome pipeToCommand(const std::string& command, std::string_view text, PrinterWait& wait) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return PrintOutcome::cannotOpen;
+  CommandRun run{startCommand(command, ends[0]), ends[1], ends[0], text};
+  PrintOutcome outcome = PrintOutcome::cannotOpen;
+  if (run.child > 0) {
+    watchChildGroup(run.child);
+    fcntl(run.input, F_SETFL, O_NONBLOCK);
+    outcome = runCommand(run, wait);
+    watchChildGroup(0);
+  }
+  if (run.input >= 0) close(run.input);
+  close(run.unread);
+  return outcome;
+}
 
 }  // namespace
 
@@ -166,25 +207,19 @@ PrinterDestination printerDestination(const char* setting) {
   return {std::string(value), false};
 }
 
-PrintOutcome sendToPrinter(const PrinterDestination& destination, std::string_view text, int keyboard) {
+PrintOutcome sendToPrinter(const PrinterDestination& destination, std::string_view text, UserInterface& ui,
+                           const Workspace& ws) {
   if (destination.name.empty()) return PrintOutcome::cannotOpen;
-  return destination.command ? pipeToCommand(destination.name, text, keyboard)
-                             : appendToFile(destination.name, text);
+  PrinterWait wait{ui, ws, destination.name};
+  return destination.command ? pipeToCommand(destination.name, text, wait)
+                             : appendToFile(destination.name, text, wait);
 }
 
-void printToPrinter(const Workspace& ws, const Settings& settings, ScreenUi& ui, const std::string& printer) {
+void printToPrinter(const Workspace& ws, const Settings& settings, UserInterface& ui, const std::string& printer) {
   std::ostringstream report;
   printReport(ws, settings, report);
   PrinterDestination destination = printerDestination(printer.c_str());
-  PrintOutcome outcome = PrintOutcome::printed;
-  auto print = [&] {
-    KeysWithoutSignals keys;
-    outcome = sendToPrinter(destination, report.str(), STDIN_FILENO);
-  };
-  if (destination.command)
-    ui.runWithoutScreen(print);
-  else
-    outcome = sendToPrinter(destination, report.str());
+  PrintOutcome outcome = sendToPrinter(destination, report.str(), ui, ws);
   const char* shownName = destination.name.c_str();
   if (outcome == PrintOutcome::cannotOpen)
     showMessage(ui, ws, MessageId::cannotOpenPrinter, shownName);

@@ -8,7 +8,7 @@ namespace calcorra {
 
 struct Workspace;
 struct Settings;
-class ScreenUi;
+class UserInterface;
 
 // The file, or the command after a leading "|", that receives printed text.
 struct PrinterDestination {
@@ -22,19 +22,23 @@ PrinterDestination printerDestination(const char* setting);
 
 enum class PrintOutcome { printed, cannotOpen, failed, stopped };
 
-// Sends "text" to "destination": appended to a file, as a printer adds
-// page after page, or piped into a command, which must exit with status 0.
+// Sends "text" to "destination": appended to a file or a device, as a
+// printer adds page after page, or piped into a command run by the shell,
+// which must read all of it and exit with status 0.  Nothing waits on the
+// printer: a FIFO without a reader, or a device that is not ready, cannot
+// be opened.  While the printer takes its time, message 572 stays on "ui"
+// (for the formula of "ws") and its keys are read: Esc or Ctrl-C stops the
+// printing, a command with every process of its group, and gives "stopped".
 // The command runs in a process group of its own that never outlives
-// Calcorra; Ctrl+C (byte 3) read from "keyboard" (-1: none) while it runs
-// kills that group and gives "stopped".
-PrintOutcome sendToPrinter(const PrinterDestination& destination, std::string_view text,
-                           int keyboard = -1);
+// Calcorra; what it writes goes nowhere, so that it does not disturb the
+// screen.
+PrintOutcome sendToPrinter(const PrinterDestination& destination, std::string_view text, UserInterface& ui,
+                           const Workspace& ws);
 
 // F10: prints the analysis report to the destination that "printer" (the
 // CALCORRA_PRINTER setting) names; a printer that cannot be opened gets
-// message 570 and nothing is written, one that fails, or is stopped with
-// Ctrl+C, gets message 571.  A command runs with the screen given back to
-// the terminal, so that what it says does not disturb the screen.
-void printToPrinter(const Workspace& ws, const Settings& settings, ScreenUi& ui, const std::string& printer);
+// message 570 and nothing is written, one that fails, or is stopped, gets
+// message 571.
+void printToPrinter(const Workspace& ws, const Settings& settings, UserInterface& ui, const std::string& printer);
 
 }  // namespace calcorra

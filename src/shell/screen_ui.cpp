@@ -32,16 +32,22 @@ void ScreenUi::showOnMessageLine(const std::string& line) {
 }
 
 int16_t ScreenUi::showMessage(int16_t number, int16_t formulaNumber, std::string_view text,
-                              MessageKind /*kind*/) {
+                              MessageKind kind) {
+  if (kind == MessageKind::status) {
+    showOnMessageLine(messageLine(number, formulaNumber, text));
+    return key::enter;
+  }
   showOnMessageLine(shownMessageLine(number, formulaNumber, text));
   return readKey();
 }
 
 int16_t ScreenUi::readKey() { return calcorra::readKey(screen_.text); }
 
+std::optional<int16_t> ScreenUi::pollKey() { return calcorra::pollKey(screen_.text); }
+
 bool ScreenUi::workGoesOn(int done, int total) {
   return paceWork(
-      work_, [this] { return pollKey(screen_.text); },
+      work_, [this] { return pollKey(); },
       [&] {
         MessageText working = formatMessage(MessageId::working, done, total);
         int16_t formulaNumber = int16_t(ws_.currentFormula + 1);
@@ -71,11 +77,5 @@ void ScreenUi::plotGraph(Workspace& ws, int16_t slot, double xmin, double xmax, 
 void ScreenUi::suspendScreen() { suspendTextScreen(screen_.text); }
 
 void ScreenUi::resumeScreen() { resumeTextScreen(screen_.text); }
-
-void ScreenUi::runWithoutScreen(const std::function<void()>& work) {
-  suspendScreen();
-  work();
-  resumeScreen();
-}
 
 }  // namespace calcorra

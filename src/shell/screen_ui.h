@@ -2,7 +2,7 @@
 // line, keys from the terminal, and the screen effects of the command words.
 #pragma once
 
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,10 +29,12 @@ class ScreenUi : public UserInterface {
     graphs_.options = options;
   }
 
-  // The message line (shownMessageLine), then one key.
+  // The message line (shownMessageLine), then one key; a status shows
+  // without the suffix and waits for none.
   int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text,
                       MessageKind kind) override;
   int16_t readKey() override;
+  std::optional<int16_t> pollKey() override;
   // Esc or Ctrl-C stops the work, other keys typed during it are dropped;
   // after half a second message 505 shows the progress, without a key.
   bool workGoesOn(int done, int total) override;
@@ -47,15 +49,11 @@ class ScreenUi : public UserInterface {
   // The last solve's, kept for :why.
   SolveTrace* solveTrace() override { return &lastSolve_; }
 
-  // Gives the terminal away (def_prog_mode, endwin) for a graph or a
-  // command ...
+ private:
+  // Gives the terminal away (def_prog_mode, endwin) for a graph ...
   void suspendScreen();
   // ... and takes it back, showing everything again as it was.
   void resumeScreen();
-  // Runs "work" (a graph, a printer command) between the two.
-  void runWithoutScreen(const std::function<void()>& work);
-
- private:
   // Shows "line" on the message line, cut at its end.
   void showOnMessageLine(const std::string& line);
 

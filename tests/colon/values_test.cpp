@@ -79,6 +79,38 @@ TEST(Csv, FieldsQuotedOnlyWhereTheyNeedIt) {
   EXPECT_EQ(csvRow({"a", "b,c", ""}), "a,\"b,c\",\r\n");
 }
 
+// What a spreadsheet would run as a formula gets a quote before it, as
+// OWASP advises for CSV files; numbers stay numbers.
+TEST(Csv, TextThatStartsLikeAFormulaIsKeptText) {
+  struct Case {
+    const char* field;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"=1+2", "'=1+2"},
+      {"-2+3+cmd|' /C calc'!A0", "'-2+3+cmd|' /C calc'!A0"},
+      {"+x", "'+x"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tx", "'\tx"},
+      {"\rx", "\"'\rx\""},
+      {"=HYPERLINK(\"http://h\",\"go\")", "\"'=HYPERLINK(\"\"http://h\"\",\"\"go\"\")\""},
+      {"-", "'-"},
+      {"-.", "'-."},
+      {"-w+1.00000000000000", "'-w+1.00000000000000"},
+      {"-2.5", "-2.5"},
+      {"-1.50000000000000", "-1.50000000000000"},
+      {"+3", "+3"},
+      {"-.5", "-.5"},
+      {"-1.2E+002", "-1.2E+002"},
+      {"-1e+20", "-1e+20"},
+      {"x=-2", "x=-2"},
+      {" =1", " =1"},
+      {"'quoted", "'quoted"},
+      {"!Error!", "!Error!"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(csvField(c.field), c.written) << c.field;
+}
+
 TEST(Yank, FormulasAndVariablesAtFullPrecision) {
   auto s = newSession();
   s->enterLines({"x = 0.1+0.2", "y = x*3", "1/3", "q + 1", "z = q", "f(t) = t/0"});
@@ -95,7 +127,7 @@ TEST(Export, TheWorkspaceAsRowsWrittenInPlace) {
   std::string pattern = (fs::temp_directory_path() / "calcorra-export-XXXXXX").string();
   fs::path dir = mkdtemp(pattern.data());
   auto s = newSession();
-  s->enterLines({"x = 0.1+0.2", "g(a, b) = a*b", "y = g(x,2)", "w + 1"});
+  s->enterLines({"x = 0.1+0.2", "g(a, b) = a*b", "y = g(x,2)", "w + 1", "-w", "-2.5*2", "v = -2.5"});
   std::string file = (dir / "w.csv").string();
   s->enter(":export " + file);
   std::ifstream in(file, std::ios::binary);
@@ -103,10 +135,14 @@ TEST(Export, TheWorkspaceAsRowsWrittenInPlace) {
             "formula,1,assignment,x = 0.1+0.2,x=0.30000000000000\r\n"
             "formula,2,dependent,\"y = g(x,2)\",y=0.60000000000000\r\n"
             "formula,3,open,w + 1,w+1.00000000000000\r\n"
+            "formula,4,open,'-w,'-w\r\n"
+            "formula,5,constant,'-2.5*2,-5.00000000000000\r\n"
+            "formula,6,assignment,v = -2.5,v=-2.50000000000000\r\n"
             "function,1,\"g(a, b) = a*b\"\r\n"
             "variable,x,1,0.30000000000000004\r\n"
             "variable,y,1,0.6000000000000001\r\n"
-            "variable,w,0,\r\n");
+            "variable,w,0,\r\n"
+            "variable,v,1,-2.5\r\n");
   s->enter(":export " + (dir / "missing" / "w.csv").string());
   EXPECT_EQ(s->ui.numbers(), std::vector<int>{510});
   EXPECT_EQ(s->ws.stepStatus, StepStatus::failed);

@@ -166,6 +166,7 @@ TEST(TerminalPrinter, CtrlCStopsAHangingCommand) {
   screen.enter("1+2");
   screen.keys({"F10"});
   ASSERT_TRUE(screen.waitUntil([&](const std::vector<std::string>&) { return printer.runs(); }));
+  ASSERT_TRUE(screen.waitFor("[572:01] Press Ctrl-C or Esc to stop printing to 'sleep " + printer.seconds));
   screen.keys({"C-c"});
   ASSERT_TRUE(screen.waitFor("[571:01] Error: printing to 'sleep " + printer.seconds + "; :' was stopped."));
   EXPECT_TRUE(screen.waitUntil([&](const std::vector<std::string>&) { return !printer.runs(); }, 2));
