@@ -1,9 +1,15 @@
 #include "display/terminal_display.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "display/terminal_images.h"
 #include "display/terminal_screen.h"
@@ -16,6 +22,45 @@ namespace {
 
 constexpr int kResizeCheckMs = 250;  // how often a wait for a key looks at the terminal's size
 
+// The size questions, text area and cell in pixels, and the device
+// attributes question after them, which every terminal answers: its reply
+// ends the wait.
+constexpr std::string_view kSizeQuestions = "\x1b[16t\x1b[14t\x1b[c";
+constexpr int kAnswerWaitMs = 300;
+constexpr size_t kMaxAnswerBytes = 256;
+
+// Whether "replies" holds the end of a device attributes reply, "ESC [ ? ... c".
+bool endsDeviceAttributes(std::string_view replies) {
+  size_t start = replies.find("\x1b[?");
+  return start != std::string_view::npos && replies.find('c', start) != std::string_view::npos;
+}
+
+// Writes "questions" to the controlling terminal, whose input the graph
+// holds raw, and returns what it answers up to the device attributes reply,
+// or what came within kAnswerWaitMs.  Empty without a controlling terminal.
+std::string askTerminal(std::string_view questions) {
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return "";
+  while (!questions.empty()) {
+    ssize_t written = write(fd, questions.data(), questions.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    questions.remove_prefix(size_t(written));
+  }
+  std::string replies;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+  while (questions.empty() && replies.size() < kMaxAnswerBytes && !endsDeviceAttributes(replies)) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, int(left.count())) <= 0) break;
+    char byte = 0;
+    if (read(fd, &byte, 1) != 1) break;
+    replies += byte;
+  }
+  close(fd);
+  return replies;
+}
+
 // Where the keys that the plotter waits for come from: the terminal, read
 // raw (the full-screen program), or ui.readKey() (batch mode).
 enum class GraphKeys : uint8_t { terminal, userInterface };
@@ -25,11 +70,12 @@ enum class GraphKeys : uint8_t { terminal, userInterface };
 // touches them; the destructor gives them back.
 class TerminalDisplay : public GraphDisplay {
  public:
-  TerminalDisplay(GraphSession& session, UserInterface& ui, GraphKeys keys, const TextScreenHandover& screen)
-      : session_(session), ui_(ui), keys_(keys), screen_(screen) {}
+  TerminalDisplay(GraphSession& session, UserInterface& ui, GraphKeys keys, const TextScreenHandover& screen,
+                  TerminalAnswers& answers)
+      : session_(session), ui_(ui), keys_(keys), screen_(screen), answers_(answers) {}
 
   ~TerminalDisplay() override {
-    if (terminal_ && protocol_ == ImageProtocol::kitty) terminal_->write(kKittyDeleteImages);
+    if (terminal_ && protocol() == ImageProtocol::kitty) terminal_->write(kKittyDeleteImages);
     terminal_.reset();
     if (textClosed_ && screen_.reopen) screen_.reopen();
   }
@@ -75,9 +121,27 @@ class TerminalDisplay : public GraphDisplay {
     if (screen_.close) screen_.close();
     textClosed_ = true;
     terminal_.emplace(keys_ == GraphKeys::terminal);
-    if (framesToFiles_) return;
-    protocol_ = chooseImageProtocol(session_.options.terminal, [this] { return terminal_->answersSixel(); });
-    sixteenColours_ = terminalHasSixteenColours(session_.options.terminal);
+    if (framesToFiles_ || answers_.protocol) return;
+    answers_.protocol = chooseImageProtocol(session_.options.terminal, [this] { return terminal_->answersSixel(); });
+  }
+
+  // The protocol that frames on the terminal take.
+  ImageProtocol protocol() const { return answers_.protocol.value_or(ImageProtocol::symbols); }
+
+  // "size" with the pixels of the cell size that the terminal answers
+  // where it reports none itself; asked once a run, and only of a terminal
+  // that shows pixels and whose keys the graph reads raw.
+  TerminalGeometry withPixels(TerminalGeometry size) {
+    if ((size.pixelWidth > 0 && size.pixelHeight > 0) || protocol() == ImageProtocol::symbols) return size;
+    if (!answers_.cellSizeAsked && keys_ == GraphKeys::terminal) {
+      answers_.cellSizeAsked = true;
+      answers_.cellSize = cellSizeFromReplies(askTerminal(kSizeQuestions), size);
+    }
+    if (answers_.cellSize) {
+      size.pixelWidth = answers_.cellSize->width * size.columns;
+      size.pixelHeight = answers_.cellSize->height * size.rows;
+    }
+    return size;
   }
 
   // The frame to its file, and the terminal says where it went.
@@ -106,26 +170,19 @@ class TerminalDisplay : public GraphDisplay {
   void showOnTerminal(const GraphicsState& g) {
     progressShown_ = false;
     shownSize_ = terminal_->geometry();
-    std::string bytes = "\x1b[H\x1b[2J";
     const TerminalEnvironment& environment = session_.options.terminal;
-    switch (protocol_) {
-      case ImageProtocol::kitty: bytes = std::string(kKittyDeleteImages) + bytes + kittyImage(g, shownSize_, environment); break;
-      case ImageProtocol::iterm2: bytes += iterm2Image(g, shownSize_); break;
-      case ImageProtocol::sixel: bytes += sixelImage(g, shownSize_); break;
-      case ImageProtocol::symbols: bytes += symbolScreen(g, shownSize_, sixteenColours_, environment); break;
-    }
-    terminal_->write(bytes);
+    terminal_->write(graphScreen(protocol(), g, withPixels(shownSize_), terminalHasSixteenColours(environment),
+                                 environment));
   }
 
   GraphSession& session_;
   UserInterface& ui_;
   GraphKeys keys_;
   TextScreenHandover screen_;
+  TerminalAnswers& answers_;
   bool framesToFiles_ = !session_.options.graphPng.empty();
   bool textClosed_ = false;
   std::optional<TerminalScreen> terminal_;
-  ImageProtocol protocol_ = ImageProtocol::symbols;
-  bool sixteenColours_ = true;
   TerminalGeometry shownSize_;
   const GraphicsState* lastFrame_ = nullptr;
   WorkPace pace_;
@@ -134,16 +191,17 @@ class TerminalDisplay : public GraphDisplay {
 
 }  // namespace
 
-GraphDisplayMaker terminalGraphDisplay(TextScreenHandover screen) {
-  return [screen](GraphSession& session, UserInterface& ui) {
-    return std::make_unique<TerminalDisplay>(session, ui, GraphKeys::terminal, screen);
+GraphDisplayMaker terminalGraphDisplay(TextScreenHandover screen, TerminalAnswers& answers) {
+  return [screen, &answers](GraphSession& session, UserInterface& ui) {
+    return std::make_unique<TerminalDisplay>(session, ui, GraphKeys::terminal, screen, answers);
   };
 }
 
 GraphDisplayMaker batchTerminalFrames() {
   if (!isatty(STDOUT_FILENO)) return {};
-  return [](GraphSession& session, UserInterface& ui) {
-    return std::make_unique<TerminalDisplay>(session, ui, GraphKeys::userInterface, TextScreenHandover{});
+  auto answers = std::make_shared<TerminalAnswers>();
+  return [answers](GraphSession& session, UserInterface& ui) {
+    return std::make_unique<TerminalDisplay>(session, ui, GraphKeys::userInterface, TextScreenHandover{}, *answers);
   };
 }
 

@@ -17,8 +17,8 @@ namespace calcorra {
 
 namespace {
 
-constexpr int kDefaultCellWidth = 8;  // pixels, when the terminal does not say
-constexpr int kDefaultCellHeight = 16;
+constexpr int kMaxPictureWidth = 4096;  // pixels: a 4K screen's width; beyond it only memory grows
+constexpr int kMaxReportedPixels = 10000;  // in a terminal's size replies, for a cell or the text area
 
 constexpr char32_t kBlankBraille = 0x2800;
 // Braille dot bits by dot column and dot row (U+2800 + bits).
@@ -63,14 +63,9 @@ ChafaCanvas* newKittyCanvas(int columns, int rows, int cellWidth, int cellHeight
   return canvas;
 }
 
-// The frame's pixel values with every pixel repeated "scale" times.
-std::vector<uint8_t> scaledPixels(const GraphicsState& g, PixelScale scale) {
-  int width = g.width * scale.x, height = g.height * scale.y;
-  std::vector<uint8_t> scaled(size_t(width) * size_t(height));
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      scaled[size_t(y) * width + x] = g.pixels[size_t(y / scale.y) * g.width + x / scale.x] & 15;
-  return scaled;
+// The frame as PC colours at the picture's size.
+std::vector<uint8_t> fittedColours(const GraphicsState& g, const PictureFit& fit) {
+  return shrinkFrame(g, fit.width, fit.height, displayedColour(g, static_cast<uint8_t>(g.clearValue)));
 }
 
 // The terminal colour index of a PC colour; on 8 colours the bright forms
@@ -136,20 +131,32 @@ int writeToString(char* data, int size, void* text) {
   return 0;
 }
 
-// The frame with its pixels repeated by "scale", as RGBA, at the top left
-// of a black image of "width" x "height".
-std::vector<uint8_t> rgbaImage(const GraphicsState& g, PixelScale scale, int width, int height) {
+// The picture as RGBA at the top left of a transparent image of "width" x "height".
+std::vector<uint8_t> rgbaImage(const GraphicsState& g, const PictureFit& fit, int width, int height) {
   std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
-  std::array<uint8_t, 16> palette = displayedPalette(g);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
+  std::vector<uint8_t> colours = fittedColours(g, fit);
+  for (int y = 0; y < fit.height; ++y)
+    for (int x = 0; x < fit.width; ++x) {
       uint8_t* pixel = &rgba[(size_t(y) * width + x) * 4];
-      pixel[3] = 255;
-      if (x >= g.width * scale.x || y >= g.height * scale.y) continue;
-      uint32_t rgb = kPcColours[palette[g.pixels[size_t(y / scale.y) * g.width + x / scale.x] & 15]];
-      pixel[0] = uint8_t(rgb >> 16), pixel[1] = uint8_t(rgb >> 8), pixel[2] = uint8_t(rgb);
+      uint32_t rgb = kPcColours[colours[size_t(y) * fit.width + x]];
+      pixel[0] = uint8_t(rgb >> 16), pixel[1] = uint8_t(rgb >> 8), pixel[2] = uint8_t(rgb), pixel[3] = 255;
     }
   return rgba;
+}
+
+// The numbers of the control sequence "ESC [ n ; n ; n t" at the start of "text".
+std::optional<std::array<int, 3>> windowReport(std::string_view text) {
+  if (!text.starts_with("\x1b[")) return std::nullopt;
+  std::array<int, 3> numbers{};
+  size_t at = 2;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    size_t start = at;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+      numbers[i] = std::min(numbers[i] * 10 + (text[at] - '0'), kMaxReportedPixels + 1);
+    char end = i + 1 < numbers.size() ? ';' : 't';
+    if (at == start || at >= text.size() || text[at++] != end) return std::nullopt;
+  }
+  return numbers;
 }
 
 // Writes symbol cells with the terminal's sequences as libchafa prints a
@@ -217,6 +224,22 @@ class SymbolPrinter {
   }
 };
 
+// The keys line in the frame's colours, as wide as a picture of
+// "pictureColumns" or, under a narrower one, as the terminal's row has room for.
+std::string keysLine(const GraphicsState& g, int pictureColumns, int terminalColumns, bool sixteenColours,
+                     const TerminalEnvironment& environment) {
+  int width = std::max(pictureColumns, std::min(int(kGraphKeysLine.size()), terminalColumns));
+  auto [front, back] = cellColours(displayedColour(g, mapColour(g, g.foreground)),
+                                   displayedColour(g, static_cast<uint8_t>(g.clearValue)), sixteenColours);
+  ChafaTermInfo* info = detectTerminal(environment);
+  SymbolPrinter printer{info};
+  for (int column = 0; column < width; ++column)
+    printer.cell(column < int(kGraphKeysLine.size()) ? char32_t(kGraphKeysLine[size_t(column)]) : U' ', front, back);
+  printer.endRow();
+  chafa_term_info_unref(info);
+  return printer.take();
+}
+
 }  // namespace
 
 ImageProtocol chooseImageProtocol(const TerminalEnvironment& terminal, const std::function<bool()>& answersSixel) {
@@ -255,14 +278,37 @@ bool terminalHasSixteenColours(const TerminalEnvironment& terminal) {
   return false;
 }
 
-PixelScale pixelScale(const GraphicsState& g, const TerminalGeometry& terminal) {
-  double rowsPerRow = 0.75 * g.width / g.height;  // a 4:3 picture
-  auto rowsFor = [&](int x) { return std::max(1, int(std::lround(rowsPerRow * x))); };
-  PixelScale scale{1, rowsFor(1)};
-  if (terminal.pixelWidth <= 0 || terminal.pixelHeight <= 0) return scale;
-  for (int x = 2; g.width * x <= terminal.pixelWidth && g.height * rowsFor(x) <= terminal.pixelHeight; ++x)
-    scale = {x, rowsFor(x)};
-  return scale;
+CellSize cellSize(const TerminalGeometry& terminal) {
+  if (terminal.pixelWidth <= 0 || terminal.pixelHeight <= 0 || terminal.columns <= 0 || terminal.rows <= 0)
+    return {};
+  return {std::max(1, terminal.pixelWidth / terminal.columns), std::max(1, terminal.pixelHeight / terminal.rows)};
+}
+
+std::optional<CellSize> cellSizeFromReplies(std::string_view replies, const TerminalGeometry& terminal) {
+  std::optional<CellSize> cell, fromArea;
+  for (size_t at = replies.find('\x1b'); at != std::string_view::npos; at = replies.find('\x1b', at + 1)) {
+    std::optional<std::array<int, 3>> report = windowReport(replies.substr(at));
+    if (!report) continue;
+    auto [kind, height, width] = *report;
+    if (height <= 0 || width <= 0 || height > kMaxReportedPixels || width > kMaxReportedPixels) continue;
+    if (kind == 6) cell = CellSize{width, height};
+    if (kind == 4 && terminal.columns > 0 && terminal.rows > 0 && width >= terminal.columns &&
+        height >= terminal.rows)
+      fromArea = CellSize{width / terminal.columns, height / terminal.rows};
+  }
+  return cell ? cell : fromArea;
+}
+
+PictureFit fitPicture(const TerminalGeometry& terminal) {
+  CellSize cell = cellSize(terminal);
+  int64_t areaWidth = int64_t(std::max(terminal.columns, 1)) * cell.width;
+  int64_t areaHeight = int64_t(std::max(terminal.rows - 1, 1)) * cell.height;
+  PictureFit fit;
+  fit.width = int(std::min({areaWidth, areaHeight * 4 / 3, int64_t(kMaxPictureWidth)}));
+  fit.height = int(std::min(areaHeight, int64_t(std::lround(fit.width * 0.75))));
+  fit.columns = (fit.width + cell.width - 1) / cell.width;
+  fit.rows = (fit.height + cell.height - 1) / cell.height;
+  return fit;
 }
 
 CellGrid symbolGrid(const TerminalGeometry& terminal) {
@@ -301,16 +347,12 @@ BrailleCell brailleCell(const std::vector<uint8_t>& dots, int dotColumns, int co
 
 std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal,
                        const TerminalEnvironment& environment) {
-  bool pixelsKnown = terminal.pixelWidth > 0 && terminal.pixelHeight > 0;
-  int cellWidth = pixelsKnown ? std::max(1, terminal.pixelWidth / terminal.columns) : kDefaultCellWidth;
-  int cellHeight = pixelsKnown ? std::max(1, terminal.pixelHeight / terminal.rows) : kDefaultCellHeight;
-  PixelScale scale = pixelScale(g, terminal);
-  int columns = (g.width * scale.x + cellWidth - 1) / cellWidth;
-  int rows = (g.height * scale.y + cellHeight - 1) / cellHeight;
-  // The image fills the cells exactly, so that libchafa sends it unscaled.
-  int width = columns * cellWidth, height = rows * cellHeight;
-  std::vector<uint8_t> rgba = rgbaImage(g, scale, width, height);
-  ChafaCanvas* canvas = newKittyCanvas(columns, rows, cellWidth, cellHeight);
+  CellSize cell = cellSize(terminal);
+  PictureFit fit = fitPicture(terminal);
+  // The image fills its cells exactly, so that libchafa sends it unscaled.
+  int width = fit.columns * cell.width, height = fit.rows * cell.height;
+  std::vector<uint8_t> rgba = rgbaImage(g, fit, width, height);
+  ChafaCanvas* canvas = newKittyCanvas(fit.columns, fit.rows, cell.width, cell.height);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height, width * 4);
   std::string bytes = printCanvas(canvas, environment);
   chafa_canvas_unref(canvas);
@@ -320,24 +362,21 @@ std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal,
 std::string iterm2Image(const GraphicsState& g, const TerminalGeometry& terminal) {
   std::string png = encodePngFrame(g);
   if (png.empty()) return "";
-  PixelScale scale = pixelScale(g, terminal);
+  PictureFit fit = fitPicture(terminal);
   gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
-  // The picture is shown at the frame's size times the pixel repetitions,
-  // which keep the 4:3 shape themselves.
-  std::string bytes = "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) +
-                      ";width=" + std::to_string(g.width * scale.x) + "px;height=" +
-                      std::to_string(g.height * scale.y) + "px;preserveAspectRatio=0:" + encoded + "\a";
+  std::string bytes = "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) + ";width=" +
+                      std::to_string(fit.width) + "px;height=" + std::to_string(fit.height) +
+                      "px;preserveAspectRatio=0:" + encoded + "\a";
   g_free(encoded);
   return bytes;
 }
 
 std::string sixelImage(const GraphicsState& g, const TerminalGeometry& terminal) {
-  PixelScale scale = pixelScale(g, terminal);
-  std::vector<uint8_t> scaled = scaledPixels(g, scale);
-  std::array<uint8_t, 16> palette = displayedPalette(g);
+  PictureFit fit = fitPicture(terminal);
+  std::vector<uint8_t> colours = fittedColours(g, fit);
   std::array<unsigned char, 48> rgb{};
   for (int i = 0; i < 16; ++i)
-    for (int c = 0; c < 3; ++c) rgb[3 * i + c] = uint8_t(kPcColours[palette[i]] >> (16 - 8 * c));
+    for (int c = 0; c < 3; ++c) rgb[3 * i + c] = uint8_t(kPcColours[i] >> (16 - 8 * c));
   std::string bytes;
   sixel_output_t* output = nullptr;
   sixel_dither_t* dither = nullptr;
@@ -345,7 +384,7 @@ std::string sixelImage(const GraphicsState& g, const TerminalGeometry& terminal)
       SIXEL_SUCCEEDED(sixel_dither_new(&dither, 16, nullptr))) {
     sixel_dither_set_palette(dither, rgb.data());
     sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-    sixel_encode(scaled.data(), g.width * scale.x, g.height * scale.y, 8, dither, output);
+    sixel_encode(colours.data(), fit.width, fit.height, 8, dither, output);
   }
   if (dither) sixel_dither_unref(dither);
   if (output) sixel_output_unref(output);
@@ -402,19 +441,24 @@ std::string symbolScreen(const GraphicsState& g, const TerminalGeometry& termina
   picture.rows -= 1;
   // The picture's cells keep their shape on one row fewer.
   if (terminal.pixelHeight > 0) picture.pixelHeight = terminal.pixelHeight * picture.rows / terminal.rows;
-  std::string bytes = symbolImage(g, picture, sixteenColours, environment);
+  return symbolImage(g, picture, sixteenColours, environment) + "\n" +
+         keysLine(g, symbolGrid(picture).columns, terminal.columns, sixteenColours, environment);
+}
 
-  // Under a picture narrower than the line, the line takes what the terminal has.
-  int width = std::max(symbolGrid(picture).columns, std::min(int(kGraphKeysLine.size()), terminal.columns));
-  auto [front, back] = cellColours(displayedColour(g, mapColour(g, g.foreground)),
-                                   displayedColour(g, static_cast<uint8_t>(g.clearValue)), sixteenColours);
-  ChafaTermInfo* info = detectTerminal(environment);
-  SymbolPrinter printer{info};
-  for (int column = 0; column < width; ++column)
-    printer.cell(column < int(kGraphKeysLine.size()) ? char32_t(kGraphKeysLine[size_t(column)]) : U' ', front, back);
-  printer.endRow();
-  chafa_term_info_unref(info);
-  return bytes + "\n" + printer.take();
+std::string graphScreen(ImageProtocol protocol, const GraphicsState& g, const TerminalGeometry& terminal,
+                        bool sixteenColours, const TerminalEnvironment& environment) {
+  std::string bytes = "\x1b[H\x1b[2J";
+  switch (protocol) {
+    case ImageProtocol::kitty:
+      bytes = std::string(kKittyDeleteImages) + bytes + kittyImage(g, terminal, environment);
+      break;
+    case ImageProtocol::iterm2: bytes += iterm2Image(g, terminal); break;
+    case ImageProtocol::sixel: bytes += sixelImage(g, terminal); break;
+    case ImageProtocol::symbols: return bytes + symbolScreen(g, terminal, sixteenColours, environment);
+  }
+  if (terminal.rows < 2) return bytes;
+  return bytes + "\x1b[" + std::to_string(terminal.rows) + ";1H" +
+         keysLine(g, fitPicture(terminal).columns, terminal.columns, sixteenColours, environment);
 }
 
 }  // namespace calcorra

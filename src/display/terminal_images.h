@@ -1,4 +1,4 @@
-// The frame buffer as terminal output: kitty images, sixel images, or
+// The frame buffer as terminal output: kitty, iTerm2 or sixel images, or
 // coloured braille symbols, each as the bytes to write.
 #pragma once
 
@@ -41,13 +41,35 @@ bool deviceAttributesListSixel(std::string_view reply);
 // TERM names a terminal of 16 or more colours.
 bool terminalHasSixteenColours(const TerminalEnvironment& terminal);
 
-// Integer pixel repetitions that fit the frame into the terminal's pixels,
-// rows repeated so that the picture keeps the 4:3 shape of a PC monitor.
-struct PixelScale {
-  int x = 1;
-  int y = 1;
+// The size of the terminal's character cells in pixels: its pixel size
+// over its cells where it reports one, else 8 x 16.
+struct CellSize {
+  int width = 8;
+  int height = 16;
+
+  bool operator==(const CellSize&) const = default;
 };
-PixelScale pixelScale(const GraphicsState& g, const TerminalGeometry& terminal);
+CellSize cellSize(const TerminalGeometry& terminal);
+
+// The cell size that a terminal's replies to "CSI 16 t" (cell size, "ESC [
+// 6 ; height ; width t") or "CSI 14 t" (text area, "ESC [ 4 ; height ;
+// width t", over "terminal"'s cells) give, the cell size first.  None when
+// neither is there.
+std::optional<CellSize> cellSizeFromReplies(std::string_view replies, const TerminalGeometry& terminal);
+
+// Where a pixel picture stands: "width" x "height" pixels from the top left
+// cell, over "columns" x "rows" cells.
+struct PictureFit {
+  int width = 0;
+  int height = 0;
+  int columns = 0;
+  int rows = 0;
+
+  bool operator==(const PictureFit&) const = default;
+};
+// The largest picture of a PC monitor's 4:3 shape that the terminal's rows
+// above its bottom row hold (all rows when it has only one).
+PictureFit fitPicture(const TerminalGeometry& terminal);
 
 // The largest cell grid of 4:3 shape that the terminal holds.
 struct CellGrid {
@@ -81,13 +103,16 @@ struct TextPlacement {
 };
 std::optional<TextPlacement> placeText(const DrawnText& text, int frameWidth, int frameHeight, CellGrid grid);
 
-// What the line under a symbol picture says.
+// What the line under a graph's picture says.
 inline constexpr std::string_view kGraphKeysLine = "Z: zoom out   z: zoom in   Enter: back";
 
-// The bytes that draw the frame at the cursor; libchafa's kitty and
-// symbol output take their sequences from the terminal's environment.
+// The pixel pictures fill fitPicture's size, the frame scaled to it as
+// shrinkFrame scales it, so that one-pixel lines stay; the bytes draw the
+// picture at the cursor.  libchafa's kitty and symbol output take their
+// sequences from the terminal's environment.
 std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal,
                        const TerminalEnvironment& environment);
+// iTerm2 scales the frame's PNG to the picture's size itself.
 std::string iterm2Image(const GraphicsState& g, const TerminalGeometry& terminal);
 std::string sixelImage(const GraphicsState& g, const TerminalGeometry& terminal);
 // The symbol picture fills the largest 4:3 grid of the terminal, with the
@@ -98,5 +123,9 @@ std::string symbolImage(const GraphicsState& g, const TerminalGeometry& terminal
 // the keys line, as wide as the picture, in the frame's colours.
 std::string symbolScreen(const GraphicsState& g, const TerminalGeometry& terminal, bool sixteenColours,
                          const TerminalEnvironment& environment);
+// A whole graph screen in "protocol", from a cleared screen: the picture at
+// the top left and, for every protocol, the keys line on the bottom row.
+std::string graphScreen(ImageProtocol protocol, const GraphicsState& g, const TerminalGeometry& terminal,
+                        bool sixteenColours, const TerminalEnvironment& environment);
 
 }  // namespace calcorra

@@ -1,5 +1,7 @@
 #include "graph/display_colours.h"
 
+#include <algorithm>
+
 #include "graph/graphics_modes.h"
 
 namespace calcorra {
@@ -21,9 +23,9 @@ std::vector<uint8_t> shrinkFrame(const GraphicsState& g, int columns, int rows, 
   std::array<uint8_t, 16> palette = displayedPalette(g);
   std::vector<uint8_t> cells(size_t(columns) * size_t(rows), background);
   for (int row = 0; row < rows; ++row) {
-    int y0 = row * g.height / rows, y1 = (row + 1) * g.height / rows;
+    int y0 = row * g.height / rows, y1 = std::max((row + 1) * g.height / rows, y0 + 1);
     for (int column = 0; column < columns; ++column) {
-      int x0 = column * g.width / columns, x1 = (column + 1) * g.width / columns;
+      int x0 = column * g.width / columns, x1 = std::max((column + 1) * g.width / columns, x0 + 1);
       std::array<int, 16> counts{};
       for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) ++counts[palette[g.pixels[size_t(y) * g.width + x] & 15]];

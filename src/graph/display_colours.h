@@ -20,9 +20,11 @@ std::array<uint8_t, 16> displayedPalette(const GraphicsState& g);
 uint8_t mostCommonColour(const std::array<int, 16>& counts, uint8_t preferred);
 
 // The frame as PC colours, "columns" x "rows" cells: each cell covers its
-// share of the frame's pixels and takes their most common colour other than
-// "background" (the lower colour on a tie), or "background" when it has
-// none.  Thin lines so keep their colour however far the frame shrinks.
+// share of the frame's pixels (at least the pixel it starts in, so that a
+// grid finer than the frame repeats pixels) and takes their most common
+// colour other than "background" (the lower colour on a tie), or
+// "background" when it has none.  Thin lines so keep their colour however
+// far the frame shrinks.
 std::vector<uint8_t> shrinkFrame(const GraphicsState& g, int columns, int rows, uint8_t background);
 
 }  // namespace calcorra

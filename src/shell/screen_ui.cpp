@@ -71,7 +71,8 @@ void ScreenUi::plotGraph(Workspace& ws, int16_t slot, double xmin, double xmax, 
                                 resumeScreen();
                                 drawFrame();
                               }};
-  runGraph(graphs_, ws, settings_, *this, terminalGraphDisplay(handover), slot, xmin, xmax, yLow, yHigh);
+  runGraph(graphs_, ws, settings_, *this, terminalGraphDisplay(handover, terminalAnswers_), slot, xmin, xmax, yLow,
+           yHigh);
 }
 
 void ScreenUi::suspendScreen() { suspendTextScreen(screen_.text); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/terminal_display.h"
 #include "eval/solve_trace.h"
 #include "formula/user_interface.h"
 #include "formula/work_pace.h"
@@ -61,6 +62,7 @@ class ScreenUi : public UserInterface {
   Workspace& ws_;
   const Settings& settings_;
   GraphSession graphs_;
+  TerminalAnswers terminalAnswers_;
   WorkPace work_;
   SolveTrace lastSolve_;
 };

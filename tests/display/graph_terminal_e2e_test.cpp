@@ -1,14 +1,23 @@
 // Graphs on a real terminal (tmux at 80 x 25, symbols): the keys of the
 // graph decoded as the text screen decodes them, and the terminal given
-// back when batch mode is stopped during a graph shown on it.
+// back when batch mode is stopped during a graph shown on it.  Graphs in
+// kitty images on a pseudo-terminal that the test plays itself: the
+// picture's size from the terminal's pixels, asked once a run.
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/screen_tmux.h"
 
@@ -95,6 +104,119 @@ TEST(GraphTerminal, BatchGraphStoppedByCtrlCGivesTheTerminalBack) {
   EXPECT_FALSE(screen.alternateScreen());
   EXPECT_EQ(screen.tmux("display -p -t main '#{cursor_flag}'"), "1\n");  // the cursor shown
   close(lines);
+}
+
+// The full-screen program on a pseudo-terminal of "size" with TERM=xterm-kitty,
+// whose output the test reads as the terminal would, answering the size
+// questions with "sizeAnswers" (nothing when empty).
+class KittyTerminal {
+ public:
+  KittyTerminal(winsize size, std::string sizeAnswers) : sizeAnswers_(std::move(sizeAnswers)) {
+    char folder[] = "/tmp/calcorra-e2e-XXXXXX";
+    directory_ = mkdtemp(folder);
+    child_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (child_ == 0) {
+      const char* arguments[] = {CALCORRA_BINARY, "0", nullptr};
+      const char* environment[] = {"PATH=/usr/bin:/bin", "TERM=xterm-kitty", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                                   nullptr};
+      if (chdir(directory_.c_str()) == 0)
+        execve(CALCORRA_BINARY, const_cast<char**>(arguments), const_cast<char**>(environment));
+      _exit(127);
+    }
+  }
+  ~KittyTerminal() {
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+
+  void send(const std::string& bytes) const {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+
+  // Reads until "text" comes after what earlier waits found; the output
+  // after it is where the next wait looks.
+  ::testing::AssertionResult waitFor(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (size_t at = output_.find(text, searched_); at != std::string::npos) {
+        searched_ = at + text.size();
+        return ::testing::AssertionSuccess();
+      }
+      pollfd ready{master_, POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      char buffer[4096];
+      ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      output_.append(buffer, size_t(got));
+      if (output_.find("\x1b[16t", answered_) != std::string::npos) {
+        answered_ = output_.size();
+        if (!sizeAnswers_.empty()) send(sizeAnswers_);
+      }
+    }
+    return ::testing::AssertionFailure() << "no " << text.substr(text[0] == '\x1b' ? 1 : 0);
+  }
+
+  // How often "text" occurs in the whole output.
+  int count(const std::string& text) const {
+    int found = 0;
+    for (size_t at = output_.find(text); at != std::string::npos; at = output_.find(text, at + 1)) ++found;
+    return found;
+  }
+
+ private:
+  std::filesystem::path directory_;
+  std::string sizeAnswers_;
+  int master_ = -1;
+  pid_t child_ = -1;
+  std::string output_;
+  size_t searched_ = 0;
+  size_t answered_ = 0;
+};
+
+// Two graphs at 80 x 25 in kitty images: the picture stands on the rows
+// above the keys line, as large as the cells' pixels allow; a terminal that
+// gives no pixel size with its window size is asked for its cell size
+// once, whether it answers or not.
+TEST(GraphTerminal, KittyPicturesFitTheRowsAboveTheKeys) {
+  struct Case {
+    const char* name;
+    winsize size;
+    const char* sizeAnswers;
+    const char* placement;
+    int questions;
+  };
+  const Case cases[] = {
+      // Cells of 9 x 20: 640 x 480 on 72 x 24 cells.
+      {"pixels in the window size", {25, 80, 720, 500}, "", "s=648,v=480,c=72,r=24", 0},
+      {"cell size answered", {25, 80, 0, 0}, "\x1b[6;20;9t\x1b[?62;c", "s=648,v=480,c=72,r=24", 1},
+      // Cells of 8 x 16 taken: 512 x 384 on 64 x 24 cells.
+      {"no answer", {25, 80, 0, 0}, "", "s=512,v=384,c=64,r=24", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KittyTerminal terminal(c.size, c.sizeAnswers);
+    ASSERT_TRUE(terminal.waitFor("Press any key"));
+    terminal.send(" ");
+    ASSERT_TRUE(terminal.waitFor("??:"));
+    terminal.send("f(x)=x^2-2\r");
+    for (int graph = 0; graph < 2; ++graph) {
+      terminal.send("graph 1 -3 3\r");
+      ASSERT_TRUE(terminal.waitFor("[015:01]"));
+      terminal.send(" ");
+      ASSERT_TRUE(terminal.waitFor(c.placement));
+      ASSERT_TRUE(terminal.waitFor("\x1b[25;1H"));
+      ASSERT_TRUE(terminal.waitFor("Z: zoom out"));
+      terminal.send("\r");
+      ASSERT_TRUE(terminal.waitFor("Memory avail"));
+    }
+    EXPECT_EQ(terminal.count("\x1b[16t"), c.questions);
+    terminal.send("nosave\r");
+  }
 }
 
 }  // namespace

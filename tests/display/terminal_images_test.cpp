@@ -43,7 +43,7 @@ TEST(Symbols, BrailleCells) {
   EXPECT_EQ(blank.background, 1);
 }
 
-TEST(Terminals, DeviceAttributesAndGeometry) {
+TEST(Terminals, DeviceAttributesAndSymbolGrid) {
   struct Reply {
     const char* text;
     bool sixel;
@@ -63,17 +63,143 @@ TEST(Terminals, DeviceAttributesAndGeometry) {
   grid = symbolGrid({100, 30, 1000, 600});  // square cells of 10 x 20 pixels: 30 * 4/3 * 2 = 80
   EXPECT_EQ(grid.columns, 80);
 
-  GraphicsState vga = screenIn(AdapterKind::vga, 4);
-  PixelScale scale = pixelScale(vga, {160, 60, 1600, 1200});
-  EXPECT_EQ(scale.x, 2);  // 1280 x 960 fits, 1920 does not
-  EXPECT_EQ(scale.y, 2);
-  GraphicsState cga6 = screenIn(AdapterKind::vga, 2);  // 640 x 200: 2.4 rows per row for 4:3
-  scale = pixelScale(cga6, {192, 54, 1920, 1080});
-  EXPECT_EQ(scale.x, 2);  // x 3 would need round(7.2) = 7 rows: 1400 > 1080
-  EXPECT_EQ(scale.y, 5);  // round(4.8)
-  scale = pixelScale(cga6, {80, 24, 0, 0});
-  EXPECT_EQ(scale.x, 1);
-  EXPECT_EQ(scale.y, 2);
+}
+
+// The largest 4:3 picture over the rows above the keys line, in the cells
+// that the terminal's pixel size gives (8 x 16 when it reports none).
+TEST(PixelPictures, FitTheRowsAboveTheKeysLine) {
+  struct Case {
+    const char* name;
+    TerminalGeometry terminal;
+    PictureFit fit;
+  };
+  const Case cases[] = {
+      // Cells 9 x 20; 24 rows are 480 pixels: 640 x 480 over 72 (71.1) columns.
+      {"kitty's default font", {80, 25, 720, 500}, {640, 480, 72, 24}},
+      // 6 x 13 (a 2-pixel border each side); 312 pixels high: 416 x 312, 70 (69.3) columns.
+      {"xterm's default font, shrunk", {80, 25, 484, 329}, {416, 312, 70, 24}},
+      // 10 x 22; 528 high: 704 x 528 over 71 (70.4) columns.
+      {"mlterm's default font, enlarged", {80, 25, 800, 550}, {704, 528, 71, 24}},
+      // 13 x 27; 648 high: 864 x 648, 67 (66.5) columns.
+      {"xterm -fs 14", {80, 25, 1044, 679}, {864, 648, 67, 24}},
+      // 8 x 16 assumed; 384 high: 512 x 384.
+      {"no pixel size", {80, 25, 0, 0}, {512, 384, 64, 24}},
+      // 10 x 20; 400 wide, 980 high: 400 x 300 over 15 rows.
+      {"bound by the width", {40, 50, 400, 1000}, {400, 300, 40, 15}},
+      // 9 x 20; 729 x 580: 729 wide, 546.75 high: 547 over 28 (27.35) rows.
+      {"rounded height", {81, 30, 729, 600}, {729, 547, 81, 28}},
+      // 10 x 20, one row and no keys line: 26 (26.7) x 20 (19.5).
+      {"one row", {80, 1, 800, 20}, {26, 20, 3, 1}},
+      // 60 x 30; held at 4096 x 3072: 69 (68.3) columns, 103 (102.4) rows.
+      {"larger than a 4K screen", {1000, 300, 60000, 9000}, {4096, 3072, 69, 103}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fitPicture(c.terminal), c.fit) << c.name;
+}
+
+// The replies to "CSI 16 t" and "CSI 14 t" as a terminal without a pixel
+// size in its window size sends them, before its device attributes.
+TEST(PixelPictures, CellSizeFromTheTerminalsReplies) {
+  struct Case {
+    const char* replies;
+    std::optional<CellSize> cell;
+  };
+  const Case cases[] = {
+      {"\x1b[6;20;9t\x1b[?62;c", CellSize{9, 20}},
+      {"\x1b[4;500;720t\x1b[?62;c", CellSize{9, 20}},                   // 80 x 25 cells
+      {"\x1b[4;1000;800t\x1b[6;22;10t\x1b[?63;4c", CellSize{10, 22}},  // the cell's own size first
+      {"\x1b[?62;4c\x1b[6;16;8t", CellSize{8, 16}},
+      {"\x1b[?63;1;2;4;6c", std::nullopt},  // window reports not allowed
+      {"", std::nullopt},
+      {"\x1b[8;25;80t", std::nullopt},  // the size in characters
+      {"\x1b[6;20t", std::nullopt},
+      {"\x1b[6;20;9", std::nullopt},
+      {"\x1b[6;;9t", std::nullopt},
+      {"\x1b[6;0;9t", std::nullopt},
+      {"\x1b[6;20;99999999999t", std::nullopt},
+      {"\x1b[4;20;70t", std::nullopt},  // smaller than the cell count
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cellSizeFromReplies(c.replies, {80, 25, 0, 0}), c.cell) << c.replies + 1;
+}
+
+// A sixel image decoded: its size and each pixel's colour as 0xRRGGBB.
+struct SixelPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> rgb;
+
+  uint32_t at(int x, int y) const { return rgb[size_t(y) * width + x]; }
+};
+
+SixelPicture decodeSixel(std::string bytes) {
+  unsigned char* pixels = nullptr;
+  unsigned char* palette = nullptr;
+  int colours = 0;
+  SixelPicture picture;
+  EXPECT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(bytes.data()), int(bytes.size()), &pixels,
+                             &picture.width, &picture.height, &palette, &colours, nullptr),
+            SIXEL_OK);
+  for (int i = 0; pixels && i < picture.width * picture.height; ++i) {
+    const unsigned char* entry = &palette[3 * pixels[i]];
+    picture.rgb.push_back(uint32_t(entry[0]) << 16 | uint32_t(entry[1]) << 8 | entry[2]);
+  }
+  std::free(pixels);
+  std::free(palette);
+  return picture;
+}
+
+// Sixel colours are percentages: AA (66.7 %) may come back as AA or AB.
+bool nearColour(uint32_t a, uint32_t b) {
+  for (int shift : {16, 8, 0})
+    if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 1) return false;
+  return true;
+}
+
+// One-pixel lines on pixel rows and columns that a plain nearest pixel
+// would miss when 640 x 480 shrinks to 416 x 312 (it takes rows and
+// columns 0, 1, 3, 4, 6, ...), and a diagonal.  Shrunk and enlarged, each
+// line still crosses the whole picture.
+TEST(PixelPictures, ScalingKeepsOnePixelLines) {
+  GraphicsState g = vgaPixelWorld();
+  SET_COLOR(g, 11, 1, DEFAULT_ARG);
+  CLEAR_SCREEN(g);
+  struct Line {
+    int at;
+    uint8_t colour;
+  };
+  const Line rows[] = {{2, 14}, {5, 12}, {242, 10}, {479, 13}};
+  const Line columns[] = {{2, 15}, {320, 4}, {638, 6}};
+  for (Line row : rows) LINE(g, {0, double(row.at)}, {639, double(row.at)}, row.colour, 0);
+  for (Line column : columns) LINE(g, {double(column.at), 0}, {double(column.at), 479}, column.colour, 0);
+  LINE(g, {0, 479}, {639, 0}, 2, 0);  // drawn last: it crosses the others
+
+  for (TerminalGeometry terminal : {TerminalGeometry{80, 25, 484, 329}, TerminalGeometry{80, 25, 800, 550}}) {
+    SixelPicture picture = decodeSixel(sixelImage(g, terminal));
+    ASSERT_EQ(picture.width, fitPicture(terminal).width);
+    ASSERT_EQ(picture.height, fitPicture(terminal).height);
+    // Some row (column) near where the line falls has its colour all along,
+    // but where the other lines cross it.
+    auto lineShown = [&](Line line, bool isRow) {
+      int length = isRow ? picture.width : picture.height;
+      int across = isRow ? picture.height : picture.width;
+      int near = line.at * across / (isRow ? 480 : 640);
+      for (int at = std::max(0, near - 1); at <= std::min(across - 1, near + 1); ++at) {
+        int shown = 0;
+        for (int along = 0; along < length; ++along)
+          shown += nearColour(isRow ? picture.at(along, at) : picture.at(at, along), kPcColours[line.colour]);
+        if (shown >= length - 8) return true;
+      }
+      return false;
+    };
+    for (Line row : rows) EXPECT_TRUE(lineShown(row, true)) << picture.width << ": row " << row.at;
+    for (Line column : columns) EXPECT_TRUE(lineShown(column, false)) << picture.width << ": column " << column.at;
+    // The diagonal: a green pixel in every column.
+    for (int x = 0; x < picture.width; ++x) {
+      bool green = false;
+      for (int y = 0; y < picture.height && !green; ++y) green = nearColour(picture.at(x, y), kPcColours[2]);
+      ASSERT_TRUE(green) << picture.width << ": column " << x;
+    }
+  }
 }
 
 TEST(Sixel, EncodesThePixelValuesWithTheModesColours) {
@@ -82,42 +208,27 @@ TEST(Sixel, EncodesThePixelValuesWithTheModesColours) {
   SET_COLOR(g, 11, 4, DEFAULT_ARG);
   LINE(g, {0, 10}, {319, 190}, 11, 0);
   LINE(g, {5, 0}, {5, 199}, 6, 0);
-  std::string bytes = sixelImage(g, {80, 24, 0, 0});  // 4:3 wants 320 x 240: rows once (round(1.2))
-  unsigned char* pixels = nullptr;
-  unsigned char* palette = nullptr;
-  int width = 0, height = 0, colours = 0;
-  ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(bytes.data()), int(bytes.size()), &pixels,
-                             &width, &height, &palette, &colours, nullptr),
-            SIXEL_OK);
-  EXPECT_EQ(width, 320);
-  EXPECT_EQ(height, 200);
-  auto rgbOf = [&](int index) {
-    return uint32_t(palette[3 * index]) << 16 | uint32_t(palette[3 * index + 1]) << 8 | palette[3 * index + 2];
-  };
-  // Sixel colours are percentages: AA (66.7 %) may come back as AA or AB.
-  auto near = [](uint32_t a, uint32_t b) {
-    for (int shift : {16, 8, 0})
-      if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 1) return false;
-    return true;
-  };
-  for (int y = 0; y < 200; y += 7)
+  // Cells of 8 x 16, 15 rows above the keys: 320 x 240, the 4:3 shape, each
+  // picture row that of frame row y * 200 / 240.
+  SixelPicture picture = decodeSixel(sixelImage(g, {40, 16, 320, 256}));
+  ASSERT_EQ(picture.width, 320);
+  ASSERT_EQ(picture.height, 240);
+  for (int y = 0; y < 240; y += 7)
     for (int x = 0; x < 320; x += 3) {
-      uint8_t expected = displayedColour(g, testing::pixelAt(g, x, y));
-      ASSERT_TRUE(near(rgbOf(pixels[y * width + x]), kPcColours[expected])) << x << "," << y;
+      uint8_t expected = displayedColour(g, testing::pixelAt(g, x, y * 200 / 240));
+      ASSERT_TRUE(nearColour(picture.at(x, y), kPcColours[expected])) << x << "," << y;
     }
-  std::free(pixels);
-  std::free(palette);
 }
 
 TEST(Kitty, ImageFillsWholeCellsUnscaled) {
   const TerminalEnvironment kitty{{"TERM=xterm-kitty"}};
   GraphicsState g = screenIn(AdapterKind::vga, 4);
-  // Cells of 10 x 20 pixels: 640 x 480 is 64 x 24 cells exactly, sent as it is.
-  std::string bytes = kittyImage(g, {100, 30, 1000, 600}, kitty);
-  EXPECT_NE(bytes.find("s=640,v=480,c=64,r=24"), std::string::npos) << bytes.substr(0, 60);
-  // 1600 x 1200 pixels in cells of 10 x 20: twice the size, 128 x 48 cells.
-  bytes = kittyImage(g, {160, 60, 1600, 1200}, kitty);
-  EXPECT_NE(bytes.find("s=1280,v=960,c=128,r=48"), std::string::npos) << bytes.substr(0, 60);
+  // Cells of 9 x 20: the 640 x 480 picture on 72 x 24 cells, 648 pixels wide.
+  std::string bytes = kittyImage(g, {80, 25, 720, 500}, kitty);
+  EXPECT_NE(bytes.find("s=648,v=480,c=72,r=24"), std::string::npos) << bytes.substr(0, 60);
+  // Cells of 6 x 13: 416 x 312 on 70 x 24 cells.
+  bytes = kittyImage(g, {80, 25, 484, 329}, kitty);
+  EXPECT_NE(bytes.find("s=420,v=312,c=70,r=24"), std::string::npos) << bytes.substr(0, 60);
 }
 
 TEST(ITerm2, InlineImageCarriesThePngOfTheFrame) {
@@ -125,11 +236,11 @@ TEST(ITerm2, InlineImageCarriesThePngOfTheFrame) {
   EXPECT_EQ(chooseImageProtocol(iterm2, [] { return true; }), ImageProtocol::iterm2);
 
   GraphicsState g = screenIn(AdapterKind::vga, 4);
-  std::string bytes = iterm2Image(g, {100, 30, 1280, 960});
-  // 640 x 480 pixels doubled fit 1280 x 960: the picture is shown that large.
+  std::string bytes = iterm2Image(g, {100, 30, 1200, 960});
+  // Cells of 12 x 32, 29 rows above the keys: 928 pixels high, 1200 wide: 1200 x 900.
   const std::string head = "\x1b]1337;File=inline=1;size=";
   ASSERT_EQ(bytes.compare(0, head.size(), head), 0);
-  EXPECT_NE(bytes.find(";width=1280px;height=960px;preserveAspectRatio=0:"), std::string::npos);
+  EXPECT_NE(bytes.find(";width=1200px;height=900px;preserveAspectRatio=0:"), std::string::npos);
   ASSERT_EQ(bytes.back(), '\a');
   size_t colon = bytes.find(':');
   std::string payload = bytes.substr(colon + 1, bytes.size() - colon - 2);
@@ -302,6 +413,41 @@ TEST(Symbols, TextsArePrintedOverTheSymbolsWithTheKeysBelow) {
   ASSERT_EQ(rows.size(), 10u);
   EXPECT_EQ(rows[9], std::string(kGraphKeysLine));
   EXPECT_EQ(symbolRows(symbolScreen(g, {30, 1, 0, 0}, true, terminal)).size(), 1u);  // no row to spare
+}
+
+// Every protocol's screen starts cleared (kitty's images deleted first) and
+// ends with the keys line on the bottom row, as wide as the picture: 70
+// columns on xterm's 6 x 13 cells, 72 on kitty's 9 x 20.
+TEST(PixelPictures, KeysLineOnTheBottomRowUnderThePicture) {
+  const TerminalEnvironment terminal{{"TERM=xterm-256color"}};
+  const TerminalEnvironment kitty{{"TERM=xterm-kitty"}};
+  GraphicsState g = labelledFrame();
+  const std::string keys = "\x1b[25;1H\x1b[0m\x1b[96;44m" + std::string(kGraphKeysLine);
+  const std::string clear = "\x1b[H\x1b[2J";
+  struct Case {
+    ImageProtocol protocol;
+    TerminalGeometry size;
+    const TerminalEnvironment& environment;
+    std::string start;
+    int pictureColumns;
+  };
+  const Case cases[] = {
+      {ImageProtocol::sixel, {80, 25, 484, 329}, terminal, clear + "\x1bP", 70},
+      {ImageProtocol::kitty, {80, 25, 720, 500}, kitty, std::string(kKittyDeleteImages) + clear + "\x1b_G", 72},
+      {ImageProtocol::iterm2, {80, 25, 720, 500}, terminal, clear + "\x1b]1337;", 72},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = graphScreen(c.protocol, g, c.size, true, c.environment);
+    EXPECT_EQ(bytes.substr(0, c.start.size()), c.start) << int(c.protocol);
+    std::string end = keys + std::string(size_t(c.pictureColumns) - kGraphKeysLine.size(), ' ') + "\x1b[0m";
+    ASSERT_GE(bytes.size(), end.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - end.size()), end) << int(c.protocol);
+  }
+  EXPECT_EQ(graphScreen(ImageProtocol::symbols, g, {80, 25, 0, 0}, true, terminal),
+            clear + symbolScreen(g, {80, 25, 0, 0}, true, terminal));
+  // Without a row to spare, the picture alone.
+  EXPECT_EQ(graphScreen(ImageProtocol::sixel, g, {80, 1, 640, 16}, true, terminal),
+            clear + sixelImage(g, {80, 1, 640, 16}));
 }
 
 // The texts kept beside the pixels change nothing of the pixel back ends.
