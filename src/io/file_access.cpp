@@ -56,12 +56,27 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
+// Whether the link "path", of status "link", may be followed.  The program
+// resolves links itself, so the kernel's fs.protected_symlinks never looks
+// at them: this is its rule.  In a sticky folder that everyone may write,
+// another user's link could lead a save onto any file the user may write.
+bool mayFollow(const std::string& path, const struct stat& link) {
+  if (link.st_uid == geteuid()) return true;
+  std::string folderName = folderOf(path);
+  struct stat folder;
+  if (stat(folderName.empty() ? "." : folderName.c_str(), &folder) != 0) return false;
+  bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+  return !shared || folder.st_uid == link.st_uid;
+}
+
 // Follows the symbolic links at "path" to where they lead, which need not
-// exist; false for a loop or a link that cannot be read.
+// exist; false for a loop, a link that cannot be read or one that may not
+// be followed.
 bool followLinks(std::string& path) {
   for (int hop = 0; hop < kMostLinks; ++hop) {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    if (!mayFollow(path, info)) return false;
     char link[PATH_MAX];
     ssize_t length = readlink(path.c_str(), link, sizeof link);
     if (length <= 0 || size_t(length) == sizeof link) return false;

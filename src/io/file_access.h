@@ -1,7 +1,8 @@
 // Opening files the user names without being led astray by them: reads
 // that never wait on a FIFO or a device, and writes that keep to what
-// opening the file for writing would allow, never leave a half-written file
-// and never leave a temporary file behind.
+// opening the file for writing would allow, follow no link that another
+// user planted in a shared folder, never leave a half-written file and
+// never leave a temporary file behind.
 #pragma once
 
 #include <sys/types.h>
@@ -24,7 +25,10 @@ bool readRegularFile(const std::string& path, size_t limit, std::string& bytes);
 
 // What a write does with a symbolic link at the path it is given.
 enum class Links {
-  follow,   // writes the file it leads to, creating it when it is missing
+  follow,   // writes the file it leads to, creating it when it is missing; as the
+            // kernel's fs.protected_symlinks has it, a link in a sticky folder that
+            // everyone may write is followed only when it belongs to the user or to
+            // the folder's owner, and the write is refused otherwise
   replace,  // replaces the link itself, never writing through it
 };
 
@@ -40,7 +44,7 @@ struct WriteTarget {
 // The target of a write of "path", or nothing when opening it for writing
 // would not allow one: a path that is not a regular file (a device, a
 // FIFO, a socket, a folder), a loop of links, a file that is read-only or
-// not the user's to write, an empty path.
+// not the user's to write, a link that may not be followed, an empty path.
 std::optional<WriteTarget> findWriteTarget(const std::string& path, Links links);
 
 // Writes "bytes" to "target" and flushes them to disk.  A new file is made

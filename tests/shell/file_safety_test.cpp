@@ -121,6 +121,45 @@ TEST_F(FileSafety, AFileThatDoesNotLoadIsKeptBeforeASaveReplacesIt) {
   EXPECT_FALSE(fs::exists(dir_ / "five.dat.bak"));
 }
 
+// ---- links in shared folders ----
+
+// In a sticky folder that everyone may write (/tmp), another user's link
+// could lead a save onto any file: the link is followed only where the
+// kernel's fs.protected_symlinks would follow it.
+TEST_F(FileSafety, NoWriterFollowsALinkOfAnotherUserInASharedFolder) {
+  if (!isRoot()) GTEST_SKIP() << "needs root to give links to another user";
+  struct Case {
+    const char* what;
+    std::string make;  // the folder S and the link S/work.dat, which leads to victim.dat
+    bool followed;
+  };
+  const std::string link = "ln -s ../victim.dat S/work.dat";
+  const std::string nobodys = " && chown -h 65534:65534 ";
+  const Case cases[] = {
+      {"another user's link in a sticky folder that everyone may write",
+       "mkdir -m1777 S && " + link + nobodys + "S/work.dat", false},
+      {"the user's own link, leading to another user's link there",
+       "mkdir -m1777 S && ln -s hop S/work.dat && ln -s ../victim.dat S/hop" + nobodys + "S/hop", false},
+      {"the folder owner's link", "mkdir -m1777 S" + nobodys + "S && " + link + nobodys + "S/work.dat", true},
+      {"the user's own link in another user's folder", "mkdir -m1777 S" + nobodys + "S && " + link, true},
+      {"another user's link in a folder that is not sticky", "mkdir -m0777 S && " + link + nobodys + "S/work.dat",
+       true},
+      {"another user's link in a sticky folder that only its owner may write",
+       "mkdir -m1755 S && " + link + nobodys + "S/work.dat", true},
+  };
+  ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
+  for (const Case& c : cases) {
+    for (const char* writer : {"save S/work.dat\n", ":export S/work.dat\n"}) {
+      SCOPED_TRACE(std::string(c.what) + ": " + writer);
+      ASSERT_EQ(run("rm -rf S && cp five.dat victim.dat && chmod 644 victim.dat && " + c.make), 0);
+      EXPECT_EQ(run("calcorra --batch 0", writer), 0);
+      EXPECT_EQ(err(), c.followed ? "" : "[510:01] Error: file not found\n");
+      EXPECT_EQ(readFile(dir_ / "victim.dat") != readFile(dir_ / "five.dat"), c.followed);
+      EXPECT_TRUE(fs::is_symlink(dir_ / "S/work.dat"));
+    }
+  }
+}
+
 // ---- what a save may replace ----
 
 TEST_F(FileSafety, SaveRefusesWhatIsNotARegularFile) {
