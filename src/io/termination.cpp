@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "formula/user_interface.h"
+#include "formula/workspace.h"
 #include "io/workspace_file.h"
 
 namespace calcorra {
@@ -49,13 +50,18 @@ void endIfTerminationRequested() {
   _exit(128 + signalNumber);
 }
 
+// No screen shows the save's messages: they go to "messages" as lines.
 void saveForTermination(Workspace& ws, const Settings& settings, int signal, std::ostream& messages) {
-  SilentUserInterface silent;  // no screen for the save's own message: the line on stderr says it
-  bool saved = saveWorkspace(ws, settings, silent, kEmergencyWorkspaceFile);
+  std::string keptAs;
+  bool saved = writeWorkspaceFile(ws, settings, kEmergencyWorkspaceFile, SaveKind::implicit, &keptAs);
   const char* name = sigabbrev_np(signal);
   messages << "calcorra: received SIG" << (name != nullptr ? name : "?") << "; the workspace "
-           << (saved ? "was saved to " : "could not be saved to ") << kEmergencyWorkspaceFile << '\n'
-           << std::flush;
+           << (saved ? "was saved to " : "could not be saved to ") << kEmergencyWorkspaceFile << '\n';
+  if (!keptAs.empty()) {
+    MessageText kept = keptFileMessage(keptAs);
+    messages << messageLine(messageEntry(kept.id).number, int16_t(ws.currentFormula + 1), kept.text) << '\n';
+  }
+  messages << std::flush;
 }
 
 void watchChildGroup(pid_t group) { childGroup = group; }

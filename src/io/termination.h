@@ -35,7 +35,9 @@ void endIfTerminationRequested();
 
 // The emergency save: "ws" and "settings" written atomically to
 // calcorra.save in the current directory, and a line on "messages" that
-// says so (or that the save failed).
+// says so (or that the save failed).  It is an implicit save: an older
+// calcorra.save that this run did not load is kept as calcorra.save.bak,
+// and message 512 on "messages" says so.
 void saveForTermination(Workspace& ws, const Settings& settings, int signal, std::ostream& messages);
 
 // The process group of the printer command that is running (0: none).

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,15 @@ class FileSafety : public ::testing::Test {
     writeFile(dir_ / "inner.sh", ". \"$D/fn.sh\"\nmount -t tmpfs -o size=" + size + " calcorra-test m || exit 99\n" + script);
     return run("unshare -m sh \"$D/inner.sh\"", input);
   }
+  // Runs the program with "argument" on a pipe that gives it "line", and
+  // sends it SIGTERM once it has written to standard error.
+  int terminateAfter(const std::string& argument, const std::string& line) {
+    return run("mkfifo in || exit 99\nenv " + environment + " '" CALCORRA_BINARY "' --batch " + argument +
+               " < in > out.txt 2> err.txt & pid=$!\n"
+               "exec 3> in && echo '" + line + "' >&3\n"
+               "n=0; until [ -s err.txt ] || [ $n -ge 1000 ]; do sleep 0.01; n=$((n + 1)); done\n"
+               "kill -TERM $pid; wait $pid; status=$?; exec 3>&-; rm in; exit $status");
+  }
   std::string err() { return readFile(dir_ / "err.txt"); }
 
   fs::path dir_;
@@ -84,6 +94,7 @@ std::string longFormulas() {
 }
 
 const std::string kFiveDat = "x = 5\nsave five.dat\n";  // makes five.dat, a workspace that loads
+const std::string kOtherDat = "y = 7\nsave other.dat\n";  // makes other.dat, another one
 
 // ---- damaged workspace files ----
 
@@ -119,6 +130,66 @@ TEST_F(FileSafety, AFileThatDoesNotLoadIsKeptBeforeASaveReplacesIt) {
   EXPECT_EQ(run("calcorra --batch 0", "save five.dat\n"), 0);
   EXPECT_EQ(err(), "");
   EXPECT_FALSE(fs::exists(dir_ / "five.dat.bak"));
+}
+
+// ---- workspaces of other runs ----
+
+// quit saves to calcorra.dat whatever was loaded: another project's
+// calcorra.dat, which this run neither loaded nor wrote, is kept.
+TEST_F(FileSafety, QuitKeepsACalcorraDatThatThisRunDidNotLoadOrWrite) {
+  struct Case {
+    const char* what;
+    const char* make;
+    const char* argument;
+    const char* input;
+    bool kept;
+  };
+  const char* other = "cp other.dat calcorra.dat";
+  const Case cases[] = {
+      {"loaded at start", other, "", "quit\n", false},
+      {"loaded by get", other, "five.dat", "get calcorra.dat\nquit\n", false},
+      {"saved earlier in the run", other, "five.dat", "save calcorra.dat\nx = 6\nquit\n", false},
+      {"missing", "rm -f calcorra.dat", "five.dat", "quit\n", false},
+      {"another project's", other, "five.dat", "quit\n", true},
+      {"there before a fresh start", other, "0", "quit\n", true},
+  };
+  ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
+  ASSERT_EQ(run("calcorra --batch 0", kOtherDat), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run(std::string("rm -f calcorra.dat.bak && ") + c.make), 0);
+    EXPECT_EQ(run(std::string("calcorra --batch ") + c.argument, c.input), 0);
+    EXPECT_EQ(err(), c.kept ? "[512:01] Note: the old 'calcorra.dat' is kept as 'calcorra.dat.bak'.\n" : "");
+    EXPECT_EQ(fs::exists(dir_ / "calcorra.dat.bak"), c.kept);
+    if (c.kept) {
+      EXPECT_TRUE(readFile(dir_ / "calcorra.dat.bak") == readFile(dir_ / "other.dat"));
+    }
+  }
+}
+
+TEST_F(FileSafety, TheSaveOnTheWayOutKeepsACalcorraSaveOfAnotherRun) {
+  struct Case {
+    const char* what;
+    const char* argument;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"of an earlier run", "0", true},
+      {"loaded by this run", "calcorra.save", false},
+  };
+  ASSERT_EQ(run("calcorra --batch 0", kOtherDat), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run("rm -f calcorra.save.bak && cp other.dat calcorra.save"), 0);
+    EXPECT_EQ(terminateAfter(c.argument, "1+("), 128 + SIGTERM);
+    EXPECT_EQ(err(), std::string("[170:01] Input error: unbalanced parentheses.\n"
+                                 "calcorra: received SIGTERM; the workspace was saved to calcorra.save\n") +
+                         (c.kept ? "[512:01] Note: the old 'calcorra.save' is kept as 'calcorra.save.bak'.\n" : ""));
+    EXPECT_EQ(fs::exists(dir_ / "calcorra.save.bak"), c.kept);
+    if (c.kept) {
+      EXPECT_TRUE(readFile(dir_ / "calcorra.save.bak") == readFile(dir_ / "other.dat"));
+    }
+  }
 }
 
 // ---- links in shared folders ----
