@@ -47,9 +47,6 @@ class SignalsHeld {
 
 bool isUsablePath(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
 
-// The folder part of "path" with its slash ("" for a bare name).
-std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
 mode_t newFileMode() {
   mode_t mask = umask(0);
   umask(mask);
@@ -204,6 +201,14 @@ bool writeInPlace(const WriteTarget& target, std::string_view bytes, FileIdentit
 }
 
 }  // namespace
+
+std::optional<FileIdentity> regularFileIdentity(const std::string& path) {
+  struct stat info;
+  if (!isUsablePath(path) || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return identityOf(info);
+}
+
+std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 int openRegularFile(const std::string& path) {
   struct stat info;

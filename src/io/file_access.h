@@ -25,6 +25,13 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// The identity of the regular file at "path", links followed; none when
+// there is none there.
+std::optional<FileIdentity> regularFileIdentity(const std::string& path);
+
+// The folder part of "path" with its slash ("" for a bare name).
+std::string folderOf(const std::string& path);
+
 // Opens "path" for reading without waiting: a descriptor of a regular file,
 // or -1 when it cannot be opened or is something else (a FIFO, a device, a
 // socket, a folder).

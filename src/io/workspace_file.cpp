@@ -637,15 +637,18 @@ bool loadWorkspace(Workspace& ws, Settings& settings, UserInterface& ui, const s
   return true;
 }
 
+const char* startWorkspaceFile(const char* firstArgument) {
+  if (firstArgument == nullptr) return kDefaultWorkspaceFile;
+  return firstArgument[0] == '0' ? nullptr : firstArgument;
+}
+
 void applyStartArgument(Workspace& ws, Settings& settings, UserInterface& ui, const char* firstArgument) {
-  if (firstArgument == nullptr) {
-    loadWorkspace(ws, settings, ui, kDefaultWorkspaceFile);
-  } else if (firstArgument[0] == '0') {
-    resetWorkspace(ws);
-    ws.memory.baseline = static_cast<int32_t>(std::min<int64_t>(ws.memory.available(), INT32_MAX));
-  } else {
-    loadWorkspace(ws, settings, ui, firstArgument);
+  if (const char* file = startWorkspaceFile(firstArgument)) {
+    loadWorkspace(ws, settings, ui, file);
+    return;
   }
+  resetWorkspace(ws);
+  ws.memory.baseline = static_cast<int32_t>(std::min<int64_t>(ws.memory.available(), INT32_MAX));
 }
 
 }  // namespace calcorra

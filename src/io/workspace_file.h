@@ -83,10 +83,14 @@ bool loadWorkspace(Workspace& ws, Settings& settings, UserInterface& ui, const s
 bool loadWorkspaceBytes(Workspace& ws, Settings& settings, UserInterface& ui, std::string_view bytes,
                         std::string_view fileName);
 
-// Start-up by the program's first argument ("firstArgument", nullptr when
-// there is none): none loads "calcorra.dat", one that begins with the digit
-// 0 starts afresh (reset, memory baseline := free memory), any other loads
-// the file it names.
+// The workspace file that start-up loads for the program's first argument
+// ("firstArgument", nullptr when there is none): "calcorra.dat" for none,
+// nothing (nullptr) for one that begins with the digit 0, the file it names
+// for any other.
+const char* startWorkspaceFile(const char* firstArgument);
+
+// Start-up by the first argument: loads its workspace file, or starts
+// afresh (reset, memory baseline := free memory) when it has none.
 void applyStartArgument(Workspace& ws, Settings& settings, UserInterface& ui, const char* firstArgument);
 
 }  // namespace calcorra

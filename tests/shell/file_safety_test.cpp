@@ -81,6 +81,7 @@ class FileSafety : public ::testing::Test {
                "kill -TERM $pid; wait $pid; status=$?; exec 3>&-; rm in; exit $status");
   }
   std::string err() { return readFile(dir_ / "err.txt"); }
+  std::string out() { return readFile(dir_ / "out.txt"); }
 
   fs::path dir_;
   std::string environment;  // variable settings for the program, e.g. "A=1"
@@ -189,6 +190,43 @@ TEST_F(FileSafety, TheSaveOnTheWayOutKeepsACalcorraSaveOfAnotherRun) {
     if (c.kept) {
       EXPECT_TRUE(readFile(dir_ / "calcorra.save.bak") == readFile(dir_ / "other.dat"));
     }
+  }
+}
+
+// The save on the way out goes to calcorra.save, which a plain start does
+// not load: a start says when one is newer than the workspace it loads,
+// and loads nothing more.
+TEST_F(FileSafety, AStartNotesNewerWorkSavedOnExit) {
+  struct Case {
+    const char* what;
+    std::string make;
+    const char* argument;
+    std::string messages;
+  };
+  const std::string old = " && touch -d 2000-01-01 ";
+  const std::string note = "[513:01] Note: newer work saved on exit: get ";
+  const Case cases[] = {
+      {"newer than calcorra.dat", "cp five.dat calcorra.dat" + old + "calcorra.dat && cp other.dat calcorra.save",
+       "", note + "calcorra.save\n"},
+      {"older than calcorra.dat", "cp five.dat calcorra.dat && cp other.dat calcorra.save" + old + "calcorra.save",
+       "", ""},
+      {"no calcorra.dat", "cp other.dat calcorra.save", "", "[515:01] Error: file not found\n" + note + "calcorra.save\n"},
+      {"a fresh start", "cp other.dat calcorra.save", "0", ""},
+      {"beside a named file in another folder",
+       "mkdir sub && cp five.dat sub/w.dat" + old + "sub/w.dat && cp other.dat sub/calcorra.save", "sub/w.dat",
+       note + "sub/calcorra.save\n"},
+      {"in the current folder, for a named file in another",
+       "mkdir sub && cp five.dat sub/w.dat" + old + "sub/w.dat && cp other.dat calcorra.save", "sub/w.dat",
+       note + "calcorra.save\n"},
+  };
+  ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
+  ASSERT_EQ(run("calcorra --batch 0", kOtherDat), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run("rm -rf sub calcorra.dat calcorra.save && " + c.make), 0);
+    EXPECT_EQ(run(std::string("calcorra --batch ") + c.argument), 0);
+    EXPECT_EQ(err(), c.messages);
+    EXPECT_EQ(out().find(" y:"), std::string::npos) << out();  // other.dat's variable
   }
 }
 
