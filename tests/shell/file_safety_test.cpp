@@ -2,7 +2,9 @@
 // files that are not regular files, and damaged workspace files.  Each case
 // runs the real program from a shell script in a folder of its own; cases
 // that need a file system of their own (full, read-only, device nodes) get
-// a tmpfs in a private mount namespace.
+// a tmpfs in a private mount namespace, and those of a file system without
+// unnamed files or of a kill right after a write load a shim into the
+// program (tests/support/file_shim.cpp).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,10 +17,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "shell/batch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using calcorra::kQuitNotSaved;
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -82,6 +88,13 @@ class FileSafety : public ::testing::Test {
   }
   std::string err() { return readFile(dir_ / "err.txt"); }
   std::string out() { return readFile(dir_ / "out.txt"); }
+  // The hidden temporary files of saves left in the folder.
+  std::vector<std::string> temporaries() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      if (entry.path().filename().string().starts_with(".calcorra")) names.push_back(entry.path().filename());
+    return names;
+  }
 
   fs::path dir_;
   std::string environment;  // variable settings for the program, e.g. "A=1"
@@ -96,6 +109,22 @@ std::string longFormulas() {
 
 const std::string kFiveDat = "x = 5\nsave five.dat\n";  // makes five.dat, a workspace that loads
 const std::string kOtherDat = "y = 7\nsave other.dat\n";  // makes other.dat, another one
+
+// The settings that load the test shim (tests/support/file_shim.cpp) into
+// the program; a sanitizer's runtime then no longer comes first.
+std::string withShim(const std::string& settings) {
+  return "LD_PRELOAD='" CALCORRA_FILE_SHIM "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" " + settings;
+}
+
+mode_t modeOf(const fs::path& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+ino_t inodeOf(const fs::path& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
 
 // ---- damaged workspace files ----
 
@@ -131,6 +160,35 @@ TEST_F(FileSafety, AFileThatDoesNotLoadIsKeptBeforeASaveReplacesIt) {
   EXPECT_EQ(run("calcorra --batch 0", "save five.dat\n"), 0);
   EXPECT_EQ(err(), "");
   EXPECT_FALSE(fs::exists(dir_ / "five.dat.bak"));
+}
+
+TEST_F(FileSafety, TheCopyOfAFileThatDoesNotLoad) {
+  struct Case {
+    const char* what;
+    std::string make;  // besides calcorra.dat, which holds notes
+    bool saved;
+  };
+  const Case cases[] = {
+      {"keeps the file's permissions", "chmod 600 calcorra.dat", true},
+      {"replaces a link at its name instead of writing through it", "ln -s victim calcorra.dat.bak", true},
+      {"that cannot be written stops the save", "mkdir calcorra.dat.bak", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run("rm -rf calcorra.dat.bak && echo notes > calcorra.dat && echo mine > victim && " + c.make), 0);
+    const mode_t mode = modeOf(dir_ / "calcorra.dat");
+    EXPECT_EQ(run("calcorra --batch 0", "quit\n"), c.saved ? 0 : kQuitNotSaved);
+    EXPECT_EQ(readFile(dir_ / "victim"), "mine\n");
+    if (!c.saved) {
+      EXPECT_EQ(err(), "[510:01] Error: file not found\n"
+                       "calcorra: quit could not save the workspace to calcorra.dat\n");
+      EXPECT_EQ(readFile(dir_ / "calcorra.dat"), "notes\n");
+      continue;
+    }
+    EXPECT_EQ(err(), "[512:01] Note: the old 'calcorra.dat' is kept as 'calcorra.dat.bak'.\n");
+    EXPECT_EQ(readFile(dir_ / "calcorra.dat.bak"), "notes\n");
+    EXPECT_EQ(modeOf(dir_ / "calcorra.dat.bak"), mode);
+  }
 }
 
 // ---- workspaces of other runs ----
@@ -266,6 +324,56 @@ TEST_F(FileSafety, NoWriterFollowsALinkOfAnotherUserInASharedFolder) {
       EXPECT_EQ(readFile(dir_ / "victim.dat") != readFile(dir_ / "five.dat"), c.followed);
       EXPECT_TRUE(fs::is_symlink(dir_ / "S/work.dat"));
     }
+  }
+}
+
+// ---- how a save replaces a file ----
+
+// A new file takes the old one's place, so that a save that dies after
+// writing leaves the old file whole.
+TEST_F(FileSafety, ASaveKilledAfterItsWriteLeavesTheOldFileWhole) {
+  ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
+  ASSERT_EQ(run("cp five.dat w.dat"), 0);
+  const ino_t before = inodeOf(dir_ / "w.dat");
+  EXPECT_EQ(run("calcorra --batch 0", "save w.dat\n"), 0);
+  EXPECT_EQ(readFile(dir_ / "w.dat").size(), 46u);
+  EXPECT_NE(inodeOf(dir_ / "w.dat"), before);
+
+  ASSERT_EQ(run("cp five.dat w.dat"), 0);
+  environment = withShim("CALCORRA_SHIM_KILL_AT_FSYNC=1");
+  EXPECT_EQ(run("calcorra --batch 0", longFormulas() + "save w.dat\n"), 128 + SIGKILL);
+  EXPECT_TRUE(readFile(dir_ / "w.dat") == readFile(dir_ / "five.dat"));
+  EXPECT_EQ(temporaries(), std::vector<std::string>{});
+  environment.clear();
+  EXPECT_EQ(run("calcorra --batch w.dat"), 0);
+  EXPECT_EQ(err(), "");
+}
+
+// vfat, NFS and CIFS refuse unnamed files (O_TMPFILE): a save there writes
+// a named temporary file, which a failed write removes again.
+TEST_F(FileSafety, SavesWithAndWithoutUnnamedFiles) {
+  struct Case {
+    const char* what;
+    const char* shim;
+  };
+  const Case cases[] = {
+      {"unnamed files", ""},
+      {"no unnamed files", "CALCORRA_SHIM_NO_TMPFILE=1"},
+  };
+  ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    environment = withShim(c.shim);
+    ASSERT_EQ(run("cp five.dat w.dat"), 0);
+    EXPECT_EQ(run("calcorra --batch 0", "save w.dat\n"), 0);
+    EXPECT_EQ(err(), "");
+    EXPECT_EQ(readFile(dir_ / "w.dat").size(), 46u);
+    // Past the file size limit, with SIGXFSZ ignored, the write fails.
+    ASSERT_EQ(run("cp five.dat w.dat"), 0);
+    run("trap '' XFSZ && ulimit -f 1 && calcorra --batch 0", longFormulas() + "save w.dat\n");
+    EXPECT_NE(err().find("[510:40] Error: file not found\n"), std::string::npos) << err();
+    EXPECT_TRUE(readFile(dir_ / "w.dat") == readFile(dir_ / "five.dat"));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
   }
 }
 
