@@ -37,6 +37,7 @@ inline constexpr int16_t kAssignmentFormula = 0;
 struct Workspace;
 struct CompiledForms;
 struct ReadingRecords;
+struct OwnFiles;
 
 // Contents that carry a stamp: each change gives them a stamp that no other
 // contents have had, in any workspace (empty contents have 0).  A copy or a
@@ -197,6 +198,9 @@ struct Workspace {
   // What the recalculation's evaluations read and left (reading_records.h),
   // made on first use; no part of the workspace either.
   std::shared_ptr<ReadingRecords> readingRecords;
+  // The workspace files whose bytes this run loaded or wrote, as they were
+  // then (io/workspace_file.cpp); no part of the workspace either.
+  std::shared_ptr<OwnFiles> ownFiles;
 
   // The default budget, comfortably more than 200 formulas and 200
   // functions at their largest (about 1.1 MB).

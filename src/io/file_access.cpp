@@ -47,21 +47,38 @@ class SignalsHeld {
 
 bool isUsablePath(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
 
-// The folder part of "path" with its slash ("" for a bare name).
-std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
 mode_t newFileMode() {
   mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
 }
 
+FileIdentity identityOf(const struct stat& info) {
+  int64_t modifiedNs = int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  return {info.st_dev, info.st_ino, info.st_size, modifiedNs};
+}
+
+// Whether the link "path", of status "link", may be followed.  The program
+// resolves links itself, so the kernel's fs.protected_symlinks never looks
+// at them: this is its rule.  In a sticky folder that everyone may write,
+// another user's link could lead a save onto any file the user may write.
+bool mayFollow(const std::string& path, const struct stat& link) {
+  if (link.st_uid == geteuid()) return true;
+  std::string folderName = folderOf(path);
+  struct stat folder;
+  if (stat(folderName.empty() ? "." : folderName.c_str(), &folder) != 0) return false;
+  bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+  return !shared || folder.st_uid == link.st_uid;
+}
+
 // Follows the symbolic links at "path" to where they lead, which need not
-// exist; false for a loop or a link that cannot be read.
+// exist; false for a loop, a link that cannot be read or one that may not
+// be followed.
 bool followLinks(std::string& path) {
   for (int hop = 0; hop < kMostLinks; ++hop) {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    if (!mayFollow(path, info)) return false;
     char link[PATH_MAX];
     ssize_t length = readlink(path.c_str(), link, sizeof link);
     if (length <= 0 || size_t(length) == sizeof link) return false;
@@ -107,9 +124,17 @@ bool writeAllAt(int fd, std::string_view bytes, off_t at) {
   return true;
 }
 
+// Flushes the file "fd" to disk and gives its identity to "written" (when given).
+bool flush(int fd, FileIdentity* written) {
+  struct stat info;
+  if (fsync(fd) != 0 || (written != nullptr && fstat(fd, &info) != 0)) return false;
+  if (written != nullptr) *written = identityOf(info);
+  return true;
+}
+
 // Writes "bytes" into the new file "fd" with permissions "mode", flushed to disk.
-bool fillNewFile(int fd, std::string_view bytes, mode_t mode) {
-  return writeAllAt(fd, bytes, 0) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+bool fillNewFile(int fd, std::string_view bytes, mode_t mode, FileIdentity* written) {
+  return writeAllAt(fd, bytes, 0) && fchmod(fd, mode) == 0 && flush(fd, written);
 }
 
 bool renameOrRemove(const std::string& temporary, const std::string& path) {
@@ -135,34 +160,34 @@ bool linkIntoPlace(int fd, const std::string& path) {
 
 // For file systems without unnamed files: a named temporary file, made,
 // filled and renamed while signals are held.
-bool writeNamedAndRename(const WriteTarget& target, std::string_view bytes) {
+bool writeNamedAndRename(const WriteTarget& target, std::string_view bytes, FileIdentity* written) {
   std::string temporary = folderOf(target.path) + ".calcorra-XXXXXX";
   SignalsHeld held;
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool filled = fillNewFile(fd, bytes, target.mode);
+  bool filled = fillNewFile(fd, bytes, target.mode, written);
   if (close(fd) == 0 && filled) return renameOrRemove(temporary, target.path);
   unlink(temporary.c_str());
   return false;
 }
 
-bool writeAndRename(const WriteTarget& target, std::string_view bytes) {
+bool writeAndRename(const WriteTarget& target, std::string_view bytes, FileIdentity* written) {
   std::string folder = folderOf(target.path);
   Descriptor file(open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-  if (file.fd < 0) return writeNamedAndRename(target, bytes);
-  if (!fillNewFile(file.fd, bytes, target.mode)) return false;
+  if (file.fd < 0) return writeNamedAndRename(target, bytes, written);
+  if (!fillNewFile(file.fd, bytes, target.mode, written)) return false;
   // Without /proc the file cannot be named: write it again under a name.
-  return linkIntoPlace(file.fd, target.path) || writeNamedAndRename(target, bytes);
+  return linkIntoPlace(file.fd, target.path) || writeNamedAndRename(target, bytes, written);
 }
 
-bool replaceContents(int fd, std::string_view bytes) {
-  return writeAllAt(fd, bytes, 0) && ftruncate(fd, off_t(bytes.size())) == 0 && fsync(fd) == 0;
+bool replaceContents(int fd, std::string_view bytes, FileIdentity* written) {
+  return writeAllAt(fd, bytes, 0) && ftruncate(fd, off_t(bytes.size())) == 0 && flush(fd, written);
 }
 
 // Writes through the existing file, keeping its inode, owner and links; its
 // old contents are held in memory, and signals held, until the new ones
 // are on disk.
-bool writeInPlace(const WriteTarget& target, std::string_view bytes) {
+bool writeInPlace(const WriteTarget& target, std::string_view bytes, FileIdentity* written) {
   SignalsHeld held;
   Descriptor file(open(target.path.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   struct stat info;
@@ -170,12 +195,20 @@ bool writeInPlace(const WriteTarget& target, std::string_view bytes) {
   if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) ||
       !readAll(file.fd, size_t(info.st_size), old))
     return false;
-  if (replaceContents(file.fd, bytes)) return true;
-  replaceContents(file.fd, old);
+  if (replaceContents(file.fd, bytes, written)) return true;
+  replaceContents(file.fd, old, nullptr);
   return false;
 }
 
 }  // namespace
+
+std::optional<FileIdentity> regularFileIdentity(const std::string& path) {
+  struct stat info;
+  if (!isUsablePath(path) || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return identityOf(info);
+}
+
+std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 int openRegularFile(const std::string& path) {
   struct stat info;
@@ -187,9 +220,12 @@ int openRegularFile(const std::string& path) {
   return -1;
 }
 
-bool readRegularFile(const std::string& path, size_t limit, std::string& bytes) {
+bool readRegularFile(const std::string& path, size_t limit, std::string& bytes, FileIdentity* identity) {
   Descriptor file(openRegularFile(path));
-  return file.fd >= 0 && readAll(file.fd, limit, bytes);
+  struct stat info;
+  if (file.fd < 0 || (identity != nullptr && fstat(file.fd, &info) != 0)) return false;
+  if (identity != nullptr) *identity = identityOf(info);
+  return readAll(file.fd, limit, bytes);
 }
 
 std::optional<WriteTarget> findWriteTarget(const std::string& path, Links links) {
@@ -208,14 +244,15 @@ std::optional<WriteTarget> findWriteTarget(const std::string& path, Links links)
   }
   if (!S_ISREG(info.st_mode) || !mayWrite(target.path)) return std::nullopt;
   target.exists = true;
+  target.identity = identityOf(info);
   target.inPlace = links == Links::follow && (info.st_nlink > 1 || info.st_uid != geteuid() ||
                                               !mayCreateIn(folderOf(target.path)));
   target.mode = info.st_mode & 07777;
   return target;
 }
 
-bool writeTarget(const WriteTarget& target, std::string_view bytes) {
-  return target.inPlace ? writeInPlace(target, bytes) : writeAndRename(target, bytes);
+bool writeTarget(const WriteTarget& target, std::string_view bytes, FileIdentity* written) {
+  return target.inPlace ? writeInPlace(target, bytes, written) : writeAndRename(target, bytes, written);
 }
 
 bool writeFileSafely(const std::string& path, std::string_view bytes, Links links) {

@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "formula/user_interface.h"
+#include "formula/workspace.h"
+#include "io/file_access.h"
 #include "io/workspace_file.h"
 
 namespace calcorra {
@@ -49,13 +53,34 @@ void endIfTerminationRequested() {
   _exit(128 + signalNumber);
 }
 
+// No screen shows the save's messages: they go to "messages" as lines.
 void saveForTermination(Workspace& ws, const Settings& settings, int signal, std::ostream& messages) {
-  SilentUserInterface silent;  // no screen for the save's own message: the line on stderr says it
-  bool saved = saveWorkspace(ws, settings, silent, kEmergencyWorkspaceFile);
+  std::string keptAs;
+  bool saved = writeWorkspaceFile(ws, settings, kEmergencyWorkspaceFile, SaveKind::implicit, &keptAs);
   const char* name = sigabbrev_np(signal);
   messages << "calcorra: received SIG" << (name != nullptr ? name : "?") << "; the workspace "
-           << (saved ? "was saved to " : "could not be saved to ") << kEmergencyWorkspaceFile << '\n'
-           << std::flush;
+           << (saved ? "was saved to " : "could not be saved to ") << kEmergencyWorkspaceFile << '\n';
+  if (!keptAs.empty()) {
+    MessageText kept = keptFileMessage(keptAs);
+    messages << messageLine(messageEntry(kept.id).number, int16_t(ws.currentFormula + 1), kept.text) << '\n';
+  }
+  messages << std::flush;
+}
+
+void noteNewerEmergencySave(const Workspace& ws, UserInterface& ui, const char* firstArgument) {
+  const char* loaded = startWorkspaceFile(firstArgument);
+  if (loaded == nullptr) return;
+  std::optional<FileIdentity> workspace = regularFileIdentity(loaded);
+  // The save on the way out is written in the current folder: where this
+  // run starts, or beside the workspace file for a run started there.
+  const std::string besideIt = folderOf(loaded) + kEmergencyWorkspaceFile;
+  for (const std::string& save : {std::string(kEmergencyWorkspaceFile), besideIt}) {
+    std::optional<FileIdentity> saved = regularFileIdentity(save);
+    if (saved && (!workspace || saved->modifiedNs > workspace->modifiedNs)) {
+      showMessage(ui, ws, MessageId::newerEmergencySave, save);
+      return;
+    }
+  }
 }
 
 void watchChildGroup(pid_t group) { childGroup = group; }

@@ -18,6 +18,7 @@ namespace calcorra {
 
 struct Workspace;
 struct Settings;
+class UserInterface;
 
 inline constexpr const char* kEmergencyWorkspaceFile = "calcorra.save";
 
@@ -35,8 +36,16 @@ void endIfTerminationRequested();
 
 // The emergency save: "ws" and "settings" written atomically to
 // calcorra.save in the current directory, and a line on "messages" that
-// says so (or that the save failed).
+// says so (or that the save failed).  It is an implicit save: an older
+// calcorra.save that this run did not load is kept as calcorra.save.bak,
+// and message 512 on "messages" says so.
 void saveForTermination(Workspace& ws, const Settings& settings, int signal, std::ostream& messages);
+
+// After start-up: when a calcorra.save, in the current directory or beside
+// the workspace file that the first argument loads, is newer than that
+// file, or that file is missing, message 513 names it, once.  Nothing is
+// said after a fresh start, and nothing is loaded.
+void noteNewerEmergencySave(const Workspace& ws, UserInterface& ui, const char* firstArgument);
 
 // The process group of the printer command that is running (0: none).
 void watchChildGroup(pid_t group);

@@ -17,6 +17,12 @@
 
 namespace calcorra {
 
+// The workspace files whose bytes this run loaded or wrote: the version it
+// saw last of each.
+struct OwnFiles {
+  std::vector<FileIdentity> versions;
+};
+
 namespace {
 
 constexpr size_t kHeaderBytes = 46;
@@ -488,6 +494,26 @@ bool keepOldFile(const WriteTarget& target, const std::string& backup) {
   return writeTarget(*copy, old);
 }
 
+bool isOwnFile(const Workspace& ws, const FileIdentity& identity) {
+  return ws.ownFiles && std::ranges::find(ws.ownFiles->versions, identity) != ws.ownFiles->versions.end();
+}
+
+void rememberOwnFile(Workspace& ws, const FileIdentity& identity) {
+  if (!ws.ownFiles) ws.ownFiles = std::make_shared<OwnFiles>();
+  std::erase_if(ws.ownFiles->versions, [&identity](const FileIdentity& version) {
+    return version.device == identity.device && version.inode == identity.inode;
+  });
+  ws.ownFiles->versions.push_back(identity);
+}
+
+// Whether the file of "target" is to be kept before a save of "kind"
+// replaces it.
+bool mustKeep(const Workspace& ws, const WriteTarget& target, SaveKind kind) {
+  if (!target.exists) return false;
+  if (kind == SaveKind::implicit && !isOwnFile(ws, target.identity)) return true;
+  return !loadsAsWorkspace(target.path, ws.memory.limit);
+}
+
 bool refuseFile(Workspace& ws, UserInterface& ui, MessageFor<> message) {
   ws.stepStatus = StepStatus::failed;
   showMessage(ui, ws, message);
@@ -558,25 +584,31 @@ std::string workspaceFileBytes(const Workspace& ws, const Settings& settings) {
                        {functionEntries, variableEntries});
 }
 
-bool writeWorkspaceFile(const Workspace& ws, const Settings& settings, const std::string& fileName,
+bool writeWorkspaceFile(Workspace& ws, const Settings& settings, const std::string& fileName, SaveKind kind,
                         std::string* keptAs) {
   std::optional<WriteTarget> target = findWriteTarget(fileName, Links::follow);
   if (!target) return false;
-  if (target->exists && !loadsAsWorkspace(target->path, ws.memory.limit)) {
+  if (mustKeep(ws, *target, kind)) {
     std::string backup = target->path + std::string(kBackupExtension);
     if (!keepOldFile(*target, backup)) return false;
     if (keptAs != nullptr) *keptAs = backup;
   }
-  return writeTarget(*target, workspaceFileBytes(ws, settings));
+  FileIdentity written;
+  if (!writeTarget(*target, workspaceFileBytes(ws, settings), &written)) return false;
+  rememberOwnFile(ws, written);
+  return true;
 }
 
-bool saveWorkspace(Workspace& ws, const Settings& settings, UserInterface& ui, const std::string& fileName) {
+MessageText keptFileMessage(const std::string& keptAs) {
+  std::string old = keptAs.substr(0, keptAs.size() - kBackupExtension.size());
+  return formatMessage(MessageId::oldFileKept, old, keptAs);
+}
+
+bool saveWorkspace(Workspace& ws, const Settings& settings, UserInterface& ui, const std::string& fileName,
+                   SaveKind kind) {
   std::string keptAs;
-  bool written = writeWorkspaceFile(ws, settings, fileName, &keptAs);
-  if (!keptAs.empty()) {
-    std::string old = keptAs.substr(0, keptAs.size() - kBackupExtension.size());
-    showMessage(ui, ws, MessageId::oldFileKept, old, keptAs);
-  }
+  bool written = writeWorkspaceFile(ws, settings, fileName, kind, &keptAs);
+  if (!keptAs.empty()) showMessage(ui, ws, keptFileMessage(keptAs));
   return written || refuseFile(ws, ui, MessageId::saveFailed);
 }
 
@@ -597,20 +629,26 @@ bool loadWorkspaceBytes(Workspace& ws, Settings& settings, UserInterface& ui, st
 
 bool loadWorkspace(Workspace& ws, Settings& settings, UserInterface& ui, const std::string& fileName) {
   std::string bytes;
-  if (!readRegularFile(fileName, kLargestFileBytes, bytes))
+  FileIdentity identity;
+  if (!readRegularFile(fileName, kLargestFileBytes, bytes, &identity))
     return refuseFile(ws, ui, MessageId::loadFailed);
-  return loadWorkspaceBytes(ws, settings, ui, bytes, fileName);
+  if (!loadWorkspaceBytes(ws, settings, ui, bytes, fileName)) return false;
+  rememberOwnFile(ws, identity);
+  return true;
+}
+
+const char* startWorkspaceFile(const char* firstArgument) {
+  if (firstArgument == nullptr) return kDefaultWorkspaceFile;
+  return firstArgument[0] == '0' ? nullptr : firstArgument;
 }
 
 void applyStartArgument(Workspace& ws, Settings& settings, UserInterface& ui, const char* firstArgument) {
-  if (firstArgument == nullptr) {
-    loadWorkspace(ws, settings, ui, kDefaultWorkspaceFile);
-  } else if (firstArgument[0] == '0') {
-    resetWorkspace(ws);
-    ws.memory.baseline = static_cast<int32_t>(std::min<int64_t>(ws.memory.available(), INT32_MAX));
-  } else {
-    loadWorkspace(ws, settings, ui, firstArgument);
+  if (const char* file = startWorkspaceFile(firstArgument)) {
+    loadWorkspace(ws, settings, ui, file);
+    return;
   }
+  resetWorkspace(ws);
+  ws.memory.baseline = static_cast<int32_t>(std::min<int64_t>(ws.memory.available(), INT32_MAX));
 }
 
 }  // namespace calcorra

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formula/messages.h"
+
 namespace calcorra {
 
 struct Workspace;
@@ -42,36 +44,53 @@ void putVariableEntries(std::string& out, const Workspace& ws, int first, int en
 std::string joinFileParts(std::string_view header, const std::vector<std::string_view>& formulaParts,
                           const std::vector<std::string_view>& tableParts);
 
+// Which workspace files a save replaces without keeping a copy.
+enum class SaveKind {
+  named,     // the save command's: any workspace file that loads
+  implicit,  // quit's and the save on the way out, to a name the user did not give:
+             // only a file whose bytes this run loaded or wrote, unchanged since
+};
+
 // Writes the workspace file "fileName" without a word to the user: where
 // opening it for writing would allow (never over a device, a FIFO or a
 // read-only file), atomically, through a symbolic link to the file it leads
-// to, and keeping the identity of a file with other links or another owner
-// (see writeTarget).  A file there that is not a workspace file that loads
-// is first copied to "fileName.bak", whose name then goes to "keptAs".
-// False when nothing was written; the previous file is then whole.
-bool writeWorkspaceFile(const Workspace& ws, const Settings& settings, const std::string& fileName,
+// to (see Links::follow), and keeping the identity of a file with other
+// links or another owner (see writeTarget).  A file there that is not a
+// workspace file that loads, or that an implicit save may not replace, is
+// first copied to "fileName.bak", whose name then goes to "keptAs"; when
+// the copy cannot be written, nothing is.  False when nothing was written;
+// the previous file is then whole.
+bool writeWorkspaceFile(Workspace& ws, const Settings& settings, const std::string& fileName, SaveKind kind,
                         std::string* keptAs = nullptr);
+
+// Message 512 for the copy "keptAs" that writeWorkspaceFile made.
+MessageText keptFileMessage(const std::string& keptAs);
 
 // writeWorkspaceFile, telling the user of a kept file (512).  On failure
 // shows message 510, sets stepStatus to failed and returns false.
-bool saveWorkspace(Workspace& ws, const Settings& settings, UserInterface& ui,
-                   const std::string& fileName);
+bool saveWorkspace(Workspace& ws, const Settings& settings, UserInterface& ui, const std::string& fileName,
+                   SaveKind kind = SaveKind::named);
 
 // Replaces the workspace and the settings with those of the workspace file
 // "fileName".  The whole file is read and checked first: a file that cannot
 // be read or is not a regular file (515), runs out of memory (520, 521, 530, 540), is damaged (560)
 // or ends too soon (561) is refused with its message, stepStatus failed and a
-// false result, and leaves "ws" and "settings" exactly as they were.
+// false result, and leaves "ws" and "settings" exactly as they were.  A file
+// that loads counts as this run's (see SaveKind).
 bool loadWorkspace(Workspace& ws, Settings& settings, UserInterface& ui, const std::string& fileName);
 
 // The same for a file image already in memory; "fileName" names it in messages.
 bool loadWorkspaceBytes(Workspace& ws, Settings& settings, UserInterface& ui, std::string_view bytes,
                         std::string_view fileName);
 
-// Start-up by the program's first argument ("firstArgument", nullptr when
-// there is none): none loads "calcorra.dat", one that begins with the digit
-// 0 starts afresh (reset, memory baseline := free memory), any other loads
-// the file it names.
+// The workspace file that start-up loads for the program's first argument
+// ("firstArgument", nullptr when there is none): "calcorra.dat" for none,
+// nothing (nullptr) for one that begins with the digit 0, the file it names
+// for any other.
+const char* startWorkspaceFile(const char* firstArgument);
+
+// Start-up by the first argument: loads its workspace file, or starts
+// afresh (reset, memory baseline := free memory) when it has none.
 void applyStartArgument(Workspace& ws, Settings& settings, UserInterface& ui, const char* firstArgument);
 
 }  // namespace calcorra

@@ -168,6 +168,7 @@ int runBatch(const char* firstArgument, const ProgramOptions& options, Descripto
   shell.colon.host = &colonHost;
   setTerminationWork([&](int signal) { saveForTermination(*ws, settings, signal, messages); });
   applyStartArgument(*ws, settings, ui, firstArgument);
+  noteNewerEmergencySave(*ws, ui, firstArgument);
   TypedLine line;
   // Once standard output or standard error has failed, nothing more the run
   // does can be seen: it stops, as a pipeline whose reader has gone expects.

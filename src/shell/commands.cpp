@@ -272,8 +272,10 @@ void runGraph(CommandContext& c) {
 
 // A failed save leaves the program running (its message shown, stepStatus
 // failed), so that the work can be saved elsewhere or left with nosave.
+// The save is implicit: a calcorra.dat of another project is kept as
+// calcorra.dat.bak.
 void runQuit(CommandContext& c) {
-  bool saved = saveWorkspace(c.ws, c.settings, c.ui, kDefaultWorkspaceFile);
+  bool saved = saveWorkspace(c.ws, c.settings, c.ui, kDefaultWorkspaceFile, SaveKind::implicit);
   c.shell.exitRequested = saved;
   c.shell.quitSaveFailed = !saved;
 }

@@ -112,14 +112,15 @@ void runPass(Session& s) {
 }
 
 // Start-up after the screen is open: the workspace by the first argument,
-// the title screen (unless "showTitle" is false), the frame.  A failed load
-// has shown its message; the first pass still draws the panes of the empty
-// workspace.
+// the title screen (unless "showTitle" is false), the frame, the note of a
+// newer calcorra.save.  A failed load has shown its message; the first pass
+// still draws the panes of the empty workspace.
 void startUp(Session& s, const char* firstArgument, bool showTitle) {
   applyStartArgument(s.ws, s.settings, s.ui, firstArgument);
   s.ws.stepStatus = StepStatus::ready;
   if (showTitle) showTitleScreen(s.screen.text, s.settings);
   drawFrame(s.screen, s.settings);
+  noteNewerEmergencySave(s.ws, s.ui, firstArgument);
 }
 
 int runSession(ShellScreen& screen, const char* firstArgument, const ProgramOptions& options, bool showTitle) {

@@ -638,6 +638,27 @@ TEST(WorkspaceFileSave, ReplacesKeepingModeAndFollowingLinks) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
+// An implicit save (quit's) replaces a file only as this run saw it last:
+// one that another program wrote since is kept first.
+TEST(WorkspaceFileSave, AnImplicitSaveKeepsAFileThatChangedSinceThisRunSawIt) {
+  TempDir dir;
+  const std::string name = dir.file("calcorra.dat");
+  writeFile(name, smallFile().build());
+  Workspace ws(1 << 20);
+  Settings settings;
+  RecordingUi ui;
+  ASSERT_TRUE(loadWorkspace(ws, settings, ui, name));
+  ASSERT_TRUE(saveWorkspace(ws, settings, ui, name, SaveKind::implicit));
+  ASSERT_TRUE(saveWorkspace(ws, settings, ui, name, SaveKind::implicit));  // as written
+  EXPECT_TRUE(ui.messages.empty());
+  const std::string theirs = workspaceFileBytes(Workspace(1 << 20), Settings{});
+  writeFile(name, theirs);  // through the same inode
+  ASSERT_TRUE(saveWorkspace(ws, settings, ui, name, SaveKind::implicit));
+  EXPECT_EQ(ui.numbers(), std::vector<int>{512});
+  EXPECT_EQ(readFile(name + ".bak"), theirs);
+  EXPECT_EQ(readFile(name), workspaceFileBytes(ws, settings));
+}
+
 // ---- start-up ----
 
 class StartArgument : public ::testing::Test {

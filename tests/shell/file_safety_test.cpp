@@ -2,22 +2,29 @@
 // files that are not regular files, and damaged workspace files.  Each case
 // runs the real program from a shell script in a folder of its own; cases
 // that need a file system of their own (full, read-only, device nodes) get
-// a tmpfs in a private mount namespace.
+// a tmpfs in a private mount namespace, and those of a file system without
+// unnamed files or of a kill right after a write load a shim into the
+// program (tests/support/file_shim.cpp).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "shell/batch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using calcorra::kQuitNotSaved;
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -70,7 +77,24 @@ class FileSafety : public ::testing::Test {
     writeFile(dir_ / "inner.sh", ". \"$D/fn.sh\"\nmount -t tmpfs -o size=" + size + " calcorra-test m || exit 99\n" + script);
     return run("unshare -m sh \"$D/inner.sh\"", input);
   }
+  // Runs the program with "argument" on a pipe that gives it "line", and
+  // sends it SIGTERM once it has written to standard error.
+  int terminateAfter(const std::string& argument, const std::string& line) {
+    return run("mkfifo in || exit 99\nenv " + environment + " '" CALCORRA_BINARY "' --batch " + argument +
+               " < in > out.txt 2> err.txt & pid=$!\n"
+               "exec 3> in && echo '" + line + "' >&3\n"
+               "n=0; until [ -s err.txt ] || [ $n -ge 1000 ]; do sleep 0.01; n=$((n + 1)); done\n"
+               "kill -TERM $pid; wait $pid; status=$?; exec 3>&-; rm in; exit $status");
+  }
   std::string err() { return readFile(dir_ / "err.txt"); }
+  std::string out() { return readFile(dir_ / "out.txt"); }
+  // The hidden temporary files of saves left in the folder.
+  std::vector<std::string> temporaries() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      if (entry.path().filename().string().starts_with(".calcorra")) names.push_back(entry.path().filename());
+    return names;
+  }
 
   fs::path dir_;
   std::string environment;  // variable settings for the program, e.g. "A=1"
@@ -84,6 +108,23 @@ std::string longFormulas() {
 }
 
 const std::string kFiveDat = "x = 5\nsave five.dat\n";  // makes five.dat, a workspace that loads
+const std::string kOtherDat = "y = 7\nsave other.dat\n";  // makes other.dat, another one
+
+// The settings that load the test shim (tests/support/file_shim.cpp) into
+// the program; a sanitizer's runtime then no longer comes first.
+std::string withShim(const std::string& settings) {
+  return "LD_PRELOAD='" CALCORRA_FILE_SHIM "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" " + settings;
+}
+
+mode_t modeOf(const fs::path& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+ino_t inodeOf(const fs::path& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
 
 // ---- damaged workspace files ----
 
@@ -119,6 +160,221 @@ TEST_F(FileSafety, AFileThatDoesNotLoadIsKeptBeforeASaveReplacesIt) {
   EXPECT_EQ(run("calcorra --batch 0", "save five.dat\n"), 0);
   EXPECT_EQ(err(), "");
   EXPECT_FALSE(fs::exists(dir_ / "five.dat.bak"));
+}
+
+TEST_F(FileSafety, TheCopyOfAFileThatDoesNotLoad) {
+  struct Case {
+    const char* what;
+    std::string make;  // besides calcorra.dat, which holds notes
+    bool saved;
+  };
+  const Case cases[] = {
+      {"keeps the file's permissions", "chmod 600 calcorra.dat", true},
+      {"replaces a link at its name instead of writing through it", "ln -s victim calcorra.dat.bak", true},
+      {"that cannot be written stops the save", "mkdir calcorra.dat.bak", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run("rm -rf calcorra.dat.bak && echo notes > calcorra.dat && echo mine > victim && " + c.make), 0);
+    const mode_t mode = modeOf(dir_ / "calcorra.dat");
+    EXPECT_EQ(run("calcorra --batch 0", "quit\n"), c.saved ? 0 : kQuitNotSaved);
+    EXPECT_EQ(readFile(dir_ / "victim"), "mine\n");
+    if (!c.saved) {
+      EXPECT_EQ(err(), "[510:01] Error: file not found\n"
+                       "calcorra: quit could not save the workspace to calcorra.dat\n");
+      EXPECT_EQ(readFile(dir_ / "calcorra.dat"), "notes\n");
+      continue;
+    }
+    EXPECT_EQ(err(), "[512:01] Note: the old 'calcorra.dat' is kept as 'calcorra.dat.bak'.\n");
+    EXPECT_EQ(readFile(dir_ / "calcorra.dat.bak"), "notes\n");
+    EXPECT_EQ(modeOf(dir_ / "calcorra.dat.bak"), mode);
+  }
+}
+
+// ---- workspaces of other runs ----
+
+// quit saves to calcorra.dat whatever was loaded: another project's
+// calcorra.dat, which this run neither loaded nor wrote, is kept.
+TEST_F(FileSafety, QuitKeepsACalcorraDatThatThisRunDidNotLoadOrWrite) {
+  struct Case {
+    const char* what;
+    const char* make;
+    const char* argument;
+    const char* input;
+    bool kept;
+  };
+  const char* other = "cp other.dat calcorra.dat";
+  const Case cases[] = {
+      {"loaded at start", other, "", "quit\n", false},
+      {"loaded by get", other, "five.dat", "get calcorra.dat\nquit\n", false},
+      {"saved earlier in the run", other, "five.dat", "save calcorra.dat\nx = 6\nquit\n", false},
+      {"missing", "rm -f calcorra.dat", "five.dat", "quit\n", false},
+      {"another project's", other, "five.dat", "quit\n", true},
+      {"there before a fresh start", other, "0", "quit\n", true},
+  };
+  ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
+  ASSERT_EQ(run("calcorra --batch 0", kOtherDat), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run(std::string("rm -f calcorra.dat.bak && ") + c.make), 0);
+    EXPECT_EQ(run(std::string("calcorra --batch ") + c.argument, c.input), 0);
+    EXPECT_EQ(err(), c.kept ? "[512:01] Note: the old 'calcorra.dat' is kept as 'calcorra.dat.bak'.\n" : "");
+    EXPECT_EQ(fs::exists(dir_ / "calcorra.dat.bak"), c.kept);
+    if (c.kept) {
+      EXPECT_TRUE(readFile(dir_ / "calcorra.dat.bak") == readFile(dir_ / "other.dat"));
+    }
+  }
+}
+
+TEST_F(FileSafety, TheSaveOnTheWayOutKeepsACalcorraSaveOfAnotherRun) {
+  struct Case {
+    const char* what;
+    const char* argument;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"of an earlier run", "0", true},
+      {"loaded by this run", "calcorra.save", false},
+  };
+  ASSERT_EQ(run("calcorra --batch 0", kOtherDat), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run("rm -f calcorra.save.bak && cp other.dat calcorra.save"), 0);
+    EXPECT_EQ(terminateAfter(c.argument, "1+("), 128 + SIGTERM);
+    EXPECT_EQ(err(), std::string("[170:01] Input error: unbalanced parentheses.\n"
+                                 "calcorra: received SIGTERM; the workspace was saved to calcorra.save\n") +
+                         (c.kept ? "[512:01] Note: the old 'calcorra.save' is kept as 'calcorra.save.bak'.\n" : ""));
+    EXPECT_EQ(fs::exists(dir_ / "calcorra.save.bak"), c.kept);
+    if (c.kept) {
+      EXPECT_TRUE(readFile(dir_ / "calcorra.save.bak") == readFile(dir_ / "other.dat"));
+    }
+  }
+}
+
+// The save on the way out goes to calcorra.save, which a plain start does
+// not load: a start says when one is newer than the workspace it loads,
+// and loads nothing more.
+TEST_F(FileSafety, AStartNotesNewerWorkSavedOnExit) {
+  struct Case {
+    const char* what;
+    std::string make;
+    const char* argument;
+    std::string messages;
+  };
+  const std::string old = " && touch -d 2000-01-01 ";
+  const std::string note = "[513:01] Note: newer work saved on exit: get ";
+  const Case cases[] = {
+      {"newer than calcorra.dat", "cp five.dat calcorra.dat" + old + "calcorra.dat && cp other.dat calcorra.save",
+       "", note + "calcorra.save\n"},
+      {"older than calcorra.dat", "cp five.dat calcorra.dat && cp other.dat calcorra.save" + old + "calcorra.save",
+       "", ""},
+      {"no calcorra.dat", "cp other.dat calcorra.save", "", "[515:01] Error: file not found\n" + note + "calcorra.save\n"},
+      {"a fresh start", "cp other.dat calcorra.save", "0", ""},
+      {"beside a named file in another folder",
+       "mkdir sub && cp five.dat sub/w.dat" + old + "sub/w.dat && cp other.dat sub/calcorra.save", "sub/w.dat",
+       note + "sub/calcorra.save\n"},
+      {"in the current folder, for a named file in another",
+       "mkdir sub && cp five.dat sub/w.dat" + old + "sub/w.dat && cp other.dat calcorra.save", "sub/w.dat",
+       note + "calcorra.save\n"},
+  };
+  ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
+  ASSERT_EQ(run("calcorra --batch 0", kOtherDat), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run("rm -rf sub calcorra.dat calcorra.save && " + c.make), 0);
+    EXPECT_EQ(run(std::string("calcorra --batch ") + c.argument), 0);
+    EXPECT_EQ(err(), c.messages);
+    EXPECT_EQ(out().find(" y:"), std::string::npos) << out();  // other.dat's variable
+  }
+}
+
+// ---- links in shared folders ----
+
+// In a sticky folder that everyone may write (/tmp), another user's link
+// could lead a save onto any file: the link is followed only where the
+// kernel's fs.protected_symlinks would follow it.
+TEST_F(FileSafety, NoWriterFollowsALinkOfAnotherUserInASharedFolder) {
+  if (!isRoot()) GTEST_SKIP() << "needs root to give links to another user";
+  struct Case {
+    const char* what;
+    std::string make;  // the folder S and the link S/work.dat, which leads to victim.dat
+    bool followed;
+  };
+  const std::string link = "ln -s ../victim.dat S/work.dat";
+  const std::string nobodys = " && chown -h 65534:65534 ";
+  const Case cases[] = {
+      {"another user's link in a sticky folder that everyone may write",
+       "mkdir -m1777 S && " + link + nobodys + "S/work.dat", false},
+      {"the user's own link, leading to another user's link there",
+       "mkdir -m1777 S && ln -s hop S/work.dat && ln -s ../victim.dat S/hop" + nobodys + "S/hop", false},
+      {"the folder owner's link", "mkdir -m1777 S" + nobodys + "S && " + link + nobodys + "S/work.dat", true},
+      {"the user's own link in another user's folder", "mkdir -m1777 S" + nobodys + "S && " + link, true},
+      {"another user's link in a folder that is not sticky", "mkdir -m0777 S && " + link + nobodys + "S/work.dat",
+       true},
+      {"another user's link in a sticky folder that only its owner may write",
+       "mkdir -m1755 S && " + link + nobodys + "S/work.dat", true},
+  };
+  ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
+  for (const Case& c : cases) {
+    for (const char* writer : {"save S/work.dat\n", ":export S/work.dat\n"}) {
+      SCOPED_TRACE(std::string(c.what) + ": " + writer);
+      ASSERT_EQ(run("rm -rf S && cp five.dat victim.dat && chmod 644 victim.dat && " + c.make), 0);
+      EXPECT_EQ(run("calcorra --batch 0", writer), 0);
+      EXPECT_EQ(err(), c.followed ? "" : "[510:01] Error: file not found\n");
+      EXPECT_EQ(readFile(dir_ / "victim.dat") != readFile(dir_ / "five.dat"), c.followed);
+      EXPECT_TRUE(fs::is_symlink(dir_ / "S/work.dat"));
+    }
+  }
+}
+
+// ---- how a save replaces a file ----
+
+// A new file takes the old one's place, so that a save that dies after
+// writing leaves the old file whole.
+TEST_F(FileSafety, ASaveKilledAfterItsWriteLeavesTheOldFileWhole) {
+  ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
+  ASSERT_EQ(run("cp five.dat w.dat"), 0);
+  const ino_t before = inodeOf(dir_ / "w.dat");
+  EXPECT_EQ(run("calcorra --batch 0", "save w.dat\n"), 0);
+  EXPECT_EQ(readFile(dir_ / "w.dat").size(), 46u);
+  EXPECT_NE(inodeOf(dir_ / "w.dat"), before);
+
+  ASSERT_EQ(run("cp five.dat w.dat"), 0);
+  environment = withShim("CALCORRA_SHIM_KILL_AT_FSYNC=1");
+  EXPECT_EQ(run("calcorra --batch 0", longFormulas() + "save w.dat\n"), 128 + SIGKILL);
+  EXPECT_TRUE(readFile(dir_ / "w.dat") == readFile(dir_ / "five.dat"));
+  EXPECT_EQ(temporaries(), std::vector<std::string>{});
+  environment.clear();
+  EXPECT_EQ(run("calcorra --batch w.dat"), 0);
+  EXPECT_EQ(err(), "");
+}
+
+// vfat, NFS and CIFS refuse unnamed files (O_TMPFILE): a save there writes
+// a named temporary file, which a failed write removes again.
+TEST_F(FileSafety, SavesWithAndWithoutUnnamedFiles) {
+  struct Case {
+    const char* what;
+    const char* shim;
+  };
+  const Case cases[] = {
+      {"unnamed files", ""},
+      {"no unnamed files", "CALCORRA_SHIM_NO_TMPFILE=1"},
+  };
+  ASSERT_EQ(run("calcorra --batch 0", kFiveDat), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    environment = withShim(c.shim);
+    ASSERT_EQ(run("cp five.dat w.dat"), 0);
+    EXPECT_EQ(run("calcorra --batch 0", "save w.dat\n"), 0);
+    EXPECT_EQ(err(), "");
+    EXPECT_EQ(readFile(dir_ / "w.dat").size(), 46u);
+    // Past the file size limit, with SIGXFSZ ignored, the write fails.
+    ASSERT_EQ(run("cp five.dat w.dat"), 0);
+    run("trap '' XFSZ && ulimit -f 1 && calcorra --batch 0", longFormulas() + "save w.dat\n");
+    EXPECT_NE(err().find("[510:40] Error: file not found\n"), std::string::npos) << err();
+    EXPECT_TRUE(readFile(dir_ / "w.dat") == readFile(dir_ / "five.dat"));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+  }
 }
 
 // ---- what a save may replace ----
