@@ -3,6 +3,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "io/termination.h"
 #include "screen/cp437.h"
@@ -146,27 +148,43 @@ void takeTerminalSize() {
 
 // ---- keys ----
 
-// The next input, waiting at most "timeoutMs" (kBlocking: until one comes).
-// A caught SIGHUP or SIGTERM ends the program from the wait.  A blocking
-// read that fails for another reason than a signal means the terminal is
-// gone, which ends the program as a hang-up does.
-std::optional<CursesInput> readInput(TextScreen& screen, int timeoutMs) {
-  if (screen.unread) {
-    std::optional<CursesInput> input = screen.unread;
-    screen.unread.reset();
-    return input;
-  }
+// After a blocking read failed with "failure" (its errno), not for a
+// signal: whether the terminal is gone, that is its input ended (errno
+// untouched), gave EIO, or hung up.  Any other failure (input made
+// non-blocking by another program, say) waits for input, or for a signal,
+// so that the read is tried again.
+bool terminalGone(int failure) {
+  if (failure == 0 || failure == EIO) return true;
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, kBlocking) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// The next byte or curses key code (wgetch), waiting at most "timeoutMs"
+// (kBlocking: until one comes).  A caught SIGHUP or SIGTERM ends the
+// program from the wait; so does a terminal that is gone, as a hang-up.
+std::optional<int> readRawInput(TextScreen& screen, int timeoutMs) {
   WINDOW* keyPad = cursesOf(screen.keyPad);
   wtimeout(keyPad, timeoutMs);
   for (;;) {
     if (timeoutMs == kBlocking) endIfTerminationRequested();
-    wint_t character = 0;
     errno = 0;
-    int result = wget_wch(keyPad, &character);
-    if (result != ERR) return CursesInput{result == KEY_CODE_YES, int(character)};
+    int input = wgetch(keyPad);
+    if (input != ERR) return input;
     if (timeoutMs != kBlocking) return std::nullopt;
-    if (errno != EINTR) std::raise(SIGHUP);
+    if (errno != EINTR && terminalGone(errno)) std::raise(SIGHUP);
   }
+}
+
+// The next input, waiting at most "timeoutMs" for its first byte.  The
+// bytes of a character are put together here rather than by wget_wch,
+// which swallows every byte after one that is not UTF-8 until a key comes.
+std::optional<CursesInput> readInput(TextScreen& screen, int timeoutMs) {
+  if (screen.unread) return std::exchange(screen.unread, std::nullopt);
+  std::optional<int> first = readRawInput(screen, timeoutMs);
+  if (!first) return std::nullopt;
+  if (*first > 0xFF) return CursesInput{true, *first};
+  RawInputSource next = [&screen] { return readRawInput(screen, kSequenceWaitMs); };
+  return utf8Input(uint8_t(*first), next, [](int input) { ungetch(input); });
 }
 
 // Ctrl+Z: the terminal goes back to the shell and the program stops, as

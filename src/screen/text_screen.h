@@ -122,7 +122,8 @@ bool refreshPad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, 
 // too small the notice is shown and keys are dropped.  Ctrl+Z is no key:
 // the program stops for the shell and shows the screen again when it goes
 // on.  A caught SIGHUP or SIGTERM ends the program from here
-// (io/termination.h).
+// (io/termination.h), and so does a terminal that is gone, as SIGHUP;
+// bytes that are not UTF-8 are dropped.
 int16_t readKey(TextScreen& screen);
 // The key typed, when there is one, without waiting for one.
 std::optional<int16_t> pollKey(TextScreen& screen);
