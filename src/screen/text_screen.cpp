@@ -192,12 +192,7 @@ std::optional<CursesInput> readInput(TextScreen& screen, int timeoutMs) {
 // shown again.
 void stopForShell(TextScreen& screen) {
   suspendTextScreen(screen);
-  struct sigaction stop {}, kept {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  sigaction(SIGTSTP, &stop, &kept);
-  std::raise(SIGTSTP);
-  sigaction(SIGTSTP, &kept, nullptr);
+  stopForJobControl();
   resumeTextScreen(screen);
 }
 
