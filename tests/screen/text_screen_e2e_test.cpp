@@ -1,5 +1,5 @@
 // The text screen on a real terminal (tmux): bytes that are not UTF-8
-// among the keys.
+// among the keys, and a terminal too small for the screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,6 +50,65 @@ TEST(TextScreenKeys, BytesThatAreNotUtf8AreDroppedAndTheKeyAfterActs) {
   }
   screen.enter("nosave");
   expectTerminalGivenBack(screen, "[exit 0]");
+}
+
+// The notice, as the terminal shows it: its rows joined with spaces, or ""
+// when a blank row stands between two of them or a row is wider than
+// "width".
+std::string noticeShown(const TmuxScreen& screen, size_t width) {
+  std::vector<std::string> rows = screen.lines();
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string text;
+  for (const std::string& row : rows) {
+    if (row.empty() || row.size() > width) return "";
+    text += (text.empty() ? "" : " ") + row;
+  }
+  return text;
+}
+
+std::string noticeFor(int columns, int rows) {
+  return "Calcorra needs a terminal of at least 80 columns and 25 rows; this one has " +
+         std::to_string(columns) + " columns and " + std::to_string(rows) +
+         " rows. Make it 80 x 25 or larger to go on, or press Ctrl+C to save the workspace to "
+         "calcorra.save and leave.";
+}
+
+// The notice says what is needed and how to leave, laid out in words at
+// every width; growing the terminal goes on, and Ctrl+C leaves through the
+// termination save, keeping the work typed before.
+TEST(TextScreenSize, TooSmallNoticeSaysWhatToDoAndCtrlCSavesTheWork) {
+  TmuxScreen screen("0");
+  screen.reachMainScreen();
+  screen.enter("y=3*x");
+  screen.enter("f(x)=x+1");
+  struct Size {
+    int columns, rows;
+  };
+  for (Size size : {Size{60, 20}, Size{70, 20}, Size{20, 20}}) {
+    screen.tmux("resize-window -t main -x " + std::to_string(size.columns) + " -y " + std::to_string(size.rows));
+    std::string expected = noticeFor(size.columns, size.rows);
+    EXPECT_TRUE(screen.waitUntil([&](const std::vector<std::string>&) {
+      return noticeShown(screen, size_t(size.columns)) == expected;
+    })) << size.columns << " columns:\n" << screen.screenText();
+  }
+  screen.tmux("resize-window -t main -x 80 -y 25");
+  ASSERT_TRUE(screen.shows(24, 1, "Memory avail:"));
+  EXPECT_TRUE(screen.shows(22, 1, " 1\u25BA y=3*x --> y=3."));
+
+  screen.tmux("resize-window -t main -x 60 -y 20");
+  ASSERT_TRUE(screen.waitFor("press Ctrl+C"));
+  screen.keys({"q", "Escape"});  // no way out
+  screen.settle();
+  EXPECT_EQ(noticeShown(screen, 60), noticeFor(60, 20));
+  screen.keys({"C-c"});
+  ASSERT_TRUE(screen.waitFor("[exit 143]"));
+  screen.tmux("resize-window -t main -x 200 -y 25");  // the terminal's modes on one row
+  expectTerminalGivenBack(screen, "[exit 143]");
+  EXPECT_TRUE(screen.waitFor("calcorra: received SIGTERM; the workspace was saved to calcorra.save"));
+  std::string report = runCommand("cd " + shellQuoted(screen.directory().string()) + " && " +
+                                  shellQuoted(CALCORRA_BINARY) + " --batch calcorra.save < /dev/null 2>&1");
+  EXPECT_NE(report.find(" 1: y=3*x --> "), std::string::npos) << report;
+  EXPECT_NE(report.find(" 1: f(x)=x+1"), std::string::npos) << report;
 }
 
 }  // namespace
