@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 
 #include "io/termination.h"
@@ -19,6 +20,8 @@ constexpr int kSequenceWaitMs = 30;   // for the rest of an escape sequence
 constexpr int kAttributesWaitMs = 300;  // for the device attributes reply
 constexpr int kTimedOut = -1;
 constexpr int kEndOfInput = -2;
+constexpr int16_t kSuspendKey = 26;  // Ctrl+Z
+constexpr std::string_view kClearScreen = "\x1b[2J";
 
 // One byte from "fd" within "timeoutMs", or kTimedOut, or kEndOfInput.
 int readByte(int fd, int timeoutMs) {
@@ -48,13 +51,10 @@ TerminalScreen::~TerminalScreen() {
   if (ownsDescriptor_) close(in_);
 }
 
-void TerminalScreen::write(std::string_view bytes) const {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(out_, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(size_t(written));
-  }
+void TerminalScreen::write(std::string_view bytes) {
+  if (bytes.find(kClearScreen) != std::string_view::npos) picture_.clear();
+  picture_ += bytes;
+  writeAll(out_, bytes);
 }
 
 TerminalGeometry TerminalScreen::geometry() const {
@@ -70,7 +70,7 @@ TerminalGeometry TerminalScreen::geometry() const {
 
 bool TerminalScreen::answersSixel() const {
   if (!raw_) return false;
-  write("\x1b[c");
+  writeAll(out_, "\x1b[c");
   std::string reply;
   while (reply.size() < 64) {
     int byte = readByte(in_, kAttributesWaitMs);
@@ -89,7 +89,13 @@ std::optional<int16_t> TerminalScreen::readKey(int timeoutMs) {
     if (byte == kTimedOut) return std::nullopt;
     return byte == kEndOfInput ? uint8_t('\r') : uint8_t(byte);
   };
-  return readKeyFromBytes(keys_, bytes, timeoutMs, kSequenceWaitMs);
+  std::optional<int16_t> key = readKeyFromBytes(keys_, bytes, timeoutMs, kSequenceWaitMs);
+  if (key == kSuspendKey) {
+    std::raise(SIGTSTP);  // the terminal guard stops the program
+    key.reset();
+  }
+  if (graphTakenAgain()) writeAll(out_, picture_);
+  return key;
 }
 
 }  // namespace calcorra

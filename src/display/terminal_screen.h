@@ -1,11 +1,14 @@
 // The terminal while a graph is shown on it: the alternate screen with the
 // cursor hidden and, when keys are read from it, raw input, both held
 // through the terminal guard.  Everything is given back when the
-// TerminalScreen ends, whichever way the graph is left.
+// TerminalScreen ends, whichever way the graph is left, and while the
+// program is stopped for the shell; when it goes on, the picture written
+// since the screen was last cleared is written again.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "display/terminal_images.h"
@@ -22,15 +25,18 @@ class TerminalScreen {
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
-  void write(std::string_view bytes) const;
+  // Writes "bytes" and keeps them as part of the picture; bytes that clear
+  // the screen begin a new picture.
+  void write(std::string_view bytes);
   TerminalGeometry geometry() const;
   // Asks for the primary device attributes and waits briefly for the reply;
   // true when it lists sixel graphics.  Needs raw keys.
   bool answersSixel() const;
   // Waits up to "timeoutMs" for a key and returns its PC code, decoded as
   // the text screen decodes its keys; Enter at the end of input.  None on
-  // time-out (or a signal).  A caught SIGHUP or SIGTERM ends the program
-  // from here.
+  // time-out (or a signal).  Ctrl+Z is no key: the program stops for the
+  // shell, as the text screen does, and none is returned when it goes on.
+  // A caught SIGHUP or SIGTERM ends the program from here.
   std::optional<int16_t> readKey(int timeoutMs);
 
  private:
@@ -39,6 +45,7 @@ class TerminalScreen {
   bool ownsDescriptor_ = false;
   bool raw_ = false;
   ByteKeys keys_;
+  std::string picture_;  // to write again after a stop
 };
 
 }  // namespace calcorra

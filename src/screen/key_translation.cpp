@@ -180,33 +180,14 @@ CursesInput inputAfterEscape(ByteKeys& keys, const ByteSource& bytes, int waitMs
   return {false, kEscape};
 }
 
-// The UTF-8 character that begins with "lead"; character 0, which no key
-// types, for a broken one.  A byte that cannot go on the character is left
-// to be read again.
-CursesInput utf8Character(uint8_t lead, ByteKeys& keys, const ByteSource& bytes, int waitMs) {
-  if (lead < 0x80) return {false, lead};
-  if (lead < 0xC0 || lead >= 0xF8) return {false, 0};
-  int following = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  int code = lead & (0x3F >> following);
-  for (int i = 0; i < following; ++i) {
-    std::optional<uint8_t> byte = takeByte(keys, bytes, waitMs);
-    if (!byte) return {false, 0};
-    if ((*byte & 0xC0) != 0x80) {
-      keys.readAhead.insert(keys.readAhead.begin(), char(*byte));
-      return {false, 0};
-    }
-    code = code << 6 | (*byte & 0x3F);
-  }
-  return {false, code};
-}
-
 std::optional<CursesInput> nextInputFromBytes(ByteKeys& keys, const ByteSource& bytes, int timeoutMs,
                                               int waitMs) {
   if (keys.unread) return std::exchange(keys.unread, std::nullopt);
   std::optional<uint8_t> first = takeByte(keys, bytes, timeoutMs);
   if (!first) return std::nullopt;
   if (*first == kEscape) return inputAfterEscape(keys, bytes, waitMs);
-  return utf8Character(*first, keys, bytes, waitMs);
+  RawInputSource next = [&]() -> std::optional<int> { return takeByte(keys, bytes, waitMs); };
+  return utf8Input(*first, next, [&keys](int byte) { keys.readAhead.insert(0, 1, char(byte)); });
 }
 
 }  // namespace
@@ -228,6 +209,24 @@ std::optional<int16_t> translateCharacter(int character) {
       return static_cast<int16_t>(*code);
   }
   return std::nullopt;
+}
+
+CursesInput utf8Input(uint8_t lead, const RawInputSource& next, const std::function<void(int)>& putBack) {
+  constexpr CursesInput kBroken{false, 0};
+  if (lead < 0x80) return {false, lead};
+  if (lead < 0xC0 || lead >= 0xF8) return kBroken;
+  int following = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  int code = lead & (0x3F >> following);
+  for (int i = 0; i < following; ++i) {
+    std::optional<int> input = next();
+    if (!input) return kBroken;
+    if (*input > 0xFF || (*input & 0xC0) != 0x80) {  // a key, or a byte that goes on no character
+      putBack(*input);
+      return kBroken;
+    }
+    code = code << 6 | (*input & 0x3F);
+  }
+  return {false, code};
 }
 
 std::optional<int16_t> decodeKey(CursesInput first, const InputSource& next,

@@ -1,8 +1,10 @@
 // Keys as Calcorra's PC codes, whatever the terminal sends.
 //
 // curses decodes the escape sequences its terminal description knows (and
-// those added with define_key, see kExtraKeySequences); what arrives here is
-// one input at a time: a character, or a curses key code.  The decoder turns
+// those added with define_key, see kExtraKeySequences); the bytes of a
+// UTF-8 character are put together here (utf8Input), so that a byte that
+// is not UTF-8 loses only itself.  What the decoder gets is one input at a
+// time: a character, or a curses key code.  The decoder turns
 // them into the codes of the line editor's table: characters 1-255 as
 // themselves (code page 437 beyond ASCII), function and cursor keys and
 // Alt combinations as their negated PC scan codes.  Escape sequences that
@@ -45,6 +47,19 @@ std::optional<int16_t> translateCharacter(int character);
 
 // The next input when one follows at once; none when nothing came.
 using InputSource = std::function<std::optional<CursesInput>()>;
+
+// The next byte (0-255) or curses key code when one follows at once; none
+// when nothing came.
+using RawInputSource = std::function<std::optional<int>()>;
+
+// The character of the UTF-8 sequence that begins with byte "lead", its
+// further bytes read from "next".  A broken sequence gives character 0,
+// which is no key, so that it is dropped: a byte that begins no character
+// (Latin-1 text, a stray continuation byte), or a lead byte whose next
+// input is no continuation byte (a key, another byte, nothing in time).
+// That input goes to "putBack" to be read again, so the key after a
+// broken character still works.
+CursesInput utf8Input(uint8_t lead, const RawInputSource& next, const std::function<void(int)>& putBack);
 
 // Decodes the key that begins with "first", reading the rest of an escape
 // sequence or mouse report from "next"; the numeric keypad's application

@@ -33,9 +33,12 @@ namespace {
 struct GraphTerminal {
   int input = -1;
   int output = -1;
-  termios modes{};  // the input modes before raw mode
+  termios modes{};     // the input modes before raw mode
+  termios rawModes{};  // and in it
   bool raw = false;
+  struct sigaction keptStop {};  // what SIGTSTP did before the graph
   volatile sig_atomic_t held = 0;
+  volatile sig_atomic_t takenAgain = 0;  // after a stop, the picture is to be shown again
 };
 
 // The guard's state is the one global of the terminal's owners (the text
@@ -70,13 +73,40 @@ void appendCapability(const char* name) {
   guard.restoreLength += length;
 }
 
-// The graph's terminal as it was before the graph took it.  Async-signal-safe.
+// The graph's terminal as it was before the graph took it, and as the
+// graph wants it.  Async-signal-safe.
+void leaveGraphTerminal(const GraphTerminal& graph) {
+  writeAll(graph.output, kGraphLeaveSequence);
+  if (graph.raw) tcsetattr(graph.input, TCSANOW, &graph.modes);
+}
+
+void enterGraphTerminal(const GraphTerminal& graph) {
+  if (graph.raw) tcsetattr(graph.input, TCSANOW, &graph.rawModes);
+  writeAll(graph.output, kGraphEnterSequence);
+}
+
+// Async-signal-safe.
 void restoreGraphTerminal() {
   GraphTerminal& graph = guard.graph;
   if (!graph.held) return;
   graph.held = 0;
-  writeAll(graph.output, kGraphLeaveSequence);
-  if (graph.raw) tcsetattr(graph.input, TCSANOW, &graph.modes);
+  leaveGraphTerminal(graph);
+}
+
+// SIGTSTP while a graph holds the terminal (Ctrl+Z, kill -TSTP): the shell
+// gets its terminal back while the program is stopped, and the graph takes
+// it again, blank, when the job goes on.  curses' own handler would show
+// the text screen there instead.  Async-signal-safe.
+void onGraphStop(int) {
+  int keptErrno = errno;
+  GraphTerminal& graph = guard.graph;
+  if (graph.held) leaveGraphTerminal(graph);
+  stopForJobControl();
+  if (graph.held) {
+    enterGraphTerminal(graph);
+    graph.takenAgain = 1;
+  }
+  errno = keptErrno;
 }
 
 // Async-signal-safe: only write(2) and tcsetattr(3).
@@ -143,13 +173,29 @@ void disarmTerminalGuard() {
   updateHandlers();
 }
 
+// Unblocked too: a handler of SIGTSTP calls it with the signal blocked.
+void stopForJobControl() {
+  struct sigaction stop {}, kept {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &kept);
+  sigset_t just, mask;
+  sigemptyset(&just);
+  sigaddset(&just, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &just, &mask);
+  std::raise(SIGTSTP);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  sigaction(SIGTSTP, &kept, nullptr);
+}
+
 bool holdGraphTerminal(int input, int output, bool rawKeys) {
   GraphTerminal& graph = guard.graph;
   graph.input = input;
   graph.output = output;
   graph.raw = false;
   if (rawKeys && tcgetattr(input, &graph.modes) == 0) {
-    termios raw = graph.modes;
+    graph.rawModes = graph.modes;
+    termios& raw = graph.rawModes;
     raw.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
     raw.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG | IEXTEN);
     raw.c_cc[VMIN] = 1;
@@ -157,13 +203,26 @@ bool holdGraphTerminal(int input, int output, bool rawKeys) {
     graph.raw = tcsetattr(input, TCSANOW, &raw) == 0;
   }
   graph.held = 1;
+  graph.takenAgain = 0;
   updateHandlers();
+  struct sigaction stop {};
+  stop.sa_handler = onGraphStop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &graph.keptStop);
   writeAll(output, kGraphEnterSequence);
   return graph.raw;
 }
 
+bool graphTakenAgain() {
+  bool again = guard.graph.takenAgain;
+  guard.graph.takenAgain = 0;
+  return again;
+}
+
 void releaseGraphTerminal() {
+  bool held = guard.graph.held;
   restoreGraphTerminal();
+  if (held) sigaction(SIGTSTP, &guard.graph.keptStop, nullptr);
   updateHandlers();
 }
 

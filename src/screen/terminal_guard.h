@@ -2,7 +2,8 @@
 // SIGQUIT, a fatal signal, std::terminate, or (through giveTerminalBack)
 // the emergency save of SIGHUP and SIGTERM.  No raw mode and no alternate
 // screen is left behind, whether the text screen or a graph holds the
-// terminal, and no printer command outlives the program.
+// terminal, and no printer command outlives the program.  A stop for the
+// shell's job control gives it back too, until the job goes on.
 #pragma once
 
 #include <string_view>
@@ -29,6 +30,12 @@ void giveTerminalBack();
 // Disarms the guard after the text screen was closed in order.
 void disarmTerminalGuard();
 
+// Stops the program as the shell's job control expects (SIGTSTP with its
+// default action, whatever handler curses put there) and returns when the
+// job goes on.  The caller gives the terminal back before and takes it
+// again after.
+void stopForJobControl();
+
 // A graph takes the terminal, reading "input" and writing "output": with
 // "rawKeys" the input is made raw (every key a byte of its own, no signal
 // keys, no echo), then the alternate screen is entered with the cursor
@@ -37,8 +44,15 @@ void disarmTerminalGuard();
 // the guard.  Returns whether the input is raw.
 bool holdGraphTerminal(int input, int output, bool rawKeys);
 
+// While a graph holds the terminal, SIGTSTP (Ctrl+Z, or from outside)
+// gives it back, stops the program for the shell and takes it again, blank,
+// when the job goes on.  True once after that: the graph is to be shown
+// again.
+bool graphTakenAgain();
+
 // Gives a graph's terminal back: the cursor shown, the alternate screen
-// left, the input modes as they were before holdGraphTerminal.
+// left, the input modes as they were before holdGraphTerminal, and
+// SIGTSTP's handler.
 void releaseGraphTerminal();
 
 }  // namespace calcorra

@@ -3,6 +3,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "io/termination.h"
 #include "screen/cp437.h"
@@ -32,6 +35,7 @@ constexpr int kBlocking = -1;
 constexpr int kEscapeDelayMs = 25;   // Esc alone is known after this long
 constexpr int kSequenceWaitMs = 25;  // the rest of a sequence comes within this
 constexpr int16_t kSuspendKey = 26;  // Ctrl+Z
+constexpr int kInterruptKey = 3;     // Ctrl+C
 
 WINDOW* cursesOf(const TextWindow& window) {
   return window.curses != nullptr ? window.curses->pad : nullptr;
@@ -97,33 +101,39 @@ void placeCursor(TextScreen& screen, const TextWindow& window, int row, int colu
   screen.cursorShown = window.showsCursor;
 }
 
-// Greedy word wrap of "text" into lines of at most "width" columns.
-std::string wrapWords(const std::string& text, int width) {
-  std::string wrapped, line;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(at, end - at);
-    if (!line.empty() && int(line.size() + 1 + word.size()) > width) {
-      wrapped += line + "\n";
-      line.clear();
+// "text" in lines of at most "width" columns, broken between words; a
+// word longer than a line is cut where the line ends.
+std::vector<std::string> wrapWords(std::string_view text, size_t width) {
+  std::vector<std::string> lines(1);
+  for (size_t at = 0; at < text.size();) {
+    if (text[at] == ' ') {
+      ++at;
+      continue;
     }
-    line += (line.empty() ? "" : " ") + word;
-    at = end + 1;
+    size_t length = std::min({text.find(' ', at), text.size(), at + width}) - at;
+    if (!lines.back().empty() && lines.back().size() + 1 + length > width) lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    lines.back() += text.substr(at, length);
+    at += length;
   }
-  return wrapped + line;
+  return lines;
 }
 
+// Each line of the notice is placed on its own row: a line as wide as the
+// terminal would otherwise wrap and leave a blank row behind it.
 void showTooSmallNotice() {
-  char text[200];
+  char text[256];
   std::snprintf(text, sizeof text,
-                "Calcorra needs a terminal of at least 80 columns and 25 rows; this one has "
-                "%d columns and %d rows. Please enlarge it.",
-                COLS, LINES);
+                "Calcorra needs a terminal of at least %d columns and %d rows; this one has %d "
+                "columns and %d rows. Make it %d x %d or larger to go on, or press Ctrl+C to save "
+                "the workspace to %s and leave.",
+                kScreenColumns, kScreenRows, COLS, LINES, kScreenColumns, kScreenRows,
+                kEmergencyWorkspaceFile);
   werase(stdscr);
   wattr_set(stdscr, A_NORMAL, 0, nullptr);
-  mvwaddstr(stdscr, 0, 0, wrapWords(text, std::max(COLS, 1)).c_str());
+  std::vector<std::string> lines = wrapWords(text, size_t(std::max(COLS, 1)));
+  for (int row = 0; row < int(lines.size()) && row < LINES; ++row)
+    mvwaddstr(stdscr, row, 0, lines[row].c_str());
   wnoutrefresh(stdscr);
   doupdate();
 }
@@ -147,27 +157,43 @@ void takeTerminalSize() {
 
 // ---- keys ----
 
-// The next input, waiting at most "timeoutMs" (kBlocking: until one comes).
-// A caught SIGHUP or SIGTERM ends the program from the wait.  A blocking
-// read that fails for another reason than a signal means the terminal is
-// gone, which ends the program as a hang-up does.
-std::optional<CursesInput> readInput(TextScreen& screen, int timeoutMs) {
-  if (screen.unread) {
-    std::optional<CursesInput> input = screen.unread;
-    screen.unread.reset();
-    return input;
-  }
+// After a blocking read failed with "failure" (its errno), not for a
+// signal: whether the terminal is gone, that is its input ended (errno
+// untouched), gave EIO, or hung up.  Any other failure (input made
+// non-blocking by another program, say) waits for input, or for a signal,
+// so that the read is tried again.
+bool terminalGone(int failure) {
+  if (failure == 0 || failure == EIO) return true;
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, kBlocking) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// The next byte or curses key code (wgetch), waiting at most "timeoutMs"
+// (kBlocking: until one comes).  A caught SIGHUP or SIGTERM ends the
+// program from the wait; so does a terminal that is gone, as a hang-up.
+std::optional<int> readRawInput(TextScreen& screen, int timeoutMs) {
   WINDOW* keyPad = cursesOf(screen.keyPad);
   wtimeout(keyPad, timeoutMs);
   for (;;) {
     if (timeoutMs == kBlocking) endIfTerminationRequested();
-    wint_t character = 0;
     errno = 0;
-    int result = wget_wch(keyPad, &character);
-    if (result != ERR) return CursesInput{result == KEY_CODE_YES, int(character)};
+    int input = wgetch(keyPad);
+    if (input != ERR) return input;
     if (timeoutMs != kBlocking) return std::nullopt;
-    if (errno != EINTR) std::raise(SIGHUP);
+    if (errno != EINTR && terminalGone(errno)) std::raise(SIGHUP);
   }
+}
+
+// The next input, waiting at most "timeoutMs" for its first byte.  The
+// bytes of a character are put together here rather than by wget_wch,
+// which swallows every byte after one that is not UTF-8 until a key comes.
+std::optional<CursesInput> readInput(TextScreen& screen, int timeoutMs) {
+  if (screen.unread) return std::exchange(screen.unread, std::nullopt);
+  std::optional<int> first = readRawInput(screen, timeoutMs);
+  if (!first) return std::nullopt;
+  if (*first > 0xFF) return CursesInput{true, *first};
+  RawInputSource next = [&screen] { return readRawInput(screen, kSequenceWaitMs); };
+  return utf8Input(uint8_t(*first), next, [](int input) { ungetch(input); });
 }
 
 // Ctrl+Z: the terminal goes back to the shell and the program stops, as
@@ -175,12 +201,7 @@ std::optional<CursesInput> readInput(TextScreen& screen, int timeoutMs) {
 // shown again.
 void stopForShell(TextScreen& screen) {
   suspendTextScreen(screen);
-  struct sigaction stop {}, kept {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  sigaction(SIGTSTP, &stop, &kept);
-  std::raise(SIGTSTP);
-  sigaction(SIGTSTP, &kept, nullptr);
+  stopForJobControl();
   resumeTextScreen(screen);
 }
 
@@ -188,14 +209,21 @@ bool isResize(const std::optional<CursesInput>& input) {
   return input && input->isKeyCode && input->code == KEY_RESIZE;
 }
 
-// While the terminal is smaller than the screen: the notice, and every
-// input but a resize dropped.
+// Ctrl+C on the notice: the program ends as SIGTERM ends it, through the
+// termination save (io/termination.h), so that no work is lost.
+void endAsTerminated() {
+  std::raise(SIGTERM);
+  endIfTerminationRequested();
+}
+
+// While the terminal is smaller than the screen: the notice, Ctrl+C to
+// leave, and every other input but a resize dropped.
 void waitForRoom(TextScreen& screen) {
   if (terminalFits()) return;
   while (!terminalFits()) {
     showTooSmallNotice();
-    while (!isResize(readInput(screen, kBlocking))) {
-    }
+    for (std::optional<CursesInput> input; !isResize(input = readInput(screen, kBlocking));)
+      if (input == CursesInput{false, kInterruptKey}) endAsTerminated();
   }
   redrawEverything(screen);
 }

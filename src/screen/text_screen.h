@@ -5,7 +5,8 @@
 // pads underneath, so a terminal resize never cuts them: the screen keeps
 // its own image of the 25 x 80 screen ("shown"), every refresh copies into
 // it, and it is copied to the top left of the terminal.  Below 80 x 25 the
-// terminal shows a notice to enlarge it instead, until it is large enough.
+// terminal shows a notice to enlarge it instead, until it is large enough
+// or Ctrl+C ends the program with the termination save.
 #pragma once
 
 #include <cstdint>
@@ -119,10 +120,11 @@ bool refreshPad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, 
 
 // Sends what is staged, waits for one key and returns its PC code (see
 // key_translation.h).  A resize redraws the screen; while the terminal is
-// too small the notice is shown and keys are dropped.  Ctrl+Z is no key:
-// the program stops for the shell and shows the screen again when it goes
-// on.  A caught SIGHUP or SIGTERM ends the program from here
-// (io/termination.h).
+// too small the notice is shown and keys are dropped, but Ctrl+C ends the
+// program as SIGTERM does.  Ctrl+Z is no key: the program stops for the
+// shell and shows the screen again when it goes on.  A caught SIGHUP or
+// SIGTERM ends the program from here (io/termination.h), and so does a
+// terminal that is gone, as SIGHUP; bytes that are not UTF-8 are dropped.
 int16_t readKey(TextScreen& screen);
 // The key typed, when there is one, without waiting for one.
 std::optional<int16_t> pollKey(TextScreen& screen);

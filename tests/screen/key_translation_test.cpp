@@ -164,6 +164,40 @@ TEST(KeyTranslation, ExtraSequencesCoverHomeEndAndKeypadEnter) {
     EXPECT_TRUE(translateKeyCode(extra.cursesKey).has_value()) << extra.sequence + 1;
 }
 
+// A byte that is not UTF-8, or a character cut short, costs only itself:
+// the byte, key or nothing that broke it off is put back to be read again.
+TEST(KeyTranslation, BrokenUtf8PutsBackWhatBrokeIt) {
+  struct Case {
+    uint8_t lead;
+    std::vector<int> following;  // the inputs that come after the lead byte
+    int character;               // 0: broken
+    std::vector<int> putBack;
+  };
+  const Case cases[] = {
+      {0xC3, {0xA9}, 0xE9, {}},             // é
+      {0xE2, {0x82, 0xAC}, 0x20AC, {}},     // €
+      {0xE9, {KEY_UP}, 0, {KEY_UP}},        // Latin-1 é, then Up
+      {0xC3, {KEY_SLEFT}, 0, {KEY_SLEFT}},  // a key whose code looks like a continuation byte
+      {0xE9, {'7'}, 0, {'7'}},              // Latin-1 é, then a digit
+      {0xE2, {0x82, 0x1B}, 0, {0x1B}},      // cut after two bytes, then Esc
+      {0xC3, {}, 0, {}},                    // nothing more in time
+      {0x9B, {'A'}, 0, {}},                 // a stray continuation byte reads nothing more
+      {0xF8, {0x80}, 0, {}},                // no UTF-8 character begins so
+  };
+  for (const Case& c : cases) {
+    size_t at = 0;
+    RawInputSource next = [&]() -> std::optional<int> {
+      if (at == c.following.size()) return std::nullopt;
+      return c.following[at++];
+    };
+    std::vector<int> putBack;
+    CursesInput input = utf8Input(c.lead, next, [&](int back) { putBack.push_back(back); });
+    EXPECT_FALSE(input.isKeyCode) << int(c.lead);
+    EXPECT_EQ(input.code, c.character) << int(c.lead);
+    EXPECT_EQ(putBack, c.putBack) << int(c.lead);
+  }
+}
+
 // Keys read from the terminal's bytes without curses, as a graph reads
 // them: the same PC codes as the text screen gives.
 std::vector<int> keysOfBytes(const std::string& bytes) {
@@ -199,6 +233,7 @@ TEST(KeyTranslation, BytesGiveTheKeysOfTheTextScreen) {
       {"\xc3\xa9\xcf\x80", {0x82, 0xE3}},           // é and π in code page 437
       {"\xe2\x82\xacz", {'z'}},                      // € has no code
       {"\x80\xc3z", {'z'}},                           // broken UTF-8: nothing, the z kept
+      {"\xe9\033[A\xc3\033OP", {-72, -59}},          // Latin-1 é, Up; a cut é, F1
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(keysOfBytes(c.bytes), c.keys) << c.bytes;

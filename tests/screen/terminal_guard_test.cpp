@@ -94,5 +94,36 @@ TEST(TerminalGuard, FatalSignalDuringAGraphGivesTheTerminalBack) {
   }
 }
 
+// SIGTSTP during a graph (Ctrl+Z read raw, or kill -TSTP): the terminal is
+// the shell's while the program is stopped, the graph's again when it goes
+// on, and the graph hears of it once; releasing the terminal puts back the
+// handler that was there before.
+TEST(TerminalGuard, StopDuringAGraphGivesTheTerminalBackUntilTheJobGoesOn) {
+  PseudoTerminal pty;
+  ASSERT_GE(pty.terminal, 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);  // a group of its own with a parent outside: stop signals stop it
+    std::signal(SIGTSTP, SIG_IGN);
+    holdGraphTerminal(pty.terminal, pty.terminal, true);
+    std::raise(SIGTSTP);
+    bool takenAgain = graphTakenAgain() && !graphTakenAgain();
+    releaseGraphTerminal();
+    struct sigaction after {};
+    sigaction(SIGTSTP, nullptr, &after);
+    _exit(takenAgain && after.sa_handler == SIG_IGN ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(pty.written(), std::string(kEnter) + kLeave);
+  EXPECT_EQ(pty.localModes() & (ICANON | ECHO | ISIG), tcflag_t(ICANON | ECHO | ISIG));
+  kill(child, SIGCONT);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(pty.written(), std::string(kEnter) + kLeave);
+}
+
 }  // namespace
 }  // namespace calcorra
