@@ -17,7 +17,7 @@ failed=0
 check() {
   local name=$1
   shift
-  if "$@"; then
+  if "$@" 2>/dev/null; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
@@ -43,6 +43,7 @@ installed=(
   usr/share/calcorra/calcorra.hlp                   data/calcorra.hlp
   usr/share/doc/calcorra/examples/config            data/config.example
   usr/share/doc/calcorra/copyright                  data/debian/copyright
+  usr/share/lintian/overrides/calcorra              data/debian/lintian-overrides
   usr/share/bash-completion/completions/calcorra    data/completions/calcorra.bash
   usr/share/zsh/vendor-completions/_calcorra        data/completions/_calcorra
   usr/share/fish/vendor_completions.d/calcorra.fish data/completions/calcorra.fish
