@@ -4,8 +4,9 @@
 # from the package unpacked into a temporary folder (no system install).
 # Usage: check.sh [PACKAGE]   (default: the one in build-release/)
 set -uo pipefail
+deb=${1:+$(realpath -- "$1")}
 cd "$(dirname "$0")/../.."
-deb=${1:-$(ls build-release/calcorra_*.deb 2>/dev/null)}
+deb=${deb:-$(ls build-release/calcorra_*.deb 2>/dev/null)}
 if [ ! -f "$deb" ]; then
   echo "package: no package to check (bash scripts/package.sh builds it)"
   exit 1
