@@ -146,11 +146,12 @@ int main(int argc, char** argv) {
   // workspace.  The printer command gets SIGPIPE back.
   std::signal(SIGPIPE, SIG_IGN);
   calcorra::ProgramOptions options = calcorra::readProgramOptions(environ, std::cerr);
+  if (arguments.noTitle) options.title = false;
   calcorra::catchTerminationSignals();
   if (arguments.batch) {
     calcorra::DescriptorInput input(STDIN_FILENO);
     return calcorra::runBatch(arguments.workspace, options, input, std::cout, std::cerr,
                               calcorra::batchTerminalFrames());
   }
-  return calcorra::runFullScreen(arguments.workspace, options, !arguments.noTitle);
+  return calcorra::runFullScreen(arguments.workspace, options, options.title);
 }
