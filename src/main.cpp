@@ -61,13 +61,19 @@ constexpr const char* kHelpText =
     "  CALCORRA_GRAPH_PNG  write each shown graph to numbered PNG files at this path\n"
     "  CALCORRA_ADAPTER    display adapter to emulate: vga (default), vga-mono, ega,\n"
     "                      ega-mono, ega-200, cga, hercules, mda, none\n"
-    "A value that is not understood is named on standard error, and the default\n"
-    "is used instead.\n"
+    "A value that is not understood is named on standard error, and the\n"
+    "configuration file's value, else the default, is used instead.\n"
     "\n"
     "Files:\n"
     "  calcorra.dat    the workspace file that quit writes and a start loads\n"
     "  calcorra.hlp    the help file (F1); the installed copy when it is not here\n"
     "  prn             the printer, when CALCORRA_PRINTER is not set\n"
+    "  $XDG_CONFIG_HOME/calcorra/config (else ~/.config/calcorra/config)\n"
+    "                  the configuration file: key = value lines and # comments;\n"
+    "                  history and title (on or off; --no-title wins), adapter,\n"
+    "                  printer and heap (as the variables above, which win)\n"
+    "  $XDG_STATE_HOME/calcorra/history (else ~/.local/state/calcorra/history)\n"
+    "                  the last 1000 lines typed on the screen, for :hist\n"
     "\n"
     "Input lines that begin with a colon are additions of their own (see the\n"
     "help file and the manual page): :undo :redo :hist [N] :deps NAME|#N\n"
@@ -146,11 +152,12 @@ int main(int argc, char** argv) {
   // workspace.  The printer command gets SIGPIPE back.
   std::signal(SIGPIPE, SIG_IGN);
   calcorra::ProgramOptions options = calcorra::readProgramOptions(environ, std::cerr);
+  if (arguments.noTitle) options.title = false;
   calcorra::catchTerminationSignals();
   if (arguments.batch) {
     calcorra::DescriptorInput input(STDIN_FILENO);
     return calcorra::runBatch(arguments.workspace, options, input, std::cout, std::cerr,
                               calcorra::batchTerminalFrames());
   }
-  return calcorra::runFullScreen(arguments.workspace, options, !arguments.noTitle);
+  return calcorra::runFullScreen(arguments.workspace, options, options.title);
 }

@@ -100,8 +100,9 @@ void runHist(ColonContext& c) {
     host(c).showList("History", historyListing(history));
     return;
   }
-  std::optional<int> number = readEntryNumber(c.argument, std::numeric_limits<int>::max());
-  const std::string* line = number ? historyLine(history, *number) : nullptr;
+  bool earlier = c.argument.starts_with('-');  // -1: the last line of the run before
+  std::optional<int> number = readEntryNumber(c.argument.substr(earlier), std::numeric_limits<int>::max());
+  const std::string* line = number ? historyLine(history, earlier ? -*number : *number) : nullptr;
   if (line == nullptr) return refuseName(c, MessageId::noHistoryLine);
   c.loop.inputLine = *line;
   c.ws.stepStatus = StepStatus::lineFilled;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "colon/history.h"
 #include "formula/settings.h"
 #include "formula/workspace.h"
 #include "io/termination.h"
@@ -123,10 +124,14 @@ void startUp(Session& s, const char* firstArgument, bool showTitle) {
   noteNewerEmergencySave(s.ws, s.ui, firstArgument);
 }
 
-int runSession(ShellScreen& screen, const char* firstArgument, const ProgramOptions& options, bool showTitle) {
+// Runs the program with "history", the lines of earlier runs, and leaves
+// in it those of the run as well.
+int runSession(ShellScreen& screen, History& history, const char* firstArgument, const ProgramOptions& options,
+               bool showTitle) {
   auto ws = std::make_unique<Workspace>(options.heapBytes);
   Settings settings;
   ShellState shell;
+  shell.colon.history = std::move(history);
   ScreenUi ui(screen, *ws, settings, options);
   ScreenHost colonHost(screen, *ws, settings, ui, options);
   shell.colon.host = &colonHost;
@@ -134,10 +139,12 @@ int runSession(ShellScreen& screen, const char* firstArgument, const ProgramOpti
   setTerminationWork([&](int signal) {
     giveTerminalBack();
     saveForTermination(*ws, settings, signal, std::cerr);
+    saveHistory(shell.colon.history, options.historyFile, std::cerr);
   });
   startUp(session, firstArgument, showTitle);
   while (!shell.exitRequested) runPass(session);
   setTerminationWork({});
+  history = std::move(shell.colon.history);
   return 0;
 }
 
@@ -155,15 +162,18 @@ int runFullScreen(const char* firstArgument, const ProgramOptions& options, bool
     std::fprintf(stderr, "calcorra: cannot use the terminal '%.*s'\n", int(terminal.size()), terminal.data());
     return 1;
   }
+  History history;
+  loadHistory(history, options.historyFile);
   int status = 1;
   try {
-    status = runSession(screen, firstArgument, options, showTitle);
+    status = runSession(screen, history, firstArgument, options, showTitle);
   } catch (const std::exception& error) {
     closeShellScreen(screen);
     std::fprintf(stderr, "calcorra: %s\n", error.what());
     return 1;
   }
   closeShellScreen(screen);
+  saveHistory(history, options.historyFile, std::cerr);
   return status;
 }
 
