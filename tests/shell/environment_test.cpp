@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,6 +152,25 @@ TEST(EnvironmentOptions, WhatTheFileSaysWrongIsNamedAndTheDefaultUsed) {
   EXPECT_EQ(read.options.adapter, AdapterKind::vga);
   EXPECT_EQ(read.options.printer, "");
   EXPECT_EQ(read.options.historyFile, "/home/u/.local/state/calcorra/history");
+}
+
+// The shipped example, every setting taken out of its comment, names the
+// defaults and nothing the program does not read.
+TEST(EnvironmentOptions, TheShippedExampleShowsTheDefaults) {
+  std::ifstream file(std::string(CALCORRA_SOURCE_DATA_DIR) + "/config.example");
+  ASSERT_TRUE(file) << "data/config.example";
+  std::string text, line;
+  while (std::getline(file, line))
+    if (std::regex_match(line, std::regex("#[a-z]+ = .*"))) text += line.substr(1) + "\n";
+  ASSERT_NE(text, "");
+  Read read = readFrom({"HOME=/root"}, text);
+  Read defaults = readFrom({"HOME=/root"});
+  EXPECT_EQ(read.warnings, "");
+  EXPECT_EQ(read.options.heapBytes, defaults.options.heapBytes);
+  EXPECT_EQ(read.options.adapter, defaults.options.adapter);
+  EXPECT_EQ(read.options.modern, defaults.options.modern);
+  EXPECT_EQ(read.options.history, defaults.options.history);
+  EXPECT_EQ(read.options.title, defaults.options.title);
 }
 
 TEST(EnvironmentOptions, HistoryOffKeepsItNowhere) {
