@@ -95,11 +95,6 @@ class BatchUi : public UserInterface {
     if (terminalFrames && options.graphPng.empty()) graphDisplay_ = terminalFrames;
   }
 
-  int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text, MessageKind kind) override {
-    messages_ << messageLine(number, formulaNumber, text) << '\n' << std::flush;
-    return kind == MessageKind::prompt ? readKey() : key::enter;
-  }
-
   int16_t readKey() override { return readLineKey(input_); }
 
   // A graph takes its keys from the input lines; its frames go to the
@@ -113,6 +108,11 @@ class BatchUi : public UserInterface {
   SolveTrace* solveTrace() override { return &lastSolve_; }
 
  private:
+  int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text, MessageKind kind) override {
+    messages_ << messageLine(number, formulaNumber, text) << '\n' << std::flush;
+    return kind == MessageKind::prompt ? readKey() : key::enter;
+  }
+
   std::streambuf& input_;
   std::ostream& messages_;
   const Settings& settings_;

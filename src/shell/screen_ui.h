@@ -30,10 +30,6 @@ class ScreenUi : public UserInterface {
     graphs_.options = options;
   }
 
-  // The message line (shownMessageLine), then one key; a status shows
-  // without the suffix and waits for none.
-  int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text,
-                      MessageKind kind) override;
   int16_t readKey() override;
   std::optional<int16_t> pollKey() override;
   // Esc or Ctrl-C stops the work, other keys typed during it are dropped;
@@ -51,6 +47,9 @@ class ScreenUi : public UserInterface {
   SolveTrace* solveTrace() override { return &lastSolve_; }
 
  private:
+  // The message line (shownMessageLine), then one key; a status shows
+  // without the suffix and waits for none.
+  int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text, MessageKind kind) override;
   // Gives the terminal away (def_prog_mode, endwin) for a graph ...
   void suspendScreen();
   // ... and takes it back, showing everything again as it was.
