@@ -11,6 +11,7 @@ namespace calcorra {
 struct Workspace;
 struct Settings;
 class UserInterface;
+class ScreenEffects;
 struct ColonState;
 struct LoopPlace;
 
@@ -21,7 +22,8 @@ struct LoopPlace;
 // functionDefined (no recalculation, the input line emptied), lineFilled
 // after :hist N, and failed after a refusal, whose message it shows.  Without colon.host
 // there are no colon words: false, and nothing is kept.
-bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ColonState& colon, LoopPlace& loop);
+bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ColonState& colon,
+                  LoopPlace& loop);
 
 // The known words without their colons, "undo redo ...", in table order.
 std::string colonWordList();

@@ -56,6 +56,8 @@ class UserInterface;
 int16_t showMessage(UserInterface& ui, const Workspace& ws, const MessageText& message,
                     MessageKind kind = MessageKind::notice);
 
+// Messages, keys and the pacing of long work; what the words show beyond
+// the message line is the shell's (colon/screen_effects.h).
 class UserInterface {
  public:
   virtual ~UserInterface() = default;
@@ -65,16 +67,6 @@ class UserInterface {
   // A key typed and not yet read, without waiting for one; none when there
   // is none, and always without a keyboard.
   virtual std::optional<int16_t> pollKey() { return std::nullopt; }
-
-  // Screen effects of the command words; without a screen they do nothing.
-  virtual void drawFrame() {}
-  virtual void deleteFunctionFrame() {}
-  virtual void deleteVariableFrame() {}
-  // Closes the text screen, graphs custom function "slot" of "ws" (the
-  // workspace, or a scratch copy of it) over xmin..xmax with the given y
-  // bounds (autoBound for automatic) and re-creates it.
-  virtual void plotGraph(Workspace& /*ws*/, int16_t /*slot*/, double /*xmin*/, double /*xmax*/,
-                         double /*yLow*/, double /*yHigh*/) {}
 
   // Long work (a recalculation) calls workGoesOn before each step with how
   // far it has come, "done" of "total" steps, and stops where it is when the

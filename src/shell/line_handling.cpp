@@ -15,9 +15,9 @@ namespace {
 
 // The colon words see the main loop's state through a LoopPlace, handed to
 // them with the line and taken back after it.
-bool runColonWords(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell) {
+bool runColonWords(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ShellState& shell) {
   LoopPlace loop{shell.inputLine, int16_t(shell.paneMode), shell.formulaBottom};
-  bool taken = runColonLine(ws, settings, ui, shell.colon, loop);
+  bool taken = runColonLine(ws, settings, ui, screen, shell.colon, loop);
   shell.inputLine = loop.inputLine;
   shell.paneMode = PaneMode(loop.paneMode);
   shell.formulaBottom = loop.formulaBottom;
@@ -28,7 +28,9 @@ bool runColonWords(Workspace& ws, Settings& settings, UserInterface& ui, ShellSt
 // the line's work.
 bool runWords(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell, LineWords words) {
   if (words == LineWords::none) return false;
-  return runColonWords(ws, settings, ui, shell) || runCommand(ws, settings, ui, shell);
+  ScreenEffects none;
+  ScreenEffects& screen = shell.screen ? *shell.screen : none;
+  return runColonWords(ws, settings, ui, screen, shell) || runCommand(ws, settings, ui, screen, shell);
 }
 
 }  // namespace

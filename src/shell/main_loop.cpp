@@ -13,6 +13,7 @@
 #include "io/workspace_file.h"
 #include "screen/terminal_guard.h"
 #include "shell/colon_screen_host.h"
+#include "shell/full_screen_effects.h"
 #include "shell/line_editor.h"
 #include "shell/line_handling.h"
 #include "shell/pane_layout.h"
@@ -127,7 +128,9 @@ int runSession(ShellScreen& screen, const char* firstArgument, const ProgramOpti
   auto ws = std::make_unique<Workspace>(options.heapBytes);
   Settings settings;
   ShellState shell;
-  ScreenUi ui(screen, *ws, settings, options);
+  ScreenUi ui(screen, *ws, settings);
+  FullScreenEffects effects(screen, settings, ui, options);
+  shell.screen = &effects;
   ScreenHost colonHost(screen, *ws, settings, ui, options);
   shell.colon.host = &colonHost;
   Session session{*ws, settings, shell, screen, ui, options};

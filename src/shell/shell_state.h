@@ -5,6 +5,7 @@
 #include <string>
 
 #include "colon/colon_state.h"
+#include "colon/screen_effects.h"
 
 namespace calcorra {
 
@@ -24,6 +25,7 @@ struct ShellState {
   bool exitRequested = false;  // set by quit and nosave
   bool quitSaveFailed = false; // the last quit could not save: batch mode's exit status says so
   ColonState colon;            // undo steps and history of the colon words
+  ScreenEffects* screen = nullptr;  // set by the program; without it the words draw nothing
 };
 
 }  // namespace calcorra
