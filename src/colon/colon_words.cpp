@@ -9,6 +9,7 @@
 #include "colon/colon_state.h"
 #include "colon/csv_export.h"
 #include "colon/dependencies.h"
+#include "colon/loop_state.h"
 #include "colon/plot_expression.h"
 #include "colon/screen_effects.h"
 #include "colon/solve_trace_text.h"
@@ -36,7 +37,7 @@ struct ColonContext {
   UserInterface& ui;
   ScreenEffects& screen;
   ColonState& colon;
-  LoopPlace& loop;
+  LoopState& loop;
   std::string_view argument;  // after the word and its blanks
 };
 
@@ -277,7 +278,7 @@ bool argumentFits(Argument wanted, std::string_view given) {
 // The line after its ":": the word up to the first blank, and the rest
 // after the blanks that follow it.
 void runColonWord(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ColonState& colon,
-                  LoopPlace& loop, std::string_view line) {
+                  LoopState& loop, std::string_view line) {
   std::string_view word = line.substr(0, line.find(' '));
   std::string_view rest = line.substr(word.size());
   rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
@@ -302,7 +303,7 @@ std::string colonWordList() {
 }
 
 bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ColonState& colon,
-                  LoopPlace& loop) {
+                  LoopState& loop) {
   if (!colon.host) return false;  // a program without the words: the line is the language's
   rememberLine(colon.history, loop.inputLine);
   bool isColonLine = loop.inputLine.starts_with(':');

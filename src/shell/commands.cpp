@@ -109,13 +109,13 @@ void deleteFormulaWord(Workspace& ws, std::string_view word) {
 void runDel(CommandContext& c) {
   for (std::string_view word : argumentWords(c.line)) deleteFormulaWord(c.ws, word);
   closeFormulaGaps(c.ws);
-  c.shell.formulaBottom = c.ws.lastFormula;
+  c.shell.loop.formulaBottom = c.ws.lastFormula;
 }
 
 void runCopy(CommandContext& c) {
   int number = readEntryNumber(c.argument);
   bool exists = number >= 1 && number <= c.ws.lastFormula + 1;
-  c.shell.inputLine = exists ? c.ws.formulas[number - 1].sourceText : std::string();
+  c.shell.loop.inputLine = exists ? c.ws.formulas[number - 1].sourceText : std::string();
   c.ws.stepStatus = StepStatus::lineFilled;
 }
 
@@ -163,7 +163,7 @@ void runFdel(CommandContext& c) {
 void runFcopy(CommandContext& c) {
   int number = readEntryNumber(c.argument);
   bool exists = isUsedFunctionNumber(c.ws, number);
-  c.shell.inputLine = exists ? c.ws.functions[number - 1].sourceText : std::string();
+  c.shell.loop.inputLine = exists ? c.ws.functions[number - 1].sourceText : std::string();
   c.ws.stepStatus = StepStatus::lineFilled;
 }
 
@@ -287,7 +287,7 @@ void runRestart(CommandContext& c) {
   c.screen.deleteFunctionFrame();
   c.screen.deleteVariableFrame();
   markPanesChanged(c.ws);
-  c.shell.paneMode = PaneMode::all;
+  c.shell.loop.paneMode = PaneMode::all;
 }
 
 void runSave(CommandContext& c) { saveWorkspace(c.ws, c.settings, c.ui, c.argument); }
@@ -352,9 +352,9 @@ constexpr Command kCommands[] = {
 
 bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ShellState& shell) {
   for (const Command& command : kCommands) {
-    if (!shell.inputLine.starts_with(command.matchedText)) continue;
-    CommandContext context{ws, settings, ui, screen, shell, shell.inputLine,
-                           shell.inputLine.substr(command.matchedText.size())};
+    if (!shell.loop.inputLine.starts_with(command.matchedText)) continue;
+    CommandContext context{ws, settings, ui, screen, shell, shell.loop.inputLine,
+                           shell.loop.inputLine.substr(command.matchedText.size())};
     command.run(context);
     return true;
   }

@@ -32,7 +32,7 @@ TEST(History, RemembersEveryLineAndPutsOneBackOnTheInputLine) {
   s->enterLines({"x = 3", "#", "fix 2", ":nope", ":hist"});
   EXPECT_EQ(s->host.shown.back(), "History\n   1  x = 3\n   2  #\n   3  fix 2\n   4  :nope\n   5  :hist");
   s->enter(":hist 1");
-  EXPECT_EQ(s->shell.inputLine, "x = 3");
+  EXPECT_EQ(s->shell.loop.inputLine, "x = 3");
   EXPECT_EQ(s->ws.stepStatus, StepStatus::lineFilled);  // as copy leaves it: the cursor at the end
 }
 
@@ -46,7 +46,7 @@ TEST(History, AnythingButTheNumberOfALineIsRefused) {
     ASSERT_EQ(s->ui.numbers(), std::vector<int>{603}) << argument;
     EXPECT_EQ(s->ui.messages[0].text, "No line '" + std::string(argument) + "' in the history.");
     EXPECT_EQ(s->ws.stepStatus, StepStatus::failed) << argument;
-    EXPECT_EQ(s->shell.inputLine, std::string(":hist ") + argument);  // kept for correcting
+    EXPECT_EQ(s->shell.loop.inputLine, std::string(":hist ") + argument);  // kept for correcting
   }
 }
 

@@ -973,7 +973,7 @@ const Implementation kReference{reference::defineLine, reference::evaluate, refe
 // handling; then the recalculation.
 void enterLine(Side& side, const Implementation& implementation, const std::string& line) {
   side.ws.stepStatus = StepStatus::ready;
-  side.shell.inputLine = line;
+  side.shell.loop.inputLine = line;
   if (!runCommand(side.ws, side.settings, side.ui, side.screen, side.shell)) {
     implementation.define(side.ws, side.ui, line);
     implementation.handleEntry(side.ws, side.settings, side.ui);

@@ -53,7 +53,7 @@ class Commands : public ::testing::Test {
   // Runs "line" as the main loop does: stepStatus ready first.
   bool run(std::string_view line) {
     ws.stepStatus = StepStatus::ready;
-    shell.inputLine = line;
+    shell.loop.inputLine = line;
     return runCommand(ws, settings, ui, screen, shell);
   }
 
@@ -103,7 +103,7 @@ TEST_F(Commands, DelTakesRangesAndNumbersAsNumberedBefore) {
   EXPECT_TRUE(run("del 2-4 7"));
   EXPECT_EQ(formulaSources(), (std::vector<std::string>{"f1", "f5", "f6"}));
   EXPECT_EQ(ws.lastFormula, 2);
-  EXPECT_EQ(shell.formulaBottom, 2);
+  EXPECT_EQ(shell.loop.formulaBottom, 2);
   // Three formulas left, each a 3-byte text and one 12-byte token.
   EXPECT_EQ(ws.memory.inUse, 3 * (3 + 12));
   EXPECT_FALSE(ws.formulas[3].inUse);
@@ -129,7 +129,7 @@ TEST_F(Commands, DelClampsHugeRangesToTheTable) {
   EXPECT_EQ(formulaSources(), (std::vector<std::string>{"f1", "f4"}));
   run("del -4-30000");
   EXPECT_EQ(ws.lastFormula, -1);
-  EXPECT_EQ(shell.formulaBottom, -1);
+  EXPECT_EQ(shell.loop.formulaBottom, -1);
   EXPECT_EQ(ws.memory.inUse, 0);
 }
 
@@ -147,9 +147,9 @@ TEST_F(Commands, CopyFillsTheInputLineOrEmptiesIt) {
                         {"fcopy 5", "g(x) = x"}, {"fcopy 4", ""}, {"fcopy 201", ""}, {"fcopy -5", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    shell.inputLine = "old";
+    shell.loop.inputLine = "old";
     EXPECT_TRUE(run(c.line));
-    EXPECT_EQ(shell.inputLine, c.input);
+    EXPECT_EQ(shell.loop.inputLine, c.input);
     EXPECT_EQ(ws.stepStatus, StepStatus::lineFilled);
   }
 }
@@ -374,7 +374,7 @@ TEST_F(FileCommands, RecognitionFollowsTheTableExactly) {
     SCOPED_TRACE(c.line);
     Workspace fresh(1 << 20);
     ShellState freshShell;
-    freshShell.inputLine = c.line;
+    freshShell.loop.inputLine = c.line;
     EXPECT_EQ(runCommand(fresh, settings, ui, screen, freshShell), c.matches);  // quit saves in the test's folder
   }
 }
@@ -384,14 +384,14 @@ TEST_F(FileCommands, RestartEmptiesTheWorkspaceAndKeepsTheSettings) {
   addFunction(0, "g", 1);
   addVariable("a");
   settings.numericFormat = 4;
-  shell.paneMode = PaneMode::formulasOnly;
+  shell.loop.paneMode = PaneMode::formulasOnly;
   EXPECT_TRUE(run("restart"));
   EXPECT_EQ(ws.lastFormula, -1);
   EXPECT_EQ(ws.functionCount, 0);
   EXPECT_EQ(ws.variableCount, 0);
   EXPECT_EQ(ws.memory.inUse, 0);
   EXPECT_EQ(settings.numericFormat, 4);
-  EXPECT_EQ(shell.paneMode, PaneMode::all);
+  EXPECT_EQ(shell.loop.paneMode, PaneMode::all);
   EXPECT_EQ(screen.functionFramesDeleted, 1);
   EXPECT_EQ(screen.variableFramesDeleted, 1);
   EXPECT_FALSE(shell.exitRequested);
