@@ -68,12 +68,9 @@ class UserInterface {
   // is none, and always without a keyboard.
   virtual std::optional<int16_t> pollKey() { return std::nullopt; }
 
-  // Long work (a recalculation) calls workGoesOn before each step with how
-  // far it has come, "done" of "total" steps, and stops where it is when the
-  // answer is false; once false, the answer stays false until workEnded,
-  // which the work calls when it is over, stopped or not.  The screen shows
-  // the progress of work that runs long and stops it on Esc or Ctrl-C;
-  // without a screen work always goes on.
+  // Long work (a recalculation) asks before each step, "done" of "total",
+  // and stops at false, which holds until workEnded ends the work.  The
+  // screen shows long work's progress and stops it on Esc or Ctrl-C.
   virtual bool workGoesOn(int /*done*/, int /*total*/) { return true; }
   virtual void workEnded() {}
 
