@@ -51,10 +51,8 @@ FrameFile writeFrameFile(GraphSession& session, const GraphicsState& g);
 // xmin..xmax with the y bounds yLow and yHigh (autoBound for automatic).
 struct GraphRequest {
   int16_t slot = 0;
-  double xmin = 0;
-  double xmax = 0;
-  double yLow = autoBound;
-  double yHigh = autoBound;
+  double xmin = 0, xmax = 0;
+  double yLow = autoBound, yHigh = autoBound;
 };
 
 // Shows "graph" until Enter (which the display's keys must give at their
