@@ -2,7 +2,6 @@
 // beyond the message line.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,16 +23,6 @@ class ColonHost {
   virtual void yank(std::string_view label, std::string_view value) = 0;
   virtual void showHelp() = 0;     // as F1
   virtual void printReport() = 0;  // as F10
-};
-
-// What the colon words read and change of the main loop's state, handed to
-// them with each line and taken back after it: the line itself, which
-// ":hist N" replaces, and where the panes stand, which an undo step brings
-// back with the workspace.
-struct LoopPlace {
-  std::string inputLine;
-  int16_t paneMode = 3;       // the shell's pane mode, by its number
-  int16_t formulaBottom = 0;  // the formula on the bottom row of its pane
 };
 
 struct ColonState {

@@ -9,7 +9,9 @@
 #include "colon/colon_state.h"
 #include "colon/csv_export.h"
 #include "colon/dependencies.h"
+#include "colon/loop_state.h"
 #include "colon/plot_expression.h"
+#include "colon/screen_effects.h"
 #include "colon/solve_trace_text.h"
 #include "colon/value_text.h"
 #include "eval/evaluation.h"
@@ -33,8 +35,9 @@ struct ColonContext {
   Workspace& ws;
   Settings& settings;
   UserInterface& ui;
+  ScreenEffects& screen;
   ColonState& colon;
-  LoopPlace& loop;
+  LoopState& loop;
   std::string_view argument;  // after the word and its blanks
 };
 
@@ -81,7 +84,7 @@ void runUndo(ColonContext& c) {
     if (c.ws.stepStatus != StepStatus::failed) showMessage(c.ui, c.ws, MessageId::nothingToUndo);
     return;
   }
-  c.ui.drawFrame();
+  c.screen.drawFrame();
 }
 
 void runRedo(ColonContext& c) {
@@ -89,7 +92,7 @@ void runRedo(ColonContext& c) {
     if (c.ws.stepStatus != StepStatus::failed) showMessage(c.ui, c.ws, MessageId::nothingToRedo);
     return;
   }
-  c.ui.drawFrame();
+  c.screen.drawFrame();
 }
 
 // ====== :hist ======
@@ -223,7 +226,7 @@ void runPlot(ColonContext& c) {
     return;
   }
   showMessage(c.ui, c.ws, MessageId::graphNextScreen);
-  c.ui.plotGraph(*scratch, *slot, request->xmin, request->xmax, request->yLow, request->yHigh);
+  c.screen.showGraph(*scratch, {*slot, request->xmin, request->xmax, request->yLow, request->yHigh});
   c.ws.functionsChanged = true;
   c.ws.variablesChanged = true;
 }
@@ -275,12 +278,12 @@ bool argumentFits(Argument wanted, std::string_view given) {
 
 // The line after its ":": the word up to the first blank, and the rest
 // after the blanks that follow it.
-void runColonWord(Workspace& ws, Settings& settings, UserInterface& ui, ColonState& colon, LoopPlace& loop,
-                  std::string_view line) {
+void runColonWord(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ColonState& colon,
+                  LoopState& loop, std::string_view line) {
   std::string_view word = line.substr(0, line.find(' '));
   std::string_view rest = line.substr(word.size());
   rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
-  ColonContext c{ws, settings, ui, colon, loop, rest};
+  ColonContext c{ws, settings, ui, screen, colon, loop, rest};
   ws.stepStatus = kLineDone;
   const ColonWord* entry = findColonWord(word);
   if (entry == nullptr) {
@@ -300,14 +303,15 @@ std::string colonWordList() {
   return list;
 }
 
-bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ColonState& colon, LoopPlace& loop) {
+bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ColonState& colon,
+                  LoopState& loop) {
   if (!colon.host) return false;  // a program without the words: the line is the language's
   rememberLine(colon.history, loop.inputLine);
   bool isColonLine = loop.inputLine.starts_with(':');
   settleLastLine(colon.undo, ws, settings, loop, !isColonLine);
   if (!isColonLine) return false;
   std::string line = loop.inputLine.substr(1);  // words may replace the input line
-  runColonWord(ws, settings, ui, colon, loop, line);
+  runColonWord(ws, settings, ui, screen, colon, loop, line);
   return true;
 }
 

@@ -13,32 +13,24 @@ namespace calcorra {
 
 namespace {
 
-// The colon words see the main loop's state through a LoopPlace, handed to
-// them with the line and taken back after it.
-bool runColonWords(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell) {
-  LoopPlace loop{shell.inputLine, int16_t(shell.paneMode), shell.formulaBottom};
-  bool taken = runColonLine(ws, settings, ui, shell.colon, loop);
-  shell.inputLine = loop.inputLine;
-  shell.paneMode = PaneMode(loop.paneMode);
-  shell.formulaBottom = loop.formulaBottom;
-  return taken;
-}
-
 // Whether one of the words took the line; its action is then the whole of
 // the line's work.
 bool runWords(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell, LineWords words) {
   if (words == LineWords::none) return false;
-  return runColonWords(ws, settings, ui, shell) || runCommand(ws, settings, ui, shell);
+  ScreenEffects none;
+  ScreenEffects& screen = shell.screen ? *shell.screen : none;
+  return runColonLine(ws, settings, ui, screen, shell.colon, shell.loop) ||
+         runCommand(ws, settings, ui, screen, shell);
 }
 
 }  // namespace
 
 void submitLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell, LineWords words) {
   if (runWords(ws, settings, ui, shell, words)) return;
-  if (shell.inputLine.empty()) return;
-  defineLine(ws, ui, shell.inputLine);
+  if (shell.loop.inputLine.empty()) return;
+  defineLine(ws, ui, shell.loop.inputLine);
   handleEntry(ws, settings, ui, formatResult);
-  shell.formulaBottom = ws.lastFormula;
+  shell.loop.formulaBottom = ws.lastFormula;
 }
 
 void endPass(Workspace& ws, const Settings& settings, UserInterface& ui, const ShellState& shell) {
@@ -48,7 +40,7 @@ void endPass(Workspace& ws, const Settings& settings, UserInterface& ui, const S
 void enterLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell, std::string_view line,
                LineWords words) {
   ws.stepStatus = StepStatus::ready;
-  shell.inputLine = line;
+  shell.loop.inputLine = line;
   submitLine(ws, settings, ui, shell, words);
   endPass(ws, settings, ui, shell);
 }

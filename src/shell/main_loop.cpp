@@ -14,6 +14,7 @@
 #include "io/workspace_file.h"
 #include "screen/terminal_guard.h"
 #include "shell/colon_screen_host.h"
+#include "shell/full_screen_effects.h"
 #include "shell/line_editor.h"
 #include "shell/line_handling.h"
 #include "shell/pane_layout.h"
@@ -43,7 +44,7 @@ struct Session {
 
 // Scroll keys move the pane that has the focus (see PaneMode).
 void scrollFocusedPane(Session& s, int step) {
-  switch (s.shell.paneMode) {
+  switch (s.shell.loop.paneMode) {
     case PaneMode::withFunctions:
       s.ws.functionTop = int16_t(s.ws.functionTop + step);
       s.ws.functionsChanged = true;
@@ -53,14 +54,14 @@ void scrollFocusedPane(Session& s, int step) {
       s.ws.variablesChanged = true;
       break;
     default:
-      s.shell.formulaBottom = int16_t(s.shell.formulaBottom + step);
+      s.shell.loop.formulaBottom = int16_t(s.shell.loop.formulaBottom + step);
   }
 }
 
 void dispatchKey(Session& s, int16_t pressed) {
   switch (pressed) {
     case key::escape:
-      s.shell.paneMode = nextPaneMode(s.shell.paneMode);
+      s.shell.loop.paneMode = nextPaneMode(s.shell.loop.paneMode);
       s.ws.functionsChanged = s.ws.variablesChanged = true;
       break;
     case key::f1:
@@ -83,7 +84,7 @@ void dispatchKey(Session& s, int16_t pressed) {
     case key::down: scrollFocusedPane(s, 1); break;
     case key::pageUp: scrollFocusedPane(s, -10); break;
     case key::pageDown: scrollFocusedPane(s, 10); break;
-    case key::f5: scrollSideways(s.screen, s.ui, s.ws, s.shell); break;
+    case key::f5: scrollSideways(s.screen, s.ui, s.ws, s.shell.loop); break;
     default: submitLine(s.ws, s.settings, s.ui, s.shell);
   }
 }
@@ -94,7 +95,7 @@ int16_t readInputLine(Session& s) {
   auto show = [&s, attribute](const std::string& line, int16_t cursor) {
     showInputLine(s.screen.text, s.screen.inputPad, attribute, line, cursor);
   };
-  return editLine(s.shell.inputLine, s.shell.editCursor, s.ws.stepStatus == StepStatus::lineFilled,
+  return editLine(s.shell.loop.inputLine, s.shell.editCursor, s.ws.stepStatus == StepStatus::lineFilled,
                   [&s] { return s.ui.readKey(); }, show);
 }
 
@@ -103,9 +104,10 @@ int16_t readInputLine(Session& s) {
 void runPass(Session& s) {
   clampPaneTops(s.ws);
   writeMemoryLine(s.screen, s.ws, s.settings);
-  if (s.ws.stepStatus != StepStatus::failed) drawPanes(s.screen, s.ws, s.settings, s.shell);
-  showPanes(s.screen, s.ws, s.shell);
-  if (s.ws.stepStatus != StepStatus::failed && s.ws.stepStatus != StepStatus::lineFilled) s.shell.inputLine.clear();
+  if (s.ws.stepStatus != StepStatus::failed) drawPanes(s.screen, s.ws, s.settings, s.shell.loop);
+  showPanes(s.screen, s.ws, s.shell.loop);
+  bool lineKept = s.ws.stepStatus == StepStatus::failed || s.ws.stepStatus == StepStatus::lineFilled;
+  if (!lineKept) s.shell.loop.inputLine.clear();
   int16_t pressed = readInputLine(s);
   s.ws.stepStatus = StepStatus::ready;
   dispatchKey(s, pressed);
@@ -132,7 +134,9 @@ int runSession(ShellScreen& screen, History& history, const char* firstArgument,
   Settings settings;
   ShellState shell;
   shell.colon.history = std::move(history);
-  ScreenUi ui(screen, *ws, settings, options);
+  ScreenUi ui(screen, *ws, settings);
+  FullScreenEffects effects(screen, settings, ui, options);
+  shell.screen = &effects;
   ScreenHost colonHost(screen, *ws, settings, ui, options);
   shell.colon.host = &colonHost;
   Session session{*ws, settings, shell, screen, ui, options};

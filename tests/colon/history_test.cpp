@@ -92,7 +92,7 @@ TEST(History, RemembersEveryLineAndPutsOneBackOnTheInputLine) {
   EXPECT_EQ(s->host.shown.back(), "History\n  -1  y = 2\n   1  x = 3\n   2  #\n   3  fix 2\n   4  :nope\n   5  :hist");
   for (const auto& [argument, line] : {std::pair{"1", "x = 3"}, std::pair{"-1", "y = 2"}}) {
     s->enter(std::string(":hist ") + argument);
-    EXPECT_EQ(s->shell.inputLine, line);
+    EXPECT_EQ(s->shell.loop.inputLine, line);
     EXPECT_EQ(s->ws.stepStatus, StepStatus::lineFilled);  // as copy leaves it: the cursor at the end
   }
 }
@@ -109,7 +109,7 @@ TEST(History, AnythingButTheNumberOfALineIsRefused) {
     ASSERT_EQ(s->ui.numbers(), std::vector<int>{603}) << argument;
     EXPECT_EQ(s->ui.messages[0].text, "No line '" + std::string(argument) + "' in the history.");
     EXPECT_EQ(s->ws.stepStatus, StepStatus::failed) << argument;
-    EXPECT_EQ(s->shell.inputLine, std::string(":hist ") + argument);  // kept for correcting
+    EXPECT_EQ(s->shell.loop.inputLine, std::string(":hist ") + argument);  // kept for correcting
   }
 }
 
