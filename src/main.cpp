@@ -50,6 +50,7 @@ constexpr const char* kHelpText =
     "                  of the input, or at quit (which saves calcorra.dat) or\n"
     "                  nosave, the analysis report is written to standard output.\n"
     "  --no-title      start without the title screen and its wait\n"
+    "  --modern        start in modern mode (see below); :modern on|off switches\n"
     "  -h, --help      show this text and exit\n"
     "  -V, --version   show the version and exit\n"
     "\n"
@@ -78,7 +79,8 @@ constexpr const char* kHelpText =
     "Input lines that begin with a colon are additions of their own (see the\n"
     "help file and the manual page): :undo :redo :hist [N] :deps NAME|#N\n"
     ":yank NAME|#N :why [#N] :export FILE :help :print\n"
-    ":plot EXPR XMIN XMAX [YLOW YHIGH]; their messages are numbered from 600.\n"
+    ":plot EXPR XMIN XMAX [YLOW YHIGH] :modern [on|off]; their messages are\n"
+    "numbered from 600.\n"
     "\n"
     "Exit status: 0; 1 when the full-screen program has no usable terminal; 2 for\n"
     "a usage error.  Batch mode says on standard error why it ends with 3, 4 or 5\n"
@@ -94,6 +96,7 @@ struct Arguments {
   bool help = false;
   bool version = false;
   bool noTitle = false;
+  bool modern = false;
   const char* workspace = nullptr;  // the first argument that is not an option
   std::string_view error;           // a usage error, with "culprit"
   const char* culprit = nullptr;
@@ -113,6 +116,8 @@ Arguments readArguments(int argc, char** argv) {
       arguments.version = true;
     } else if (argument == "--no-title") {
       arguments.noTitle = true;
+    } else if (argument == "--modern") {
+      arguments.modern = true;
     } else if (argument.starts_with("--")) {
       arguments.error = "unknown option";
       arguments.culprit = argv[at];
@@ -153,6 +158,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   calcorra::ProgramOptions options = calcorra::readProgramOptions(environ, std::cerr);
   if (arguments.noTitle) options.title = false;
+  if (arguments.modern) options.modern = true;
   calcorra::catchTerminationSignals();
   if (arguments.batch) {
     calcorra::DescriptorInput input(STDIN_FILENO);

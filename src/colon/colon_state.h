@@ -29,6 +29,9 @@ struct ColonState {
   UndoStore undo;
   History history;
   ColonHost* host = nullptr;  // set by the program before the first line
+  // Modern mode (--modern, "modern = on", :modern): how a person types and
+  // reads, never what a line means or batch mode writes.
+  bool modern = false;
 };
 
 }  // namespace calcorra

@@ -241,6 +241,21 @@ void runExport(ColonContext& c) {
 void runHelp(ColonContext& c) { host(c).showHelp(); }
 void runPrint(ColonContext& c) { host(c).printReport(); }
 
+// ====== :modern ======
+
+constexpr std::string_view kModernUsage = ":modern, :modern on or :modern off";
+
+// Switches modern mode for the rest of the run; alone, says which is on.
+void runModern(ColonContext& c) {
+  if (c.argument == "on" || c.argument == "off") {
+    c.colon.modern = c.argument == "on";
+  } else if (!c.argument.empty()) {
+    refuse(c, MessageId::colonUsage, std::string(kModernUsage));
+    return;
+  }
+  showMessage(c.ui, c.ws, MessageId::modernMode, std::string(c.colon.modern ? "on" : "off"));
+}
+
 // ====== THE TABLE ======
 
 enum class Argument { none, optional, required };
@@ -263,6 +278,7 @@ constexpr ColonWord kColonWords[] = {
     {"help", Argument::none, ":help takes no argument", runHelp},
     {"print", Argument::none, ":print takes no argument", runPrint},
     {"plot", Argument::required, kPlotUsage, runPlot},
+    {"modern", Argument::optional, kModernUsage, runModern},
 };
 
 const ColonWord* findColonWord(std::string_view word) {

@@ -92,6 +92,7 @@ enum class MessageId : uint8_t {
   copiedWithProgram,
   sentByOsc52,
   clipboardProgramFailed,
+  modernMode,
 };
 
 struct Message {
@@ -176,6 +177,7 @@ inline constexpr Message kMessages[] = {
     {MessageId::copiedWithProgram, 614, "Copied %s to the clipboard with %s."},
     {MessageId::sentByOsc52, 615, "Sent %s by OSC 52; some terminals refuse it."},
     {MessageId::clipboardProgramFailed, 616, "%s failed; sent %s by OSC 52 instead."},
+    {MessageId::modernMode, 650, "Modern mode is %s."},
 };
 
 // The table entry of "id".

@@ -134,6 +134,7 @@ int runSession(ShellScreen& screen, History& history, const char* firstArgument,
   Settings settings;
   ShellState shell;
   shell.colon.history = std::move(history);
+  shell.colon.modern = options.modern;
   ScreenUi ui(screen, *ws, settings);
   FullScreenEffects effects(screen, settings, ui, options);
   shell.screen = &effects;

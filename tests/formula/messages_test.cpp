@@ -52,7 +52,7 @@ TEST(Messages, TheProgramShowsTheTableTexts) {
       {{"f(x)=x", "f(x)=2*x"}, "[190:01] Function 'f' exists.  Replace (y or n)?\n"},
       {{"2+#"}, "[160:01] Input error: unknown symbol(s).\n"},
       {{":redo"}, "[602:01] Nothing to redo.\n"},
-      {{":%s%n"}, "[600:01] Unknown ':%s%n'; known: undo redo hist deps yank why export help print plot\n"},
+      {{":%s%n"}, "[600:01] Unknown ':%s%n'; known: undo redo hist deps yank why export help print plot modern\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(messagesOf(c.lines), c.shown) << *c.lines.begin();
 }
