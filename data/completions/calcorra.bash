@@ -11,7 +11,7 @@ _calcorra() {
     esac
   done
   if [[ $current == -* ]] || ((files)); then
-    mapfile -t COMPREPLY < <(compgen -W '--batch --no-title --help --version' -- "$current")
+    mapfile -t COMPREPLY < <(compgen -W '--batch --no-title --modern --help --version' -- "$current")
     return
   fi
   compopt -o filenames

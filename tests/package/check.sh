@@ -98,13 +98,13 @@ complete_line() {
     "$root/usr/share/bash-completion/completions/calcorra" "$1")
 }
 completions=(
-  "calcorra --"                "--batch --help --no-title --version"
+  "calcorra --"                "--batch --help --modern --no-title --version"
   "calcorra --n"               "--no-title"
   "calcorra "                  "folder work.dat"
   "calcorra w"                 "work.dat"
   "calcorra --batch "          "folder work.dat"
-  "calcorra work.dat "         "--batch --help --no-title --version"
-  "calcorra work.dat --"       "--batch --help --no-title --version"
+  "calcorra work.dat "         "--batch --help --modern --no-title --version"
+  "calcorra work.dat --"       "--batch --help --modern --no-title --version"
   "calcorra --help "           ""
   "calcorra -V "               ""
 )
@@ -121,7 +121,7 @@ if command -v zsh >/dev/null; then
   check "zsh reads its completion" zsh -n "$root/usr/share/zsh/vendor-completions/_calcorra"
 fi
 if command -v fish >/dev/null; then
-  check "fish completes 'calcorra --'" [ "$(fish_completes "calcorra --")" = "--batch --help --no-title --version" ]
+  check "fish completes 'calcorra --'" [ "$(fish_completes "calcorra --")" = "--batch --help --modern --no-title --version" ]
   check "fish completes 'calcorra w'" [ "$(fish_completes "calcorra w")" = "work.dat" ]
 fi
 
