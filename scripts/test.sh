@@ -2,6 +2,8 @@
 # Sets up, checks the include order of the source folders, builds and runs
 # every test: the suite, the suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time each.
+# The sanitizer build evaluates by the reduction alone and compiles the
+# interpreter's portable dispatch; the fuzz targets run that dispatch.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -12,7 +14,8 @@ bash scripts/include_order.sh
 bash scripts/build.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-bash scripts/build.sh build-sanitize -DCALCORRA_SANITIZE=address,undefined -DCALCORRA_BENCH=OFF
+bash scripts/build.sh build-sanitize -DCALCORRA_SANITIZE=address,undefined -DCALCORRA_BENCH=OFF \
+  -DCALCORRA_REDUCTION_ONLY=ON -DCALCORRA_JUMP_TABLE=OFF
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 bash scripts/fuzz.sh "${CALCORRA_FUZZ_SECONDS:-60}"

@@ -79,7 +79,7 @@ bool holdsFunction(const Workspace& ws, int16_t slot) {
 
 bool evaluate(Workspace& ws, const Settings& settings, UserInterface& ui, Token* tokens, int16_t& count) {
   Evaluation ev{ws, settings, ui};
-  if (count > kMaxTokens) return reduceTokens(ev, tokens, count);
+  if (kReductionOnly || count > kMaxTokens) return reduceTokens(ev, tokens, count);
   Program program;
   compileTokens(ws, tokens, count, 0, LeadingParts::every, program);
   return evaluateCompiled(ev, program.view(), tokens, tokens, count);
@@ -88,6 +88,7 @@ bool evaluate(Workspace& ws, const Settings& settings, UserInterface& ui, Token*
 bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index) {
   int16_t count = copyIntoBuffer(ws, index);
   Evaluation ev{ws, settings, ui};
+  if (kReductionOnly) return reduceTokens(ev, ws.tokenBuffer.data(), count);
   const Formula& formula = ws.formulas[index];
   CompiledForm& kept = keptForms(ws).formulas[index];
   if (!keptFor(kept, formula.tokens, 0)) return compileAndEvaluate(ev, index, count);
@@ -97,7 +98,7 @@ bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui,
 }
 
 BodyEvaluator::BodyEvaluator(const Workspace& ws, int16_t slot) : slot_(slot) {
-  if (!holdsFunction(ws, slot)) return;
+  if (kReductionOnly || !holdsFunction(ws, slot)) return;
   const CustomFunction& function = ws.functions[slot];
   Program body;
   compileTokens(ws, function.body.data(), bodyLength(function), function.parameterCount, LeadingParts::wholeOnly, body);

@@ -35,14 +35,14 @@ bool runWhole(Evaluation& ev, std::span<const Operation> program, const double* 
 
 // What a run of a whole expression gave: its value, when every operation
 // was done (it comes back in registers).
-struct Carried {
+struct RunResult {
   double value = 0.0;
   bool done = false;
 };
 
 // runWhole for a "program" that makes no custom calls or solves: it
 // changes nothing.
-Carried runWithoutCalls(Evaluation& ev, std::span<const Operation> program, const double* parameters);
+RunResult runWithoutCalls(Evaluation& ev, std::span<const Operation> program, const double* parameters);
 
 // Carries out a formula's "program" up to the first operation that fails;
 // the last leading part it reached.

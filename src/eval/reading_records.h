@@ -35,7 +35,6 @@ struct Settings;
 struct Environment {
   uint64_t solvedif = 0;  // the bits of Settings::solvedif
   int16_t iterations = 0;
-  int16_t numericFormat = 0;
   int rounding = 0;  // fegetround()
   StepStatus stepStatus = StepStatus::ready;
   bool operator==(const Environment&) const = default;
@@ -64,13 +63,13 @@ struct Outcome {
   bool wroteLastResult = false;
   double lastResult = 0.0;
   std::vector<Token> remainder;  // the TokenBuffer's first remainingTokens
-  // The stamp of the result text a formatter made from "remainder" without
-  // a message, under this outcome's numeric format and rounding mode, and
-  // the names it shows (see shownNames); textFormatter is null when there
-  // is none.
+  // The result text that "textFormatter" made from "remainder" without a
+  // message (null for none): its stamp, its format and the stamps of the
+  // names it shows (result_format.h).
   ResultFormatter textFormatter = nullptr;
   uint64_t textStamp = 0;
-  std::vector<uint64_t> shownNames;  // their stamps (Name)
+  ResultFormat textFormat;
+  std::vector<uint64_t> shownNames;
 };
 
 // A custom function as a call reaches it.

@@ -83,6 +83,7 @@ class MessageCounter final : public UserInterface {
     return ui_.showMessage(number, formulaNumber, text, kind);
   }
   int16_t readKey() override { return ui_.readKey(); }
+  std::optional<int16_t> pollKey() override { return ui_.pollKey(); }
   void drawFrame() override { ui_.drawFrame(); }
   void deleteFunctionFrame() override { ui_.deleteFunctionFrame(); }
   void deleteVariableFrame() override { ui_.deleteVariableFrame(); }
@@ -135,6 +136,17 @@ struct Recalculation {
 };
 
 int16_t formulaCount(const Workspace& ws) { return int16_t(ws.lastFormula + 1); }
+
+// Calls "visit" for each open formula in table order while the user
+// interface lets the work go on.
+template <class Visit>
+void visitOpenFormulas(const Workspace& ws, UserInterface& ui, Visit visit) {
+  for (int16_t index = 0; index <= ws.lastFormula; ++index) {
+    if (ws.formulas[index].varRefs != kOpenFormula) continue;
+    if (!ui.workGoesOn(index, formulaCount(ws))) return;
+    visit(index);
+  }
+}
 
 // Takes each formula's record and notes the dependent formulas and, by
 // variable, those that read it and those that define it.
@@ -304,6 +316,52 @@ void deriveDependentVariables(Recalculation& r) {
   r.ws.currentFormula = int16_t(lastVisited);
 }
 
+void recalculateByRecords(Workspace& ws, const Settings& settings, UserInterface& ui, ResultFormatter format) {
+  bool roomForAllTexts = ws.memory.available() >= int64_t(kMaxResultLength + 1) * int64_t(formulaCount(ws));
+  ReadingRecords& records = keptRecords(ws);
+  Recalculation r{ws,      settings,       ui, format, MessageCounter(ui), records, records.tables,
+                  currentEnvironment(ws, settings), roomForAllTexts};
+  indexFormulas(r);
+  deriveDependentVariables(r);
+  formatPendingResults(r);
+  if (r.stopped) return;
+  visitOpenFormulas(ws, ui, [&](int16_t index) {
+    visit(r, index);
+    makeText(r, index);
+  });
+}
+
+// ---- the recalculation of the reduction-only build ----
+
+// The passes, as the manual gives them: every dependent formula whose
+// variable is unknown evaluated afresh and formatted, until a pass derives
+// nothing; false when the user interface stopped them.
+bool derivePlainly(Workspace& ws, const Settings& settings, UserInterface& ui, ResultFormatter format) {
+  for (bool derived = true; derived;) {
+    derived = false;
+    for (int16_t index = 0; index <= ws.lastFormula; ++index) {
+      const Formula& formula = ws.formulas[index];
+      Variable* variable = isDependent(formula) ? definedVariable(ws, formula) : nullptr;
+      if (!variable || variable->known) continue;
+      if (!ui.workGoesOn(index, formulaCount(ws))) return false;
+      if (evaluateFormula(ws, settings, ui, index)) {
+        assign(ws, *variable, ws.lastResult);
+        derived = true;
+      }
+      format(ws, settings, ui, index);
+    }
+  }
+  return true;
+}
+
+void recalculateAfresh(Workspace& ws, const Settings& settings, UserInterface& ui, ResultFormatter format) {
+  if (!derivePlainly(ws, settings, ui, format)) return;
+  visitOpenFormulas(ws, ui, [&](int16_t index) {
+    evaluateFormula(ws, settings, ui, index);
+    format(ws, settings, ui, index);
+  });
+}
+
 }  // namespace
 
 void handleEntry(Workspace& ws, const Settings& settings, UserInterface& ui, ResultFormatter format) {
@@ -332,19 +390,10 @@ void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui, Res
   for (int16_t index = 0; index <= ws.lastFormula; ++index)
     if (isDependent(ws.formulas[index]))
       if (Variable* variable = definedVariable(ws, ws.formulas[index])) variable->known = 0;
-  bool roomForAllTexts = ws.memory.available() >= int64_t(kMaxResultLength + 1) * int64_t(formulaCount(ws));
-  ReadingRecords& records = keptRecords(ws);
-  Recalculation r{ws,      settings,       ui, format, MessageCounter(ui), records, records.tables,
-                  currentEnvironment(ws, settings), roomForAllTexts};
-  indexFormulas(r);
-  deriveDependentVariables(r);
-  formatPendingResults(r);
-  for (int16_t index = 0; index <= ws.lastFormula && !r.stopped; ++index) {
-    if (ws.formulas[index].varRefs != kOpenFormula) continue;
-    if (!ui.workGoesOn(index, formulaCount(ws))) break;
-    visit(r, index);
-    makeText(r, index);
-  }
+  if (kReductionOnly)
+    recalculateAfresh(ws, settings, ui, format);
+  else
+    recalculateByRecords(ws, settings, ui, format);
   ui.workEnded();
 }
 

@@ -25,9 +25,9 @@ bool speculateCalling(Evaluation& ev, std::span<const Operation> program, const 
 inline bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> program, bool customCalls,
                                   const double* parameters, double& value) {
   if (customCalls) return speculateCalling(ev, program, parameters, value);
-  Carried carried = runWithoutCalls(ev, program, parameters);
-  if (!carried.done) return false;
-  value = carried.value;
+  RunResult run = runWithoutCalls(ev, program, parameters);
+  if (!run.done) return false;
+  value = run.value;
   leaveAsWhole(ev.ws, value);
   return true;
 }
