@@ -430,7 +430,7 @@ std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept,
   kept.parameterCount = int16_t(parameterCount);
   kept.operations.assign(scratch.operations, scratch.operations + scratch.count);
   kept.customCalls = makesCustomCalls(kept.operations);
-  kept.stoppedAt = -1;
+  kept.stoppedBy = -1;
   return kept.operations;
 }
 

@@ -83,7 +83,7 @@ void forEachShownName(const Workspace& ws, int16_t index, const std::vector<Toke
     if (const Name* name = shownName(ws, token)) see(name->stamp());
 }
 
-bool namesStand(const Outcome& outcome, const Workspace& ws, int16_t index) {
+bool sameNamesShown(const Outcome& outcome, const Workspace& ws, int16_t index) {
   size_t at = 0;
   bool same = true;
   forEachShownName(ws, index, outcome.remainder, [&](uint64_t stamp) {
@@ -115,7 +115,7 @@ FormulaRecord& recordOf(ReadingRecords& records, const Workspace& ws, int16_t in
 Outcome* reusableOutcome(ReadingRecords& records, FormulaRecord& record, const Workspace& ws,
                          const Environment& environment) {
   for (Outcome& outcome : record.outcomes) {
-    if (!outcome.held || !outcome.reusable || !(outcome.environment == environment)) continue;
+    if (!outcome.filled || !outcome.reusable || !(outcome.environment == environment)) continue;
     if (!sameInputs(record, outcome, ws) || !lastResultHolds(record, outcome, ws)) continue;
     outcome.lastUse = ++records.uses;
     return &outcome;
@@ -138,7 +138,7 @@ Outcome& startOutcome(ReadingRecords& records, FormulaRecord& record, const Work
                       const Environment& environment) {
   auto& [first, second] = record.outcomes;
   Outcome& outcome = first.lastUse <= second.lastUse ? first : second;
-  outcome.held = false;
+  outcome.filled = false;
   forgetText(outcome);
   outcome.lastUse = ++records.uses;
   outcome.environment = environment;
@@ -149,7 +149,7 @@ Outcome& startOutcome(ReadingRecords& records, FormulaRecord& record, const Work
 }
 
 void finishOutcome(Outcome& outcome, const Workspace& ws, bool succeeded, bool showedMessage) {
-  outcome.held = true;
+  outcome.filled = true;
   outcome.reusable = !showedMessage && ws.stepStatus == outcome.environment.stepStatus;
   outcome.succeeded = succeeded;
   outcome.lastResult = ws.lastResult;
@@ -158,14 +158,14 @@ void finishOutcome(Outcome& outcome, const Workspace& ws, bool succeeded, bool s
   outcome.remainder.assign(ws.tokenBuffer.begin(), ws.tokenBuffer.begin() + count);
 }
 
-bool textStands(const Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
+bool textIsCurrent(const Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
                 ResultFormatter format) {
   return outcome.textFormatter == format && ws.memory.inUse <= ws.memory.limit &&
          outcome.textFormat == resultFormatOf(settings) && ws.formulas[index].resultText.stamp() == outcome.textStamp &&
-         namesStand(outcome, ws, index);
+         sameNamesShown(outcome, ws, index);
 }
 
-void noteText(Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
+void keepText(Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
               ResultFormatter format) {
   forgetText(outcome);
   outcome.textFormatter = format;

@@ -40,7 +40,7 @@ LeadingPart evaluateLeadingPart(Evaluation& ev, std::span<const Operation> progr
 
 // Whether a new direct run would leave "part" again, the variables' values
 // not having changed since: whether what stopped it still does.
-bool stillStands(const Workspace& ws, const LeadingPart& part);
+bool partStillHolds(const Workspace& ws, const LeadingPart& part);
 
 // The body of custom function "slot" evaluated directly with "args", for a
 // call counted already: true, with the value in "value", unless it fails;
