@@ -1,15 +1,8 @@
-// The interpreter.  A successful evaluation shows no message: every message
-// goes with a failure.  So the operations of a compiled form are carried out
-// on a stack of values as long as nothing fails, and at the first doubt (an
-// unknown variable, an error value, a math library result that may come
-// with an error report, a call that no longer fits its function, an
-// operation it does not know) the run gives up and the reduction decides.
-//
-// One run over an explicit state, as Lua's luaV_execute: each operation is
-// one case, and in a formula's run a custom call whose body has a kept form
-// is carried out in place by pushing a frame, not by a call of its own.
-// Bodies run apart, and programs without custom calls, run the same cases
-// without frames.
+// The interpreter: a compiled form carried out on a stack of values until
+// the first doubt (README.md), where the reduction takes over; every
+// message goes with a failure, so a run that succeeds shows none.  One loop
+// over an explicit state, as Lua's luaV_execute, with custom calls carried
+// out in place by frames where the run allows it.
 #include "eval/interpreter.h"
 
 #include <array>
@@ -31,14 +24,10 @@ namespace {
 
 // ---- the math library without reading its error reports ----
 //
-// Reading the processor's exception flags costs as much as a sine, and
-// clearing them far more.  The interpreter does neither: the math library
-// reports an error (a domain, singularity or range error, or an underflow)
-// only with a result that is not a number, infinite, or tiny, as IEEE 754
-// arithmetic signals invalid operations, divisions by zero, overflows and
-// underflows.  A result well inside the normal range is therefore certain
-// to come without a report; any other (0 included) makes the run give up,
-// and the reduction, which reads the reports around every call, decides.
+// Reading the exception flags costs as much as a sine.  The library reports
+// an error only with a NaN, an infinite or a tiny result, so one well
+// inside the normal range comes without a report; any other (0 included)
+// is a doubt, and the reduction, which reads the reports, decides.
 
 bool withoutReport(double result) {
   double magnitude = std::fabs(result);
@@ -176,12 +165,9 @@ struct Frame {
 // carries out in place.
 inline constexpr int kStackValues = 2 * kMaxTokens;
 
-// The state of one run, as luaV_execute keeps L, ci, base and pc: the stack
-// of values with its top apart, the next operation, the parameters of the
-// body under way, the workspace read for its variables, and the frames of
-// the calls carried out in place.  It
-// holds only scalars and pointers (its arrays lie beside it), so that it
-// can live in registers.
+// The state of one run, as luaV_execute keeps L, ci, base and pc: only
+// scalars and pointers (the arrays lie beside it), so that it can live in
+// registers.
 struct Machine {
   double* below;  // the values under the top one, from below[1] up; below[0]
                   // takes the top of the empty stack, which spares every push a test

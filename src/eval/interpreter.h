@@ -14,11 +14,10 @@
 
 namespace calcorra {
 
-// What a run of a formula's compiled form left standing: its leading part
-// (length 0 for none) with its value, the custom calls it made and the
-// lastResult that the last of them left (none when it made none), and the
-// variable whose being unknown stopped the run there (-1 when something
-// else did).
+// The last leading part that a run of a formula's form reached (length 0
+// for none): its value, its custom calls and the lastResult the last of
+// them left, and the unknown variable that stopped the run (-1 for
+// anything else).
 struct LeadingPart {
   int length = 0;
   double value = 0.0;

@@ -106,9 +106,8 @@ struct ByVariable {
   }
 };
 
-// The tables of the recalculation under way.  Each recalculation fills
-// them afresh; they are kept with the records only so that their storage
-// serves every recalculation, since one runs after every line.
+// The tables of the recalculation under way, filled afresh by each; kept
+// here so that their storage serves them all.
 struct RecalculationTables {
   // By formula: its record, the leading part of its last direct evaluation
   // and what its last visit left.
