@@ -339,10 +339,12 @@ inline constexpr RunKind kPartsRun{true, true};
 #define UNKNOWN_OPERATION unknown:
 #define DISPATCH_NEXT() goto* cases[o->dispatch.value()]
 #else
-#define DISPATCH(key) switch (key)
+#define DISPATCH(key) \
+  dispatch:           \
+  switch (key)
 #define OPERATION(code, operand) case dispatchKey(Code::code, Operand::operand):
 #define UNKNOWN_OPERATION default:
-#define DISPATCH_NEXT() continue
+#define DISPATCH_NEXT() goto dispatch
 #endif
 
 // Carries out "program" (a body's, with "parameters" for its parameters) up
@@ -402,91 +404,89 @@ RunResult execute(Evaluation& ev, std::span<const Operation> program, const doub
     DISPATCH_NEXT();                                                          \
   } while (false)
 
-  for (;;) {
-    DISPATCH(o->dispatch.value()) {
-      OPERATION(push, number) push(m, o->number); NEXT_OPERATION();
-      OPERATION(push, variable) done = readVariable(m, o->index, v); push(m, v); NEXT_OPERATION();
-      OPERATION(push, parameter) push(m, m.parameters[o->index]); NEXT_OPERATION();
-      OPERATION(add, stack) v = pop(m); m.top = m.top + v; NEXT_OPERATION();
-      OPERATION(add, number) m.top = m.top + o->number; NEXT_OPERATION();
-      OPERATION(add, variable) done = readVariable(m, o->index, v); m.top = m.top + v; NEXT_OPERATION();
-      OPERATION(add, parameter) m.top = m.top + m.parameters[o->index]; NEXT_OPERATION();
-      OPERATION(subtract, stack) v = pop(m); m.top = m.top - v; NEXT_OPERATION();
-      OPERATION(subtract, number) m.top = m.top - o->number; NEXT_OPERATION();
-      OPERATION(subtract, variable) done = readVariable(m, o->index, v); m.top = m.top - v; NEXT_OPERATION();
-      OPERATION(subtract, parameter) m.top = m.top - m.parameters[o->index]; NEXT_OPERATION();
-      OPERATION(multiply, stack) v = pop(m); m.top = m.top * v; NEXT_OPERATION();
-      OPERATION(multiply, number) m.top = m.top * o->number; NEXT_OPERATION();
-      OPERATION(multiply, variable) done = readVariable(m, o->index, v); m.top = m.top * v; NEXT_OPERATION();
-      OPERATION(multiply, parameter) m.top = m.top * m.parameters[o->index]; NEXT_OPERATION();
-      OPERATION(divide, stack) done = operate(Code::divide, m.top, pop(m)); NEXT_OPERATION();
-      OPERATION(divide, number) m.top = m.top / o->number; NEXT_OPERATION();  // never 0
-      OPERATION(divide, variable)
-        done = readVariable(m, o->index, v) && operate(Code::divide, m.top, v);
-        NEXT_OPERATION();
-      OPERATION(divide, parameter) done = operate(Code::divide, m.top, m.parameters[o->index]); NEXT_OPERATION();
-      OPERATION(power, stack) done = operate(Code::power, m.top, pop(m)); NEXT_OPERATION();
-      OPERATION(power, number) done = raiseByNumber(*o, m.top); NEXT_OPERATION();
-      OPERATION(power, variable)
-        done = readVariable(m, o->index, v) && operate(Code::power, m.top, v);
-        NEXT_OPERATION();
-      OPERATION(power, parameter) done = operate(Code::power, m.top, m.parameters[o->index]); NEXT_OPERATION();
-      OPERATION(add, variableAndNumber) done = pushVariableByNumber(m, *o, std::plus()); NEXT_OPERATION();
-      OPERATION(subtract, variableAndNumber) done = pushVariableByNumber(m, *o, std::minus()); NEXT_OPERATION();
-      OPERATION(multiply, variableAndNumber) done = pushVariableByNumber(m, *o, std::multiplies()); NEXT_OPERATION();
-      OPERATION(divide, variableAndNumber) done = pushVariableByNumber(m, *o, std::divides()); NEXT_OPERATION();
-      OPERATION(power, variableAndNumber)
-        done = readVariable(m, o->index, v) && (push(m, v), raiseByNumber(*o, m.top));
-        NEXT_OPERATION();
-      OPERATION(add, parameterAndNumber) push(m, m.parameters[o->index] + o->number); NEXT_OPERATION();
-      OPERATION(subtract, parameterAndNumber) push(m, m.parameters[o->index] - o->number); NEXT_OPERATION();
-      OPERATION(multiply, parameterAndNumber) push(m, m.parameters[o->index] * o->number); NEXT_OPERATION();
-      OPERATION(divide, parameterAndNumber) push(m, m.parameters[o->index] / o->number); NEXT_OPERATION();
-      OPERATION(power, parameterAndNumber)
-        push(m, m.parameters[o->index]);
-        done = raiseByNumber(*o, m.top);
-        NEXT_OPERATION();
-      OPERATION(sign, none) m.top = negated(m.top); NEXT_OPERATION();
-      OPERATION(absolute, none) m.top = std::fabs(m.top); NEXT_OPERATION();  // reports nothing
-      OPERATION(library, none) m.top = o->function(m.top); done = withoutReport(m.top); NEXT_OPERATION();
-      OPERATION(library, variable)
-        done = readVariable(m, o->index, v) && (push(m, o->function(v)), withoutReport(m.top));
-        NEXT_OPERATION();
-      OPERATION(library, parameter)
-        push(m, o->function(m.parameters[o->index]));
-        done = withoutReport(m.top);
-        NEXT_OPERATION();
-      OPERATION(custom, none)
-        if constexpr (kKind.callsInPlace) {
-          if (!callFits(ev.ws, *o) || !withinCallBounds(ev)) goto failed;
-          if (enterBody(m, ev, *o)) {
-            o = m.pc;
-            DISPATCH_NEXT();
-          }
-          done = callApart(m, ev, *o, runBodyOf);  // as counted already
-          if (kKind.leadingParts && done && m.frameCount == 0) noteOuterCall(*parts, ev);
-          NEXT_OPERATION();
+  DISPATCH(o->dispatch.value()) {
+    OPERATION(push, number) push(m, o->number); NEXT_OPERATION();
+    OPERATION(push, variable) done = readVariable(m, o->index, v); push(m, v); NEXT_OPERATION();
+    OPERATION(push, parameter) push(m, m.parameters[o->index]); NEXT_OPERATION();
+    OPERATION(add, stack) v = pop(m); m.top = m.top + v; NEXT_OPERATION();
+    OPERATION(add, number) m.top = m.top + o->number; NEXT_OPERATION();
+    OPERATION(add, variable) done = readVariable(m, o->index, v); m.top = m.top + v; NEXT_OPERATION();
+    OPERATION(add, parameter) m.top = m.top + m.parameters[o->index]; NEXT_OPERATION();
+    OPERATION(subtract, stack) v = pop(m); m.top = m.top - v; NEXT_OPERATION();
+    OPERATION(subtract, number) m.top = m.top - o->number; NEXT_OPERATION();
+    OPERATION(subtract, variable) done = readVariable(m, o->index, v); m.top = m.top - v; NEXT_OPERATION();
+    OPERATION(subtract, parameter) m.top = m.top - m.parameters[o->index]; NEXT_OPERATION();
+    OPERATION(multiply, stack) v = pop(m); m.top = m.top * v; NEXT_OPERATION();
+    OPERATION(multiply, number) m.top = m.top * o->number; NEXT_OPERATION();
+    OPERATION(multiply, variable) done = readVariable(m, o->index, v); m.top = m.top * v; NEXT_OPERATION();
+    OPERATION(multiply, parameter) m.top = m.top * m.parameters[o->index]; NEXT_OPERATION();
+    OPERATION(divide, stack) done = operate(Code::divide, m.top, pop(m)); NEXT_OPERATION();
+    OPERATION(divide, number) m.top = m.top / o->number; NEXT_OPERATION();  // never 0
+    OPERATION(divide, variable)
+      done = readVariable(m, o->index, v) && operate(Code::divide, m.top, v);
+      NEXT_OPERATION();
+    OPERATION(divide, parameter) done = operate(Code::divide, m.top, m.parameters[o->index]); NEXT_OPERATION();
+    OPERATION(power, stack) done = operate(Code::power, m.top, pop(m)); NEXT_OPERATION();
+    OPERATION(power, number) done = raiseByNumber(*o, m.top); NEXT_OPERATION();
+    OPERATION(power, variable)
+      done = readVariable(m, o->index, v) && operate(Code::power, m.top, v);
+      NEXT_OPERATION();
+    OPERATION(power, parameter) done = operate(Code::power, m.top, m.parameters[o->index]); NEXT_OPERATION();
+    OPERATION(add, variableAndNumber) done = pushVariableByNumber(m, *o, std::plus()); NEXT_OPERATION();
+    OPERATION(subtract, variableAndNumber) done = pushVariableByNumber(m, *o, std::minus()); NEXT_OPERATION();
+    OPERATION(multiply, variableAndNumber) done = pushVariableByNumber(m, *o, std::multiplies()); NEXT_OPERATION();
+    OPERATION(divide, variableAndNumber) done = pushVariableByNumber(m, *o, std::divides()); NEXT_OPERATION();
+    OPERATION(power, variableAndNumber)
+      done = readVariable(m, o->index, v) && (push(m, v), raiseByNumber(*o, m.top));
+      NEXT_OPERATION();
+    OPERATION(add, parameterAndNumber) push(m, m.parameters[o->index] + o->number); NEXT_OPERATION();
+    OPERATION(subtract, parameterAndNumber) push(m, m.parameters[o->index] - o->number); NEXT_OPERATION();
+    OPERATION(multiply, parameterAndNumber) push(m, m.parameters[o->index] * o->number); NEXT_OPERATION();
+    OPERATION(divide, parameterAndNumber) push(m, m.parameters[o->index] / o->number); NEXT_OPERATION();
+    OPERATION(power, parameterAndNumber)
+      push(m, m.parameters[o->index]);
+      done = raiseByNumber(*o, m.top);
+      NEXT_OPERATION();
+    OPERATION(sign, none) m.top = negated(m.top); NEXT_OPERATION();
+    OPERATION(absolute, none) m.top = std::fabs(m.top); NEXT_OPERATION();  // reports nothing
+    OPERATION(library, none) m.top = o->function(m.top); done = withoutReport(m.top); NEXT_OPERATION();
+    OPERATION(library, variable)
+      done = readVariable(m, o->index, v) && (push(m, o->function(v)), withoutReport(m.top));
+      NEXT_OPERATION();
+    OPERATION(library, parameter)
+      push(m, o->function(m.parameters[o->index]));
+      done = withoutReport(m.top);
+      NEXT_OPERATION();
+    OPERATION(custom, none)
+      if constexpr (kKind.callsInPlace) {
+        if (!callFits(ev.ws, *o) || !withinCallBounds(ev)) goto failed;
+        if (enterBody(m, ev, *o)) {
+          o = m.pc;
+          DISPATCH_NEXT();
         }
-        goto made_apart;  // like the other calls
-      OPERATION(internal, none)
-      OPERATION(solve, none)
-      made_apart:
-        done = callApart(m, ev, *o, makeCall);
-        if (kKind.leadingParts && done && o->code != Code::internal && m.frameCount == 0) noteOuterCall(*parts, ev);
+        done = callApart(m, ev, *o, runBodyOf);  // as counted already
+        if (kKind.leadingParts && done && m.frameCount == 0) noteOuterCall(*parts, ev);
         NEXT_OPERATION();
-      UNKNOWN_OPERATION
-        goto failed;
-    }
-  ended:  // a body carried out in place may end where its caller does
-    for (;;) {
-      if (!kKind.callsInPlace || m.frameCount == 0) return {m.top, true};
-      leaveBody(m, ev);
-      if (kKind.leadingParts && m.frameCount == 0) noteOuterCallDone(*parts, ev, m.pc[-1], m.top);
-      if (m.pc != m.end) break;
-    }
-    o = m.pc;
-    DISPATCH_NEXT();
+      }
+      goto made_apart;  // like the other calls
+    OPERATION(internal, none)
+    OPERATION(solve, none)
+    made_apart:
+      done = callApart(m, ev, *o, makeCall);
+      if (kKind.leadingParts && done && o->code != Code::internal && m.frameCount == 0) noteOuterCall(*parts, ev);
+      NEXT_OPERATION();
+    UNKNOWN_OPERATION
+      goto failed;
   }
+ended:  // a body carried out in place may end where its caller does
+  for (;;) {
+    if (!kKind.callsInPlace || m.frameCount == 0) return {m.top, true};
+    leaveBody(m, ev);
+    if (kKind.leadingParts && m.frameCount == 0) noteOuterCallDone(*parts, ev, m.pc[-1], m.top);
+    if (m.pc != m.end) break;
+  }
+  o = m.pc;
+  DISPATCH_NEXT();
 
 failed:
   if constexpr (kKind.callsInPlace) ev.depth -= m.frameCount;  // the bodies carried out in place end with it
