@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=halt_on_error=1
 seconds=${1:-60}
-CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCALCORRA_FUZZ=ON -DCALCORRA_TESTS=OFF -DCALCORRA_BENCH=OFF
+# The targets run the interpreter's portable dispatch, as the sanitizer build does.
+CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCALCORRA_FUZZ=ON -DCALCORRA_TESTS=OFF -DCALCORRA_BENCH=OFF \
+  -DCALCORRA_JUMP_TABLE=OFF
 for target in build-fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")

@@ -116,7 +116,7 @@ struct CompiledForm {
   uint64_t stamp = kNothingKept;  // of the tokens it was compiled from
   int16_t parameterCount = 0;
   bool customCalls = false;  // whether the operations make custom calls or solves
-  int16_t stoppedAt = -1;    // a formula's: evaluateFormula's hint (evaluation.cpp)
+  int16_t stoppedBy = -1;    // a formula's: the unknown variable that stopped its last run
   std::vector<Operation> operations;
 };
 

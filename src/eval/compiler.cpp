@@ -25,6 +25,7 @@
 // operators that see it.  The compiled form marks where each leading part
 // is done.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "eval/arithmetic.h"
@@ -406,6 +407,7 @@ void parseTokens(const Workspace& ws, const Token* tokens, int count, int parame
 
 void compileTokens(const Workspace& ws, const Token* tokens, int count, int parameterCount, LeadingParts parts,
                    Program& program) {
+  assert(!kReductionOnly && "the reduction-only build compiles nothing");
   Recorder recorder(program, parts);
   parseTokens(ws, tokens, count, parameterCount, recorder);
   for (Operation& operation : std::span(program.operations, size_t(program.count))) {
@@ -428,7 +430,7 @@ std::span<const Operation> compiledForm(const Workspace& ws, CompiledForm& kept,
   kept.parameterCount = int16_t(parameterCount);
   kept.operations.assign(scratch.operations, scratch.operations + scratch.count);
   kept.customCalls = makesCustomCalls(kept.operations);
-  kept.stoppedAt = -1;
+  kept.stoppedBy = -1;
   return kept.operations;
 }
 

@@ -1,5 +1,6 @@
-// The ways of evaluating: directly first (speculation.h) wherever the array
-// allows it, by leading parts and the reduction otherwise.
+// Which way an evaluation goes (README.md): the compiled form run directly
+// where the array allows it, else its leading part and the reduction, or
+// the reduction alone.
 #include "eval/evaluation.h"
 
 #include <algorithm>
@@ -14,31 +15,23 @@ namespace calcorra {
 
 namespace {
 
-// Evaluates "tokens", a fresh copy of "source" compiled as "program", by
-// its leading parts and the reduction, or by the reduction alone where no
-// direct run may be tried.
+// Evaluates "tokens", a fresh copy of "source" compiled as "program": its
+// leading part directly, the rest by the reduction.
 bool evaluateByParts(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
                      int16_t& count) {
   if (!ev.direct || ev.speculative) return reduceTokens(ev, tokens, count);
   return evaluateFrom(ev, evaluateLeadingPart(ev, program), source, tokens, count);
 }
 
-// evaluateByParts for a "program" compiled whole, which makes custom calls
-// or solves when "customCalls" says so, in an evaluation that may try it
-// directly.  The whole is tried first, which needs no bookkeeping of its
-// leading parts; where that fails, the leading parts are tried all the
-// same, and make their custom calls again (the formulas evaluated this way
-// as they are entered, constants and assignments, read no variables, and
-// the recalculation goes by leading parts from the start).  "stoppedAt" is
-// the variable whose being unknown stopped the last run by leading parts
-// (-1 for none): while it stays unknown, the whole would stop at it again
-// and is not tried.  (Inlined into evaluateFormula, whose common case it
-// is.)
+// evaluateByParts for a "program" compiled whole: the whole tried first,
+// without the leading parts' bookkeeping, unless "stoppedBy", the unknown
+// variable that stopped the last run (-1 for none), would stop it again.
+// (Inlined into evaluateFormula, whose common case it is.)
 [[gnu::always_inline]] inline bool evaluateWhole(Evaluation& ev, std::span<const Operation> program,
                                                  bool customCalls, const Token* source, Token* tokens,
-                                                 int16_t& count, int16_t& stoppedAt) {
+                                                 int16_t& count, int16_t& stoppedBy) {
   assert(ev.direct && !ev.speculative && compilesWhole(program, count));
-  if (stoppedAt < 0 || knownValue(ev.ws, stoppedAt)) {
+  if (stoppedBy < 0 || knownValue(ev.ws, stoppedBy)) {
     if (double value; evaluateWholeDirectly(ev, program, customCalls, nullptr, value)) {
       storeValueOf(tokens[0], source, count, value);
       count = 1;
@@ -46,25 +39,25 @@ bool evaluateByParts(Evaluation& ev, std::span<const Operation> program, const T
     }
     ev.direct = true;  // the failure may have cleared it
   }
-  LeadingPart part = evaluateLeadingPart(ev, program);
-  stoppedAt = part.unknownVariable;
+  LeadingPart part = evaluateLeadingPart(ev, program);  // makes the whole's custom calls again
+  stoppedBy = part.unknownVariable;
   return evaluateFrom(ev, part, source, tokens, count);
 }
 
 // Evaluates "tokens", a fresh copy of "source" compiled as "program"; true
-// when one number is left.  The direct run reads "source", since the
-// processor hands freshly stored tokens on to loads only slowly.
+// when one number is left.  The direct run reads "source": freshly stored
+// tokens reach loads only slowly.
 bool evaluateCompiled(Evaluation& ev, std::span<const Operation> program, const Token* source, Token* tokens,
                       int16_t& count) {
   if (ev.direct && !ev.speculative && compilesWhole(program, count)) {
-    int16_t noStoppedRun = -1;  // a form compiled for this evaluation has none behind it
-    return evaluateWhole(ev, program, makesCustomCalls(program), source, tokens, count, noStoppedRun);
+    int16_t noRunBefore = -1;
+    return evaluateWhole(ev, program, makesCustomCalls(program), source, tokens, count, noRunBefore);
   }
   return evaluateByParts(ev, program, source, tokens, count);
 }
 
-// evaluateFormula for a formula whose form is not kept: its room for
-// compiling stays off the common path.
+// evaluateFormula for a formula whose form is not kept, apart so that the
+// room for compiling stays off the common path.
 [[gnu::noinline]] bool compileAndEvaluate(Evaluation& ev, int16_t index, int16_t count) {
   Program scratch;
   return evaluateCompiled(ev, formulaForm(ev.ws, index, scratch), ev.ws.formulas[index].tokens.data(),
@@ -79,7 +72,7 @@ bool holdsFunction(const Workspace& ws, int16_t slot) {
 
 bool evaluate(Workspace& ws, const Settings& settings, UserInterface& ui, Token* tokens, int16_t& count) {
   Evaluation ev{ws, settings, ui};
-  if (count > kMaxTokens) return reduceTokens(ev, tokens, count);
+  if (kReductionOnly || count > kMaxTokens) return reduceTokens(ev, tokens, count);
   Program program;
   compileTokens(ws, tokens, count, 0, LeadingParts::every, program);
   return evaluateCompiled(ev, program.view(), tokens, tokens, count);
@@ -88,16 +81,17 @@ bool evaluate(Workspace& ws, const Settings& settings, UserInterface& ui, Token*
 bool evaluateFormula(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index) {
   int16_t count = copyIntoBuffer(ws, index);
   Evaluation ev{ws, settings, ui};
+  if (kReductionOnly) return reduceTokens(ev, ws.tokenBuffer.data(), count);
   const Formula& formula = ws.formulas[index];
   CompiledForm& kept = keptForms(ws).formulas[index];
   if (!keptFor(kept, formula.tokens, 0)) return compileAndEvaluate(ev, index, count);
   // A kept form is a whole expression.
   return evaluateWhole(ev, kept.operations, kept.customCalls, formula.tokens.data(), ws.tokenBuffer.data(), count,
-                       kept.stoppedAt);
+                       kept.stoppedBy);
 }
 
 BodyEvaluator::BodyEvaluator(const Workspace& ws, int16_t slot) : slot_(slot) {
-  if (!holdsFunction(ws, slot)) return;
+  if (kReductionOnly || !holdsFunction(ws, slot)) return;
   const CustomFunction& function = ws.functions[slot];
   Program body;
   compileTokens(ws, function.body.data(), bodyLength(function), function.parameterCount, LeadingParts::wholeOnly, body);

@@ -17,6 +17,14 @@ struct Settings;
 class UserInterface;
 struct Operation;
 
+// Built with CALCORRA_REDUCTION_ONLY, every evaluation goes by the reduction
+// alone, afresh each time: nothing of the fast path (README.md) runs.
+#ifdef CALCORRA_REDUCTION_ONLY
+inline constexpr bool kReductionOnly = true;
+#else
+inline constexpr bool kReductionOnly = false;
+#endif
+
 // Reduces the "count" tokens at "tokens" (a copy the caller owns, room for
 // kMaxTokens) until no rule applies.  Returns true when one number is left;
 // its value is then ws.lastResult.  ws.remainingTokens and "count" hold the

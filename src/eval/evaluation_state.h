@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "eval/arithmetic.h"
+#include "eval/evaluation.h"
 #include "formula/token.h"
 #include "formula/workspace.h"
 
@@ -37,7 +38,7 @@ struct Evaluation {
   // Direct evaluations may be tried; off below a direct evaluation that
   // failed after making custom calls, so that a failing part is not tried
   // again at every level beneath.
-  bool direct = true;
+  bool direct = !kReductionOnly;
 };
 
 // The bound of an evaluation that a custom call passes, if any.

@@ -1,15 +1,8 @@
-// The interpreter.  A successful evaluation shows no message: every message
-// goes with a failure.  So the operations of a compiled form are carried out
-// on a stack of values as long as nothing fails, and at the first doubt (an
-// unknown variable, an error value, a math library result that may come
-// with an error report, a call that no longer fits its function, an
-// operation it does not know) the run gives up and the reduction decides.
-//
-// One run over an explicit state, as Lua's luaV_execute: each operation is
-// one case, and in a formula's run a custom call whose body has a kept form
-// is carried out in place by pushing a frame, not by a call of its own.
-// Bodies run apart, and programs without custom calls, run the same cases
-// without frames.
+// The interpreter: a compiled form carried out on a stack of values until
+// the first doubt (README.md), where the reduction takes over; every
+// message goes with a failure, so a run that succeeds shows none.  One loop
+// over an explicit state, as Lua's luaV_execute, with custom calls carried
+// out in place by frames where the run allows it.
 #include "eval/interpreter.h"
 
 #include <array>
@@ -31,14 +24,10 @@ namespace {
 
 // ---- the math library without reading its error reports ----
 //
-// Reading the processor's exception flags costs as much as a sine, and
-// clearing them far more.  The interpreter does neither: the math library
-// reports an error (a domain, singularity or range error, or an underflow)
-// only with a result that is not a number, infinite, or tiny, as IEEE 754
-// arithmetic signals invalid operations, divisions by zero, overflows and
-// underflows.  A result well inside the normal range is therefore certain
-// to come without a report; any other (0 included) makes the run give up,
-// and the reduction, which reads the reports around every call, decides.
+// Reading the exception flags costs as much as a sine.  The library reports
+// an error only with a NaN, an infinite or a tiny result, so one well
+// inside the normal range comes without a report; any other (0 included)
+// is a doubt, and the reduction, which reads the reports, decides.
 
 bool withoutReport(double result) {
   double magnitude = std::fabs(result);
@@ -176,12 +165,9 @@ struct Frame {
 // carries out in place.
 inline constexpr int kStackValues = 2 * kMaxTokens;
 
-// The state of one run, as luaV_execute keeps L, ci, base and pc: the stack
-// of values with its top apart, the next operation, the parameters of the
-// body under way, the workspace read for its variables, and the frames of
-// the calls carried out in place.  It
-// holds only scalars and pointers (its arrays lie beside it), so that it
-// can live in registers.
+// The state of one run, as luaV_execute keeps L, ci, base and pc: only
+// scalars and pointers (the arrays lie beside it), so that it can live in
+// registers.
 struct Machine {
   double* below;  // the values under the top one, from below[1] up; below[0]
                   // takes the top of the empty stack, which spares every push a test
@@ -339,19 +325,37 @@ inline constexpr RunKind kPlainRun{false, false};
 inline constexpr RunKind kCallingRun{false, true};
 inline constexpr RunKind kPartsRun{true, true};
 
+// The dispatch, written once for both ways, as Lua's ljumptab.h and lvm.c
+// write theirs: DISPATCH opens the cases, OPERATION(code, operand) begins
+// the case of that pair, UNKNOWN_OPERATION the case of every other, and
+// DISPATCH_NEXT goes to the case of the operation at "o".  With the jump
+// table (labels as values, a GNU extension) each case ends by jumping
+// straight to the next one's: one taken branch an operation instead of the
+// three of a switch in a loop, and each jump is predicted by the case it
+// leaves.  The switch is the portable fallback.
+#ifdef CALCORRA_JUMP_TABLE
+#define DISPATCH(key) goto* cases[key];
+#define OPERATION(code, operand) code##_##operand:
+#define UNKNOWN_OPERATION unknown:
+#define DISPATCH_NEXT() goto* cases[o->dispatch.value()]
+#else
+#define DISPATCH(key) \
+  dispatch:           \
+  switch (key)
+#define OPERATION(code, operand) case dispatchKey(Code::code, Operand::operand):
+#define UNKNOWN_OPERATION default:
+#define DISPATCH_NEXT() goto dispatch
+#endif
+
 // Carries out "program" (a body's, with "parameters" for its parameters) up
 // to the first operation that fails: done when every operation was, with
 // the value left then.  In a kPartsRun, "parts" follows the leading parts
 // reached (none is needed in the others).
-//
-// Each case ends by jumping straight to the next operation's case (labels
-// as values, as Lua's ljumptab.h does), not back to one shared dispatch:
-// one taken branch an operation instead of three, and each jump is
-// predicted by the case it leaves.
 template <RunKind kKind>
-Carried execute(Evaluation& ev, std::span<const Operation> program, const double* parameters,
-                PartTracker* parts = nullptr) {
+RunResult execute(Evaluation& ev, std::span<const Operation> program, const double* parameters,
+                  PartTracker* parts = nullptr) {
   static_assert(kKind.callsInPlace || !kKind.leadingParts);
+#ifdef CALCORRA_JUMP_TABLE
   // The case of every dispatch key, in key order: a row a code, a column an
   // operand (none, stack, number, variable, parameter, variableAndNumber,
   // parameterAndNumber).  A pair the interpreter does not know has no key
@@ -368,15 +372,16 @@ Carried execute(Evaluation& ev, std::span<const Operation> program, const double
       BINARY_OPERATOR(multiply),
       BINARY_OPERATOR(divide),
       BINARY_OPERATOR(power),
-      &&sign, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
-      &&absolute, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
+      &&sign_none, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
+      &&absolute_none, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
       &&library_none, &&unknown, &&unknown, &&library_variable, &&library_parameter, &&unknown, &&unknown,
-      &&internal, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
-      &&custom, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
-      &&solve, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
+      &&internal_none, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
+      &&custom_none, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
+      &&solve_none, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown, &&unknown,
       &&unknown};  // kUnknownOperation
 #undef BINARY_OPERATOR
   static_assert(std::size(cases) == kUnknownOperation + 1);
+#endif
 
   double values[kStackValues + 1];  // read only once written
   Frame frames[kKind.callsInPlace ? kMaxCallDepth : 1];  // none is pushed without calls in place
@@ -396,83 +401,83 @@ Carried execute(Evaluation& ev, std::span<const Operation> program, const double
     if (++m.pc == m.end) [[unlikely]]                                         \
       goto ended;                                                             \
     o = m.pc;                                                                 \
-    goto* cases[o->dispatch.value()];                                         \
+    DISPATCH_NEXT();                                                          \
   } while (false)
 
-  goto* cases[o->dispatch.value()];
-push_number: push(m, o->number); NEXT_OPERATION();
-push_variable: done = readVariable(m, o->index, v); push(m, v); NEXT_OPERATION();
-push_parameter: push(m, m.parameters[o->index]); NEXT_OPERATION();
-add_stack: v = pop(m); m.top = m.top + v; NEXT_OPERATION();
-add_number: m.top = m.top + o->number; NEXT_OPERATION();
-add_variable: done = readVariable(m, o->index, v); m.top = m.top + v; NEXT_OPERATION();
-add_parameter: m.top = m.top + m.parameters[o->index]; NEXT_OPERATION();
-subtract_stack: v = pop(m); m.top = m.top - v; NEXT_OPERATION();
-subtract_number: m.top = m.top - o->number; NEXT_OPERATION();
-subtract_variable: done = readVariable(m, o->index, v); m.top = m.top - v; NEXT_OPERATION();
-subtract_parameter: m.top = m.top - m.parameters[o->index]; NEXT_OPERATION();
-multiply_stack: v = pop(m); m.top = m.top * v; NEXT_OPERATION();
-multiply_number: m.top = m.top * o->number; NEXT_OPERATION();
-multiply_variable: done = readVariable(m, o->index, v); m.top = m.top * v; NEXT_OPERATION();
-multiply_parameter: m.top = m.top * m.parameters[o->index]; NEXT_OPERATION();
-divide_stack: done = operate(Code::divide, m.top, pop(m)); NEXT_OPERATION();
-divide_number: m.top = m.top / o->number; NEXT_OPERATION();  // never 0
-divide_variable: done = readVariable(m, o->index, v) && operate(Code::divide, m.top, v); NEXT_OPERATION();
-divide_parameter: done = operate(Code::divide, m.top, m.parameters[o->index]); NEXT_OPERATION();
-power_stack: done = operate(Code::power, m.top, pop(m)); NEXT_OPERATION();
-power_number: done = raiseByNumber(*o, m.top); NEXT_OPERATION();
-power_variable: done = readVariable(m, o->index, v) && operate(Code::power, m.top, v); NEXT_OPERATION();
-power_parameter: done = operate(Code::power, m.top, m.parameters[o->index]); NEXT_OPERATION();
-add_variableAndNumber: done = pushVariableByNumber(m, *o, std::plus()); NEXT_OPERATION();
-subtract_variableAndNumber: done = pushVariableByNumber(m, *o, std::minus()); NEXT_OPERATION();
-multiply_variableAndNumber: done = pushVariableByNumber(m, *o, std::multiplies()); NEXT_OPERATION();
-divide_variableAndNumber: done = pushVariableByNumber(m, *o, std::divides()); NEXT_OPERATION();
-power_variableAndNumber:
-  done = readVariable(m, o->index, v) && (push(m, v), raiseByNumber(*o, m.top));
-  NEXT_OPERATION();
-add_parameterAndNumber: push(m, m.parameters[o->index] + o->number); NEXT_OPERATION();
-subtract_parameterAndNumber: push(m, m.parameters[o->index] - o->number); NEXT_OPERATION();
-multiply_parameterAndNumber: push(m, m.parameters[o->index] * o->number); NEXT_OPERATION();
-divide_parameterAndNumber: push(m, m.parameters[o->index] / o->number); NEXT_OPERATION();
-power_parameterAndNumber:
-  push(m, m.parameters[o->index]);
-  done = raiseByNumber(*o, m.top);
-  NEXT_OPERATION();
-sign: m.top = negated(m.top); NEXT_OPERATION();
-absolute: m.top = std::fabs(m.top); NEXT_OPERATION();  // reports nothing
-library_none: m.top = o->function(m.top); done = withoutReport(m.top); NEXT_OPERATION();
-library_variable:
-  done = readVariable(m, o->index, v) && (push(m, o->function(v)), withoutReport(m.top));
-  NEXT_OPERATION();
-library_parameter:
-  push(m, o->function(m.parameters[o->index]));
-  done = withoutReport(m.top);
-  NEXT_OPERATION();
-custom:
-  if constexpr (kKind.callsInPlace) {
-    if (!callFits(ev.ws, *o) || !withinCallBounds(ev)) goto failed;
-    if (enterBody(m, ev, *o)) {
-      o = m.pc;
-      goto* cases[o->dispatch.value()];
-    }
-    done = callApart(m, ev, *o, runBodyOf);  // as counted already
-    if (kKind.leadingParts && done && m.frameCount == 0) noteOuterCall(*parts, ev);
-    NEXT_OPERATION();
+  DISPATCH(o->dispatch.value()) {
+    OPERATION(push, number) push(m, o->number); NEXT_OPERATION();
+    OPERATION(push, variable) done = readVariable(m, o->index, v); push(m, v); NEXT_OPERATION();
+    OPERATION(push, parameter) push(m, m.parameters[o->index]); NEXT_OPERATION();
+    OPERATION(add, stack) v = pop(m); m.top = m.top + v; NEXT_OPERATION();
+    OPERATION(add, number) m.top = m.top + o->number; NEXT_OPERATION();
+    OPERATION(add, variable) done = readVariable(m, o->index, v); m.top = m.top + v; NEXT_OPERATION();
+    OPERATION(add, parameter) m.top = m.top + m.parameters[o->index]; NEXT_OPERATION();
+    OPERATION(subtract, stack) v = pop(m); m.top = m.top - v; NEXT_OPERATION();
+    OPERATION(subtract, number) m.top = m.top - o->number; NEXT_OPERATION();
+    OPERATION(subtract, variable) done = readVariable(m, o->index, v); m.top = m.top - v; NEXT_OPERATION();
+    OPERATION(subtract, parameter) m.top = m.top - m.parameters[o->index]; NEXT_OPERATION();
+    OPERATION(multiply, stack) v = pop(m); m.top = m.top * v; NEXT_OPERATION();
+    OPERATION(multiply, number) m.top = m.top * o->number; NEXT_OPERATION();
+    OPERATION(multiply, variable) done = readVariable(m, o->index, v); m.top = m.top * v; NEXT_OPERATION();
+    OPERATION(multiply, parameter) m.top = m.top * m.parameters[o->index]; NEXT_OPERATION();
+    OPERATION(divide, stack) done = operate(Code::divide, m.top, pop(m)); NEXT_OPERATION();
+    OPERATION(divide, number) m.top = m.top / o->number; NEXT_OPERATION();  // never 0
+    OPERATION(divide, variable)
+      done = readVariable(m, o->index, v) && operate(Code::divide, m.top, v);
+      NEXT_OPERATION();
+    OPERATION(divide, parameter) done = operate(Code::divide, m.top, m.parameters[o->index]); NEXT_OPERATION();
+    OPERATION(power, stack) done = operate(Code::power, m.top, pop(m)); NEXT_OPERATION();
+    OPERATION(power, number) done = raiseByNumber(*o, m.top); NEXT_OPERATION();
+    OPERATION(power, variable)
+      done = readVariable(m, o->index, v) && operate(Code::power, m.top, v);
+      NEXT_OPERATION();
+    OPERATION(power, parameter) done = operate(Code::power, m.top, m.parameters[o->index]); NEXT_OPERATION();
+    OPERATION(add, variableAndNumber) done = pushVariableByNumber(m, *o, std::plus()); NEXT_OPERATION();
+    OPERATION(subtract, variableAndNumber) done = pushVariableByNumber(m, *o, std::minus()); NEXT_OPERATION();
+    OPERATION(multiply, variableAndNumber) done = pushVariableByNumber(m, *o, std::multiplies()); NEXT_OPERATION();
+    OPERATION(divide, variableAndNumber) done = pushVariableByNumber(m, *o, std::divides()); NEXT_OPERATION();
+    OPERATION(power, variableAndNumber)
+      done = readVariable(m, o->index, v) && (push(m, v), raiseByNumber(*o, m.top));
+      NEXT_OPERATION();
+    OPERATION(add, parameterAndNumber) push(m, m.parameters[o->index] + o->number); NEXT_OPERATION();
+    OPERATION(subtract, parameterAndNumber) push(m, m.parameters[o->index] - o->number); NEXT_OPERATION();
+    OPERATION(multiply, parameterAndNumber) push(m, m.parameters[o->index] * o->number); NEXT_OPERATION();
+    OPERATION(divide, parameterAndNumber) push(m, m.parameters[o->index] / o->number); NEXT_OPERATION();
+    OPERATION(power, parameterAndNumber)
+      push(m, m.parameters[o->index]);
+      done = raiseByNumber(*o, m.top);
+      NEXT_OPERATION();
+    OPERATION(sign, none) m.top = negated(m.top); NEXT_OPERATION();
+    OPERATION(absolute, none) m.top = std::fabs(m.top); NEXT_OPERATION();  // reports nothing
+    OPERATION(library, none) m.top = o->function(m.top); done = withoutReport(m.top); NEXT_OPERATION();
+    OPERATION(library, variable)
+      done = readVariable(m, o->index, v) && (push(m, o->function(v)), withoutReport(m.top));
+      NEXT_OPERATION();
+    OPERATION(library, parameter)
+      push(m, o->function(m.parameters[o->index]));
+      done = withoutReport(m.top);
+      NEXT_OPERATION();
+    OPERATION(custom, none)
+      if constexpr (kKind.callsInPlace) {
+        if (!callFits(ev.ws, *o) || !withinCallBounds(ev)) goto failed;
+        if (enterBody(m, ev, *o)) {
+          o = m.pc;
+          DISPATCH_NEXT();
+        }
+        done = callApart(m, ev, *o, runBodyOf);  // as counted already
+        if (kKind.leadingParts && done && m.frameCount == 0) noteOuterCall(*parts, ev);
+        NEXT_OPERATION();
+      }
+      goto made_apart;  // like the other calls
+    OPERATION(internal, none)
+    OPERATION(solve, none)
+    made_apart:
+      done = callApart(m, ev, *o, makeCall);
+      if (kKind.leadingParts && done && o->code != Code::internal && m.frameCount == 0) noteOuterCall(*parts, ev);
+      NEXT_OPERATION();
+    UNKNOWN_OPERATION
+      goto failed;
   }
-  goto made_apart;  // like the other calls
-internal:
-solve:
-made_apart:
-  done = callApart(m, ev, *o, makeCall);
-  if (kKind.leadingParts && done && o->code != Code::internal && m.frameCount == 0) noteOuterCall(*parts, ev);
-  NEXT_OPERATION();
-unknown:
-  goto failed;
-
-failed:
-  if constexpr (kKind.callsInPlace) ev.depth -= m.frameCount;  // the bodies carried out in place end with it
-  if constexpr (kKind.leadingParts) noteFailure(*parts, m, *o);
-  return {m.top, false};
 ended:  // a body carried out in place may end where its caller does
   for (;;) {
     if (!kKind.callsInPlace || m.frameCount == 0) return {m.top, true};
@@ -481,9 +486,18 @@ ended:  // a body carried out in place may end where its caller does
     if (m.pc != m.end) break;
   }
   o = m.pc;
-  goto* cases[o->dispatch.value()];
+  DISPATCH_NEXT();
+
+failed:
+  if constexpr (kKind.callsInPlace) ev.depth -= m.frameCount;  // the bodies carried out in place end with it
+  if constexpr (kKind.leadingParts) noteFailure(*parts, m, *o);
+  return {m.top, false};
 #undef NEXT_OPERATION
 }
+#undef DISPATCH
+#undef OPERATION
+#undef UNKNOWN_OPERATION
+#undef DISPATCH_NEXT
 
 // Carries out the "body" compiled whole with "args", one call deeper,
 // making its calls apart.  (Inlined into runBody, the solver's way to its
@@ -491,10 +505,10 @@ ended:  // a body carried out in place may end where its caller does
 [[gnu::always_inline]] inline bool runBodyForm(Evaluation& ev, std::span<const Operation> body, const double* args,
                                                double& value) {
   ++ev.depth;
-  Carried carried = execute<kPlainRun>(ev, body, args);
+  RunResult run = execute<kPlainRun>(ev, body, args);
   --ev.depth;
-  if (!carried.done) return false;
-  value = carried.value;
+  if (!run.done) return false;
+  value = run.value;
   leaveAsWhole(ev.ws, value);
   return true;
 }
@@ -541,12 +555,12 @@ ended:  // a body carried out in place may end where its caller does
 }  // namespace
 
 bool runWhole(Evaluation& ev, std::span<const Operation> program, const double* parameters, double& value) {
-  Carried carried = execute<kCallingRun>(ev, program, parameters);
-  value = carried.value;
-  return carried.done;
+  RunResult run = execute<kCallingRun>(ev, program, parameters);
+  value = run.value;
+  return run.done;
 }
 
-Carried runWithoutCalls(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
+RunResult runWithoutCalls(Evaluation& ev, std::span<const Operation> program, const double* parameters) {
   assert(!makesCustomCalls(program));
   return execute<kPlainRun>(ev, program, parameters);
 }

@@ -14,11 +14,10 @@
 
 namespace calcorra {
 
-// What a run of a formula's compiled form left standing: its leading part
-// (length 0 for none) with its value, the custom calls it made and the
-// lastResult that the last of them left (none when it made none), and the
-// variable whose being unknown stopped the run there (-1 when something
-// else did).
+// The last leading part that a run of a formula's form reached (length 0
+// for none): its value, its custom calls and the lastResult the last of
+// them left, and the unknown variable that stopped the run (-1 for
+// anything else).
 struct LeadingPart {
   int length = 0;
   double value = 0.0;
@@ -35,14 +34,14 @@ bool runWhole(Evaluation& ev, std::span<const Operation> program, const double* 
 
 // What a run of a whole expression gave: its value, when every operation
 // was done (it comes back in registers).
-struct Carried {
+struct RunResult {
   double value = 0.0;
   bool done = false;
 };
 
 // runWhole for a "program" that makes no custom calls or solves: it
 // changes nothing.
-Carried runWithoutCalls(Evaluation& ev, std::span<const Operation> program, const double* parameters);
+RunResult runWithoutCalls(Evaluation& ev, std::span<const Operation> program, const double* parameters);
 
 // Carries out a formula's "program" up to the first operation that fails;
 // the last leading part it reached.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cfenv>
 #include <memory>
 
@@ -74,22 +75,15 @@ bool lastResultHolds(const FormulaRecord& record, const Outcome& outcome, const 
 }
 
 // Calls "see" with the stamp of each name that a result text of formula
-// "index" made from "remainder" shows: its variable's, then those of the
-// variables and custom functions the tokens name (0, an empty name's, for
-// an index out of range).
+// "index" made from "remainder" shows.
 template <class See>
 void forEachShownName(const Workspace& ws, int16_t index, const std::vector<Token>& remainder, See see) {
-  auto slotName = [](const auto& table, int16_t slot) -> uint64_t {
-    return slot >= 0 && slot < kTableSlots ? table[slot].name.stamp() : 0;
-  };
-  see(slotName(ws.variables, ws.formulas[index].dependentVar));
-  for (const Token& token : remainder) {
-    if (token.kind == kind::variable) see(slotName(ws.variables, token.index()));
-    if (token.kind == kind::call && token.index() >= 0) see(slotName(ws.functions, token.index()));
-  }
+  if (const Name* name = definedName(ws, ws.formulas[index])) see(name->stamp());
+  for (const Token& token : remainder)
+    if (const Name* name = shownName(ws, token)) see(name->stamp());
 }
 
-bool namesStand(const Outcome& outcome, const Workspace& ws, int16_t index) {
+bool sameNamesShown(const Outcome& outcome, const Workspace& ws, int16_t index) {
   size_t at = 0;
   bool same = true;
   forEachShownName(ws, index, outcome.remainder, [&](uint64_t stamp) {
@@ -99,19 +93,14 @@ bool namesStand(const Outcome& outcome, const Workspace& ws, int16_t index) {
   return same && at == outcome.shownNames.size();
 }
 
-// Whether a result text made now comes out in the outcome's notation.
-bool formatsAsOutcome(const Outcome& outcome, const Settings& settings) {
-  return settings.numericFormat == outcome.environment.numericFormat &&
-         std::fegetround() == outcome.environment.rounding;
-}
-
 }  // namespace
 
 Environment currentEnvironment(const Workspace& ws, const Settings& settings) {
-  return {bitsOf(settings.solvedif), settings.iterations, settings.numericFormat, std::fegetround(), ws.stepStatus};
+  return {bitsOf(settings.solvedif), settings.iterations, std::fegetround(), ws.stepStatus};
 }
 
 ReadingRecords& keptRecords(Workspace& ws) {
+  assert(!kReductionOnly && "the reduction-only build replays nothing");
   if (!ws.readingRecords) ws.readingRecords = std::make_shared<ReadingRecords>();
   return *ws.readingRecords;
 }
@@ -126,7 +115,7 @@ FormulaRecord& recordOf(ReadingRecords& records, const Workspace& ws, int16_t in
 Outcome* reusableOutcome(ReadingRecords& records, FormulaRecord& record, const Workspace& ws,
                          const Environment& environment) {
   for (Outcome& outcome : record.outcomes) {
-    if (!outcome.held || !outcome.reusable || !(outcome.environment == environment)) continue;
+    if (!outcome.filled || !outcome.reusable || !(outcome.environment == environment)) continue;
     if (!sameInputs(record, outcome, ws) || !lastResultHolds(record, outcome, ws)) continue;
     outcome.lastUse = ++records.uses;
     return &outcome;
@@ -149,7 +138,7 @@ Outcome& startOutcome(ReadingRecords& records, FormulaRecord& record, const Work
                       const Environment& environment) {
   auto& [first, second] = record.outcomes;
   Outcome& outcome = first.lastUse <= second.lastUse ? first : second;
-  outcome.held = false;
+  outcome.filled = false;
   forgetText(outcome);
   outcome.lastUse = ++records.uses;
   outcome.environment = environment;
@@ -160,7 +149,7 @@ Outcome& startOutcome(ReadingRecords& records, FormulaRecord& record, const Work
 }
 
 void finishOutcome(Outcome& outcome, const Workspace& ws, bool succeeded, bool showedMessage) {
-  outcome.held = true;
+  outcome.filled = true;
   outcome.reusable = !showedMessage && ws.stepStatus == outcome.environment.stepStatus;
   outcome.succeeded = succeeded;
   outcome.lastResult = ws.lastResult;
@@ -169,19 +158,19 @@ void finishOutcome(Outcome& outcome, const Workspace& ws, bool succeeded, bool s
   outcome.remainder.assign(ws.tokenBuffer.begin(), ws.tokenBuffer.begin() + count);
 }
 
-bool textStands(const Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
+bool textIsCurrent(const Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
                 ResultFormatter format) {
   return outcome.textFormatter == format && ws.memory.inUse <= ws.memory.limit &&
-         formatsAsOutcome(outcome, settings) && ws.formulas[index].resultText.stamp() == outcome.textStamp &&
-         namesStand(outcome, ws, index);
+         outcome.textFormat == resultFormatOf(settings) && ws.formulas[index].resultText.stamp() == outcome.textStamp &&
+         sameNamesShown(outcome, ws, index);
 }
 
-void noteText(Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
+void keepText(Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
               ResultFormatter format) {
   forgetText(outcome);
-  if (!formatsAsOutcome(outcome, settings)) return;
   outcome.textFormatter = format;
   outcome.textStamp = ws.formulas[index].resultText.stamp();
+  outcome.textFormat = resultFormatOf(settings);
   forEachShownName(ws, index, outcome.remainder,
                    [&](uint64_t stamp) { outcome.shownNames.push_back(stamp); });
 }

@@ -1,19 +1,12 @@
-// What each formula's evaluations in recalculations read and left, kept so
-// that a recalculation can take an evaluation's outcome again instead of
-// making it: the evaluator is deterministic, so an evaluation that showed
-// no message gives the same outcome, and again no message, whenever
-// everything it reads stands as it stood then.  Private to src/eval/.
-//
-// Everything an evaluation reads is compared as it is, never taken on
-// trust: the formula's tokens (by their stamp), each custom function its
-// calls reach, followed through the bodies (stamps of body and name,
-// parameter count),
-// each variable those tokens name (known flag and value bits), the
-// settings, the rounding mode and stepStatus.  So a record stays right
-// whatever changes the workspace in between, and whichever workspace it
-// meets.  The result text made from an outcome is kept with it in the same
-// way: compared with the formula's text and the names it shows, by their
-// stamps.
+// Reading records: what a formula's evaluations in recalculations read,
+// and the outcomes of its last two, so that a recalculation can replay an
+// outcome instead of evaluating.  The evaluator is deterministic: an
+// evaluation that showed no message comes out the same while all it read
+// is as it was.  All of it is compared, none trusted: the tokens, every
+// custom function the calls reach (stamps of body and name, parameter
+// count), every variable named (known flag, value bits), the Environment.
+// The result text made from an outcome is kept with it by its stamp, its
+// ResultFormat and the stamps of the names it shows.  Private to src/eval/.
 #pragma once
 
 #include <array>
@@ -35,7 +28,6 @@ struct Settings;
 struct Environment {
   uint64_t solvedif = 0;  // the bits of Settings::solvedif
   int16_t iterations = 0;
-  int16_t numericFormat = 0;
   int rounding = 0;  // fegetround()
   StepStatus stepStatus = StepStatus::ready;
   bool operator==(const Environment&) const = default;
@@ -52,7 +44,7 @@ struct VariableState {
 
 // One evaluation of a formula: what it read and what it left.
 struct Outcome {
-  bool held = false;      // holds an evaluation
+  bool filled = false;    // holds an evaluation
   bool reusable = false;  // it showed no message and left stepStatus alone
   uint64_t lastUse = 0;   // when it was last made or taken
   Environment environment;
@@ -64,13 +56,13 @@ struct Outcome {
   bool wroteLastResult = false;
   double lastResult = 0.0;
   std::vector<Token> remainder;  // the TokenBuffer's first remainingTokens
-  // The stamp of the result text a formatter made from "remainder" without
-  // a message, under this outcome's numeric format and rounding mode, and
-  // the names it shows (see shownNames); textFormatter is null when there
-  // is none.
+  // The result text that "textFormatter" made from "remainder" without a
+  // message (null for none): its stamp, its format and the stamps of the
+  // names it shows (result_format.h).
   ResultFormatter textFormatter = nullptr;
   uint64_t textStamp = 0;
-  std::vector<uint64_t> shownNames;  // their stamps (Name)
+  ResultFormat textFormat;
+  std::vector<uint64_t> shownNames;
 };
 
 // A custom function as a call reaches it.
@@ -114,9 +106,8 @@ struct ByVariable {
   }
 };
 
-// The tables of the recalculation under way.  Each recalculation fills
-// them afresh; they are kept with the records only so that their storage
-// serves every recalculation, since one runs after every line.
+// The tables of the recalculation under way, filled afresh by each; kept
+// here so that their storage serves them all.
 struct RecalculationTables {
   // By formula: its record, the leading part of its last direct evaluation
   // and what its last visit left.
@@ -163,16 +154,14 @@ Outcome& startOutcome(ReadingRecords& records, FormulaRecord& record, const Work
                       const Environment& environment);
 void finishOutcome(Outcome& outcome, const Workspace& ws, bool succeeded, bool showedMessage);
 
-// Whether formula "index"'s result text is the one "format" made from
-// "outcome" and would make again now, with the TokenBuffer holding its
-// remainder: the formula still has that text, every name it shows stands,
-// the numeric format and rounding mode are the outcome's, and the budget
-// holds what it charges (so making it again would show no message).
-bool textStands(const Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
-                ResultFormatter format);
-// Notes formula "index"'s result text as the one "format" just made from
-// "outcome" without a message; forgetText notes that there is none.
-void noteText(Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
+// Whether formula "index" still has the text that "format" made from
+// "outcome" and would make the same again now, without a message: same
+// ResultFormat, same names shown, and the budget not overdrawn.
+bool textIsCurrent(const Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
+                   ResultFormatter format);
+// Keeps formula "index"'s text, just made by "format" from "outcome"
+// without a message, with the outcome; forgetText keeps none.
+void keepText(Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
               ResultFormatter format);
 void forgetText(Outcome& outcome);
 

@@ -71,27 +71,17 @@ class FormulaSet {
   std::array<uint64_t, kWords> words_{};
 };
 
-// ---- one recalculation ----
+// ---- the recalculation by reading records ----
 //
-// A formula is evaluated again only where that could change something:
-// where an outcome of an earlier evaluation (reading_records.h) holds for
-// what it reads now, it is taken instead, leaving the workspace as the
-// evaluation would.  Its result text is made as after an evaluation,
-// unless the formula still has the text made from that very outcome and
-// making it again would give the same text, charge and no message
-// (textStands); so result texts and the memory they take come out the same.
-//
-// Within the passes, a dependent formula that failed, showed nothing and
-// left lastResult alone fails in the same way at every later visit until a
-// variable it reads gets its value: such visits would change nothing, so
-// only the formulas that read a variable derived since are visited again.
-// That needs the texts of failures made late (below); without room for
-// them, every visit is made.
-//
-// A formula's result text shows its last evaluation; the texts made before
-// it are replaced unseen.  So when formatting cannot run out of memory (the
-// budget holds a result text of the longest kind for every formula), the
-// text of a failed evaluation is made only once the passes are over.
+// It leaves what the plain passes (below) leave, with less work:
+// - a visit replays an earlier outcome that still holds (reading_records.h)
+//   instead of evaluating, and keeps a result text that is still current;
+// - when the budget holds a longest text for every formula, so that no
+//   text can fail, a failure's text is deferred to the end of the passes
+//   (only the last one is seen);
+// - a failure that showed nothing and left lastResult alone is visited
+//   again only once a variable it reads is derived: until then it would
+//   fail alike.  That needs deferred texts.
 
 struct Recalculation {
   Workspace& ws;
@@ -101,13 +91,24 @@ struct Recalculation {
   ReadingRecords& records;
   RecalculationTables& tables;
   Environment environment;  // its stepStatus taken at each evaluation
-  bool lateTexts;           // failed evaluations are formatted once the passes are over
-  FormulaSet pending{};     // the failures whose texts are still to be made
-  FormulaSet live{};        // the dependent formulas whose variable is unknown
+  bool deferTexts;          // failures get their texts once the passes are over
+  FormulaSet deferred{};    // the failures whose texts wait
+  FormulaSet underived{};   // the dependent formulas whose variable is unknown
   bool stopped = false;
 };
 
 int16_t formulaCount(const Workspace& ws) { return int16_t(ws.lastFormula + 1); }
+
+// Calls "visit" for each open formula in table order while the user
+// interface lets the work go on.
+template <class Visit>
+void visitOpenFormulas(const Workspace& ws, UserInterface& ui, Visit visit) {
+  for (int16_t index = 0; index <= ws.lastFormula; ++index) {
+    if (ws.formulas[index].varRefs != kOpenFormula) continue;
+    if (!ui.workGoesOn(index, formulaCount(ws))) return;
+    visit(index);
+  }
+}
 
 // Takes each formula's record and notes the dependent formulas and, by
 // variable, those that read it and those that define it.
@@ -121,7 +122,7 @@ void indexFormulas(Recalculation& r) {
     t.lastOutcome[index] = nullptr;
     const Formula& formula = r.ws.formulas[index];
     if (!isDependent(formula) || !definedVariable(r.ws, formula)) continue;
-    r.live.add(index);
+    r.underived.add(index);
     t.definers.add(formula.dependentVar, index);
     for (int16_t slot : t.reads[index]->variables) t.readers.add(slot, index);
     t.derivedInPass[size_t(formula.dependentVar)] = 0;
@@ -132,17 +133,17 @@ bool evaluateInRecalculation(Recalculation& r, int16_t index) {
   int16_t count = copyIntoBuffer(r.ws, index);
   Evaluation ev{r.ws, r.settings, r.ui};
   std::optional<LeadingPart>& part = r.tables.leadingParts[index];
-  if (!part || !stillStands(r.ws, *part)) {
+  if (!part || !partStillHolds(r.ws, *part)) {
     Program scratch;
     part = evaluateLeadingPart(ev, formulaForm(r.ws, index, scratch));
   }
   return evaluateFrom(ev, *part, r.ws.formulas[index].tokens.data(), r.ws.tokenBuffer.data(), count);
 }
 
-// Formula "index" evaluated, or an earlier evaluation's outcome taken that
-// holds for what it reads now; true when it succeeded.
+// Evaluates formula "index", or replays an outcome that holds; true when
+// it succeeded.
 bool visit(Recalculation& r, int16_t index) {
-  r.pending.remove(index);  // a new evaluation replaces what an earlier one left
+  r.deferred.remove(index);  // a new evaluation replaces what an earlier one left
   FormulaRecord& record = *r.tables.reads[index];
   Environment& environment = r.environment;
   environment.stepStatus = r.ws.stepStatus;
@@ -159,41 +160,40 @@ bool visit(Recalculation& r, int16_t index) {
   return succeeded;
 }
 
-// Makes formula "index"'s result text from what its last visit left, which
-// the TokenBuffer holds, unless the text made from that stands.
+// Makes formula "index"'s result text from its last visit's remainder in
+// the TokenBuffer, unless the text is current.
 void makeText(Recalculation& r, int16_t index) {
   Outcome& outcome = *r.tables.lastOutcome[index];
-  if (textStands(outcome, r.ws, r.settings, index, r.format)) return;
+  if (textIsCurrent(outcome, r.ws, r.settings, index, r.format)) return;
   uint64_t messages = r.ui.messagesShown();
   r.format(r.ws, r.settings, r.ui, index);
   if (r.ui.messagesShown() == messages)
-    noteText(outcome, r.ws, r.settings, index, r.format);
+    keepText(outcome, r.ws, r.settings, index, r.format);
   else
     forgetText(outcome);  // the formula may be left without a text
 }
 
-// Makes formula "index"'s result text from what its last visit left: now,
-// or after a failure possibly once the passes are over.
+// Makes formula "index"'s result text now, or defers a failure's.
 void formatInRecalculation(Recalculation& r, int16_t index, bool succeeded) {
-  if (succeeded || !r.lateTexts)
+  if (succeeded || !r.deferTexts)
     makeText(r, index);
   else
-    r.pending.add(index);
+    r.deferred.add(index);
 }
 
-// Makes the result texts still to be made, then leaves the TokenBuffer and
-// remainingTokens as they were.
-void formatPendingResults(Recalculation& r) {
-  if (r.pending.next(0) < 0) return;
+// Makes the deferred texts, leaving the TokenBuffer and remainingTokens as
+// they were.
+void makeDeferredTexts(Recalculation& r) {
+  if (r.deferred.next(0) < 0) return;
   int16_t lastCount = r.ws.remainingTokens;
   int kept = std::clamp<int>(lastCount, 0, kMaxTokens);
   std::array<Token, kMaxTokens> last;
   std::copy_n(r.ws.tokenBuffer.begin(), kept, last.begin());
-  for (int index = r.pending.next(0); index >= 0; index = r.pending.next(index + 1)) {
+  for (int index = r.deferred.next(0); index >= 0; index = r.deferred.next(index + 1)) {
     restoreRemainder(r.ws, *r.tables.lastOutcome[index]);
     makeText(r, int16_t(index));
   }
-  r.pending = FormulaSet();
+  r.deferred = FormulaSet();
   std::copy_n(last.begin(), kept, r.ws.tokenBuffer.begin());
   r.ws.remainingTokens = lastCount;
 }
@@ -201,22 +201,22 @@ void formatPendingResults(Recalculation& r) {
 // Formula "index" of pass "pass" gave its variable a value: the formulas
 // that define it are done, and those that read it are visited again, in
 // this pass ("now") when they come later in it, else in the next.
-void derived(Recalculation& r, int16_t index, int pass, FormulaSet& now, FormulaSet& next) {
+void noteDerived(Recalculation& r, int16_t index, int pass, FormulaSet& now, FormulaSet& next) {
   int16_t variable = r.ws.formulas[index].dependentVar;
-  r.tables.definers.forEach(variable, [&](int16_t definer) { r.live.remove(definer); });
+  r.tables.definers.forEach(variable, [&](int16_t definer) { r.underived.remove(definer); });
   r.tables.derivedInPass[size_t(variable)] = pass;
   r.tables.derivedBy[size_t(variable)] = index;
   r.tables.readers.forEach(variable, [&](int16_t reader) {
-    if (r.live.has(reader)) (reader > index ? now : next).add(reader);
+    if (r.underived.has(reader)) (reader > index ? now : next).add(reader);
   });
 }
 
-// Whether visiting formula "index" again, while nothing it reads changes,
-// would change nothing: its visit failed, showed nothing, left lastResult
-// alone, and its text waits for the end of the passes.
-bool restsUntilARead(const Recalculation& r, int16_t index) {
+// Whether visiting formula "index" again would change nothing until a
+// variable it reads changes: its visit failed, showed nothing, left
+// lastResult alone, and its text is deferred.
+bool revisitChangesNothing(const Recalculation& r, int16_t index) {
   const Outcome& outcome = *r.tables.lastOutcome[index];
-  return r.lateTexts && outcome.reusable && leavesLastResult(*r.tables.reads[index], outcome);
+  return r.deferTexts && outcome.reusable && leavesLastResult(*r.tables.reads[index], outcome);
 }
 
 // The last formula that pass "pass" visited: the last of those whose
@@ -235,10 +235,10 @@ int lastVisitedIn(const Recalculation& r, const FormulaSet& atStart, int pass) {
 // when some variable got its value.  "lastVisited" becomes the last
 // formula the pass visits, if any.
 bool derivePass(Recalculation& r, int pass, FormulaSet& now, FormulaSet& next, int& lastVisited) {
-  FormulaSet atStart = r.live;
+  FormulaSet atStart = r.underived;
   bool changed = false;
   for (int16_t index = int16_t(now.next(0)); index >= 0; index = int16_t(now.next(index + 1))) {
-    if (!r.live.has(index)) continue;
+    if (!r.underived.has(index)) continue;
     if (!r.ui.workGoesOn(index, formulaCount(r.ws))) {
       r.stopped = true;
       return changed;
@@ -247,14 +247,14 @@ bool derivePass(Recalculation& r, int pass, FormulaSet& now, FormulaSet& next, i
     bool succeeded = visit(r, index);
     if (succeeded) {
       assign(r.ws, *definedVariable(r.ws, r.ws.formulas[index]), r.ws.lastResult);
-      derived(r, index, pass, now, next);
+      noteDerived(r, index, pass, now, next);
       changed = true;
     }
     formatInRecalculation(r, index, succeeded);
     if (r.ui.messagesShown() != messages) {  // stepStatus may have changed: visit all again
-      now.addAll(r.live);
-      next.addAll(r.live);
-    } else if (!succeeded && !restsUntilARead(r, index)) {
+      now.addAll(r.underived);
+      next.addAll(r.underived);
+    } else if (!succeeded && !revisitChangesNothing(r, index)) {
       next.add(index);
     }
   }
@@ -262,10 +262,10 @@ bool derivePass(Recalculation& r, int pass, FormulaSet& now, FormulaSet& next, i
   return changed;
 }
 
-// Derives the dependent variables pass by pass, then leaves the TokenBuffer
-// and currentFormula as the last visit left them.
+// Derives the dependent variables pass by pass; the TokenBuffer and
+// currentFormula end as the plain passes' last visit leaves them.
 void deriveDependentVariables(Recalculation& r) {
-  FormulaSet now = r.live;
+  FormulaSet now = r.underived;
   int lastVisited = -1;
   for (int pass = 1; !r.stopped; ++pass) {
     FormulaSet next;
@@ -275,6 +275,52 @@ void deriveDependentVariables(Recalculation& r) {
   if (r.stopped || lastVisited < 0) return;
   restoreRemainder(r.ws, *r.tables.lastOutcome[lastVisited]);
   r.ws.currentFormula = int16_t(lastVisited);
+}
+
+void recalculateByRecords(Workspace& ws, const Settings& settings, UserInterface& ui, ResultFormatter format) {
+  bool roomForAllTexts = ws.memory.available() >= int64_t(kMaxResultLength + 1) * int64_t(formulaCount(ws));
+  ReadingRecords& records = keptRecords(ws);
+  Recalculation r{ws, settings, ui, format, records, records.tables,
+                  currentEnvironment(ws, settings), roomForAllTexts};
+  indexFormulas(r);
+  deriveDependentVariables(r);
+  makeDeferredTexts(r);
+  if (r.stopped) return;
+  visitOpenFormulas(ws, ui, [&](int16_t index) {
+    visit(r, index);
+    makeText(r, index);
+  });
+}
+
+// ---- the recalculation of the reduction-only build ----
+
+// The passes, as the manual gives them: every dependent formula whose
+// variable is unknown evaluated afresh and formatted, until a pass derives
+// nothing; false when the user interface stopped them.
+bool derivePlainly(Workspace& ws, const Settings& settings, UserInterface& ui, ResultFormatter format) {
+  for (bool derived = true; derived;) {
+    derived = false;
+    for (int16_t index = 0; index <= ws.lastFormula; ++index) {
+      const Formula& formula = ws.formulas[index];
+      Variable* variable = isDependent(formula) ? definedVariable(ws, formula) : nullptr;
+      if (!variable || variable->known) continue;
+      if (!ui.workGoesOn(index, formulaCount(ws))) return false;
+      if (evaluateFormula(ws, settings, ui, index)) {
+        assign(ws, *variable, ws.lastResult);
+        derived = true;
+      }
+      format(ws, settings, ui, index);
+    }
+  }
+  return true;
+}
+
+void recalculateAfresh(Workspace& ws, const Settings& settings, UserInterface& ui, ResultFormatter format) {
+  if (!derivePlainly(ws, settings, ui, format)) return;
+  visitOpenFormulas(ws, ui, [&](int16_t index) {
+    evaluateFormula(ws, settings, ui, index);
+    format(ws, settings, ui, index);
+  });
 }
 
 }  // namespace
@@ -305,19 +351,10 @@ void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui, Res
   for (int16_t index = 0; index <= ws.lastFormula; ++index)
     if (isDependent(ws.formulas[index]))
       if (Variable* variable = definedVariable(ws, ws.formulas[index])) variable->known = 0;
-  bool roomForAllTexts = ws.memory.available() >= int64_t(kMaxResultLength + 1) * int64_t(formulaCount(ws));
-  ReadingRecords& records = keptRecords(ws);
-  Recalculation r{ws, settings, ui, format, records, records.tables,
-                  currentEnvironment(ws, settings), roomForAllTexts};
-  indexFormulas(r);
-  deriveDependentVariables(r);
-  formatPendingResults(r);
-  for (int16_t index = 0; index <= ws.lastFormula && !r.stopped; ++index) {
-    if (ws.formulas[index].varRefs != kOpenFormula) continue;
-    if (!ui.workGoesOn(index, formulaCount(ws))) break;
-    visit(r, index);
-    makeText(r, index);
-  }
+  if (kReductionOnly)
+    recalculateAfresh(ws, settings, ui, format);
+  else
+    recalculateByRecords(ws, settings, ui, format);
   ui.workEnded();
 }
 

@@ -3,20 +3,9 @@
 
 #include <cstdint>
 
+#include "eval/result_format.h"
+
 namespace calcorra {
-
-struct Workspace;
-struct Settings;
-class UserInterface;
-
-// Rebuilds formula "index"'s result text from the first remainingTokens
-// tokens of the TokenBuffer, as formatResult of io/format.h does: the
-// callers hand it in, so that the evaluation stays below the formatting.
-// The text may read only those tokens, the names they and the formula's
-// variable show, the numeric format and the rounding mode, and its charge
-// only the text: a recalculation does not make again a text that "format"
-// made without a message where all of those stand.
-using ResultFormatter = void (*)(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index);
 
 // Settles the line that the definitions step just handled, by stepStatus:
 // drops a formula whose resources ran out, evaluates a new constant or

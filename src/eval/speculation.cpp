@@ -46,7 +46,7 @@ LeadingPart evaluateLeadingPart(Evaluation& ev, std::span<const Operation> progr
   return part;
 }
 
-bool stillStands(const Workspace& ws, const LeadingPart& part) {
+bool partStillHolds(const Workspace& ws, const LeadingPart& part) {
   return part.unknownVariable < 0 || !knownValue(ws, part.unknownVariable);
 }
 

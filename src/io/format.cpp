@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "eval/result_format.h"
 #include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/vocabulary.h"
@@ -29,17 +30,17 @@ inline constexpr size_t kConversionRoom = 18;
 enum class Notation { fixed, scientific };
 
 // Appends "value" with "decimals" decimals in "notation" as printf's "%.*f"
-// or "%.*E" writes it.  std::to_chars writes the same digits in one pass,
-// but it rounds exact ties to even, as printf does only in the rounding
-// mode to nearest; under another mode printf itself writes them.
-static void appendDigits(std::string& text, Notation notation, int decimals, double value) {
+// or "%.*E" writes it under "rounding", the mode in force.  std::to_chars
+// writes the same digits in one pass, but it rounds exact ties to even, as
+// printf does only in the mode to nearest; under another, printf writes.
+static void appendDigits(std::string& text, Notation notation, int decimals, double value, int rounding) {
   bool scientific = notation == Notation::scientific;
   size_t start = text.size();
   size_t room = kConversionRoom + size_t(decimals);
   text.resize(start + room + 1);  // and printf's terminator
   char* first = text.data() + start;
   char* end = first;
-  if (std::fegetround() == FE_TONEAREST) {
+  if (rounding == FE_TONEAREST) {
     auto format = scientific ? std::chars_format::scientific : std::chars_format::fixed;
     auto [last, error] = std::to_chars(first, first + room, value, format, decimals);
     if (error == std::errc()) end = last;
@@ -54,9 +55,9 @@ static void appendDigits(std::string& text, Notation notation, int decimals, dou
 // Appends "value" as appendDigits does, left-justified in 22 columns when
 // "padded".
 static void appendConverted(std::string& text, Notation notation, int decimals, double value,
-                            bool padded) {
+                            bool padded, int rounding) {
   size_t start = text.size();
-  appendDigits(text, notation, decimals, value);
+  appendDigits(text, notation, decimals, value, rounding);
   size_t length = text.size() - start;
   if (padded && length < kPaddedWidth) text.append(kPaddedWidth - length, ' ');
 }
@@ -69,48 +70,51 @@ static void appendNonFinite(std::string& text, double value, bool padded) {
   if (padded) text.append(kPaddedWidth - word.size(), ' ');
 }
 
-void formatNumber(std::string& text, double value, bool padded, const Settings& settings) {
+// Appends "value" in "format": plain, or left-justified in 22 columns when
+// "padded".
+static void appendNumber(std::string& text, double value, bool padded, const ResultFormat& format) {
   if (!std::isfinite(value)) {
     appendNonFinite(text, value, padded);
     return;
   }
-  int format = settings.numericFormat;
-  if (format < 0) {
-    int decimals = std::min(-format, kMaxScientificDecimals);
-    appendConverted(text, Notation::scientific, decimals, value, padded);
+  int wanted = format.numericFormat;
+  if (wanted < 0) {
+    int decimals = std::min(-wanted, kMaxScientificDecimals);
+    appendConverted(text, Notation::scientific, decimals, value, padded, format.rounding);
     return;
   }
   // Decimals that keep a fixed-point number to 15 significant digits.
   int digits = value == 0.0 ? 0 : static_cast<int>(std::log10(std::fabs(value)));
   int room = 14 - digits;
-  if (value == 0.0 || format < room)
-    appendConverted(text, Notation::fixed, format, value, padded);
+  if (value == 0.0 || wanted < room)
+    appendConverted(text, Notation::fixed, wanted, value, padded, format.rounding);
   else if (room >= 0)
-    appendConverted(text, Notation::fixed, room, value, padded);
+    appendConverted(text, Notation::fixed, room, value, padded, format.rounding);
   else
-    appendConverted(text, Notation::scientific, 14, value, padded);
+    appendConverted(text, Notation::scientific, 14, value, padded, format.rounding);
 }
 
-// The name a "v" or "f" token shows; empty for an index that names no slot.
+void formatNumber(std::string& text, double value, bool padded, const Settings& settings) {
+  appendNumber(text, value, padded, resultFormatOf(settings));
+}
+
+// The name a "v" or "f" token shows; empty for an index that names nothing.
 static std::string_view tokenName(const Workspace& ws, const Token& token) {
-  int16_t index = token.index();
-  if (token.kind == kind::variable)
-    return index >= 0 && index < kTableSlots ? std::string_view(ws.variables[index].name) : "";
-  if (index >= 0) return index < kTableSlots ? std::string_view(ws.functions[index].name) : "";
-  int position = -(index + 1);
-  return position < kInternalFunctionCount ? kInternalFunctions[position].name : "";
+  if (const Name* name = shownName(ws, token)) return *name;
+  int position = -(token.index() + 1);
+  bool internal = token.kind == kind::call && position >= 0 && position < kInternalFunctionCount;
+  return internal ? kInternalFunctions[position].name : "";
 }
 
 // Appends "token" as the result text shows it.
-static void appendToken(std::string& text, const Workspace& ws, const Settings& settings,
-                        const Token& token) {
+static void appendToken(std::string& text, const Workspace& ws, const ResultFormat& format, const Token& token) {
   switch (token.kind) {
     case kind::variable:
     case kind::call:
       text.append(tokenName(ws, token));
       break;
     case kind::number:
-      formatNumber(text, token.number(), false, settings);
+      appendNumber(text, token.number(), false, format);
       break;
     case kind::error:
       text.append("!Error!");
@@ -122,14 +126,12 @@ static void appendToken(std::string& text, const Workspace& ws, const Settings& 
 
 // The result text of formula "formula": its variable's name and "=", then
 // what the evaluation left, cut to the 200 characters of the work area.
-static std::string buildResult(const Workspace& ws, const Settings& settings,
-                               const Formula& formula) {
+static std::string buildResult(const Workspace& ws, const ResultFormat& format, const Formula& formula) {
   std::string text;
-  int16_t variable = formula.dependentVar;
-  if (variable >= 0 && variable < kTableSlots) text = ws.variables[variable].name.str() + "=";
+  if (const Name* name = definedName(ws, formula)) text = name->str() + "=";
   int count = std::clamp<int>(ws.remainingTokens, 0, kMaxTokens);
   for (int at = 0; at < count && text.size() < size_t(kMaxResultLength); ++at)
-    appendToken(text, ws, settings, ws.tokenBuffer[at]);
+    appendToken(text, ws, format, ws.tokenBuffer[at]);
   if (text.size() > size_t(kMaxResultLength)) text.resize(kMaxResultLength);
   return text;
 }
@@ -137,7 +139,7 @@ static std::string buildResult(const Workspace& ws, const Settings& settings,
 void formatResult(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index) {
   if (index < 0 || index >= kTableSlots) return;
   Formula& formula = ws.formulas[index];
-  std::string text = buildResult(ws, settings, formula);
+  std::string text = buildResult(ws, resultFormatOf(settings), formula);
   releaseText(ws, formula.resultText);
   if (!takeText(ws, formula.resultText, text)) {
     ws.stepStatus = StepStatus::failed;

@@ -15,7 +15,8 @@ class UserInterface;
 void formatNumber(std::string& text, double value, bool padded, const Settings& settings);
 
 // Rebuilds formula "index"'s result text from the first remainingTokens
-// tokens of the TokenBuffer.  On an allocation failure shows message 550,
+// tokens of the TokenBuffer, reading only what eval/result_format.h names
+// (a ResultFormatter).  On an allocation failure shows message 550,
 // sets stepStatus to failed and leaves the formula without a result text.
 void formatResult(Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index);
 

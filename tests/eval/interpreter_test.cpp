@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "eval/evaluation.h"
 #include "formula/settings.h"
 #include "support/recording_ui.h"
 
@@ -18,6 +19,7 @@ Operation operation(Code code, Operand operand, double number = 0.0) {
 // reduction then decides.  Both loops, the one that carries custom calls
 // out in place and the plain one, know the same operations.
 TEST(Interpreter, GivesUpAtAnOperationItDoesNotKnow) {
+  if (kReductionOnly) GTEST_SKIP() << "the reduction-only build runs no interpreter";
   Workspace ws(1 << 20);
   Settings settings;
   testing::RecordingUi ui;
@@ -35,7 +37,7 @@ TEST(Interpreter, GivesUpAtAnOperationItDoesNotKnow) {
     Operation program[] = {operation(Code::push, Operand::number, 2.0), c.second};
     double value = 0.0;
     EXPECT_EQ(runWhole(ev, program, nullptr, value), c.done) << int(c.second.code) << "/" << int(c.second.operand);
-    Carried plain = runWithoutCalls(ev, program, nullptr);
+    RunResult plain = runWithoutCalls(ev, program, nullptr);
     EXPECT_EQ(plain.done, c.done) << int(c.second.code) << "/" << int(c.second.operand);
     if (c.done) {
       EXPECT_EQ(value, 3.0);

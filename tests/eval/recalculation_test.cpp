@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+
 #include "io/format.h"
 #include "support/engine.h"
 
@@ -229,6 +231,32 @@ TEST(Recalculation, ResultTextsAreMadeAgainWhereTheyNoLongerStand) {
     EXPECT_EQ(e.ws.formulas[0].resultText, c.text) << c.what;
     EXPECT_EQ(e.ws.memory.inUse, charged + cost(e.ws.formulas[0].resultText)) << c.what;
     EXPECT_EQ(e.ui.numbers(), std::vector<int>{}) << c.what;
+  }
+}
+
+TEST(Recalculation, EveryFormattingSettingRefreshesTheTexts) {
+  // Between two recalculations only what the texts are written in changes,
+  // not what the formula reads.
+  struct Case {
+    const char* change;
+    int rounding;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"fix 3", FE_TONEAREST, "y=0.667*x"},
+      {"sci 2", FE_TONEAREST, "y=6.67E-01*x"},
+      {"fix 15", FE_DOWNWARD, "y=0.66666666666666*x"},
+  };
+  for (const Case& c : cases) {
+    Engine e;
+    e.enter("y = 2/3*x");
+    e.enter("b = 0");
+    EXPECT_EQ(e.ws.formulas[0].resultText, "y=0.66666666666667*x");
+    e.enter(c.change);
+    std::fesetround(c.rounding);
+    e.enter("b = 1");
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(e.ws.formulas[0].resultText, c.text) << c.change;
   }
 }
 
