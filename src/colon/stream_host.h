@@ -1,5 +1,6 @@
-// The colon words' output in batch mode: lists, values, the help file and
-// the report, written to a stream (standard output).
+// The colon words' output in batch mode: lists, values, the help file, the
+// screens of F2 and F3 and the report, written to a stream (standard
+// output); no terminal for an editor.
 #pragma once
 
 #include <iosfwd>
@@ -25,6 +26,11 @@ class StreamHost : public ColonHost {
   void showHelp() override;
   // The analysis report.
   void printReport() override;
+  // The lines of the internal functions screen and of the status screen.
+  void showFunctions() override;
+  void showSettings() override;
+  // Each on the message seam as it would have been shown (standard error).
+  void showLineMessages(std::string_view title, const std::vector<LineMessage>& messages) override;
 
  private:
   std::ostream& out_;

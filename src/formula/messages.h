@@ -92,6 +92,19 @@ enum class MessageId : uint8_t {
   copiedWithProgram,
   sentByOsc52,
   clipboardProgramFailed,
+  readTooLarge,
+  editNeedsScreen,
+  editorNotStarted,
+  editorFailed,
+  editFolderFailed,
+  tableNotVariable,
+  tableDependent,
+  tableBadNumber,
+  tableZeroStep,
+  tableStepSign,
+  tableTooManyRows,
+  tableNotFormula,
+  tableNoFormulas,
 };
 
 struct Message {
@@ -176,6 +189,19 @@ inline constexpr Message kMessages[] = {
     {MessageId::copiedWithProgram, 614, "Copied %s to the clipboard with %s."},
     {MessageId::sentByOsc52, 615, "Sent %s by OSC 52; some terminals refuse it."},
     {MessageId::clipboardProgramFailed, 616, "%s failed; sent %s by OSC 52 instead."},
+    {MessageId::readTooLarge, 620, "Error: '%s' is over %d KB; not read."},
+    {MessageId::editNeedsScreen, 621, "No action: :edit needs the full screen."},
+    {MessageId::editorNotStarted, 622, "Error: cannot start the editor '%s'."},
+    {MessageId::editorFailed, 623, "No action: the editor ended with status %d."},
+    {MessageId::editFolderFailed, 624, "Error: cannot make a folder in '%s'."},
+    {MessageId::tableNotVariable, 625, "No action: '%s' is not a variable."},
+    {MessageId::tableDependent, 626, "No action: '%s' is a dependent variable."},
+    {MessageId::tableBadNumber, 627, "No action: '%s' is not a number."},
+    {MessageId::tableZeroStep, 628, "No action: :table's STEP is 0."},
+    {MessageId::tableStepSign, 629, "No action: :table's STEP leads away from TO."},
+    {MessageId::tableTooManyRows, 630, "No action: :table makes at most %d rows."},
+    {MessageId::tableNotFormula, 631, "No action: '%s' is not a formula."},
+    {MessageId::tableNoFormulas, 632, "No action: no dependent or open formula."},
 };
 
 // The table entry of "id".

@@ -348,17 +348,22 @@ constexpr Command kCommands[] = {
     {"clr", runColour},
 };
 
+const Command* findCommand(std::string_view line) {
+  for (const Command& command : kCommands)
+    if (line.starts_with(command.matchedText)) return &command;
+  return nullptr;
+}
+
 }  // namespace
 
+bool isCommandLine(std::string_view line) { return findCommand(line) != nullptr; }
+
 bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell) {
-  for (const Command& command : kCommands) {
-    if (!shell.inputLine.starts_with(command.matchedText)) continue;
-    CommandContext context{ws, settings, ui, shell, shell.inputLine,
-                           shell.inputLine.substr(command.matchedText.size())};
-    command.run(context);
-    return true;
-  }
-  return false;
+  const Command* command = findCommand(shell.inputLine);
+  if (command == nullptr) return false;
+  CommandContext context{ws, settings, ui, shell, shell.inputLine, shell.inputLine.substr(command->matchedText.size())};
+  command->run(context);
+  return true;
 }
 
 }  // namespace calcorra

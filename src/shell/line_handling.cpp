@@ -13,10 +13,18 @@ namespace calcorra {
 
 namespace {
 
+// A line that a colon word types from a file: as a line of batch mode, in
+// a main-loop state of its own that has no colon words.
+bool typeLineOfFile(Workspace& ws, Settings& settings, UserInterface& ui, std::string_view line) {
+  ShellState typing;
+  enterLine(ws, settings, ui, typing, line);
+  return typing.exitRequested;
+}
+
 // The colon words see the main loop's state through a LoopPlace, handed to
 // them with the line and taken back after it.
 bool runColonWords(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell) {
-  LoopPlace loop{shell.inputLine, int16_t(shell.paneMode), shell.formulaBottom};
+  LoopPlace loop{shell.inputLine, int16_t(shell.paneMode), shell.formulaBottom, {typeLineOfFile, isCommandLine}};
   bool taken = runColonLine(ws, settings, ui, shell.colon, loop);
   shell.inputLine = loop.inputLine;
   shell.paneMode = PaneMode(loop.paneMode);

@@ -71,8 +71,8 @@ TEST(ColonBatch, EveryWordAndItsRefusals) {
        "[604:02] Usage: :why or :why #N\n"},
       {":print\n", "                          Calcorra Analysis", ""},  // the report, then the one at the end
       {":\n:undox\n", "",
-       "[600:01] Unknown ':'; known: undo redo hist deps yank why export help print plot\n"
-       "[600:01] Unknown ':undox'; known: undo redo hist deps yank why export help print plot\n"},
+       "[600:01] Unknown ':'; known: undo redo hist deps yank why export help functions settings print plot table write read edit\n"
+       "[600:01] Unknown ':undox'; known: undo redo hist deps yank why export help functions settings print plot table write read edit\n"},
       {":plot x*w 0 1\n:plot x^2\n", "",
        "[610:01] No action: 'w' is not x or a known variable.\n"
        "[604:01] Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]\n"},

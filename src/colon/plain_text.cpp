@@ -1,0 +1,293 @@
+#include "colon/plain_text.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <optional>
+#include <sstream>
+
+#include "colon/scratch_evaluation.h"
+#include "colon/typed_lines.h"
+#include "colon/value_text.h"
+#include "formula/settings.h"
+#include "formula/user_interface.h"
+#include "formula/workspace.h"
+
+namespace calcorra {
+
+namespace {
+
+// ====== WRITING ======
+
+struct Writer {
+  const Workspace& ws;
+  const Settings& settings;
+  const CommentStore& comments;
+  CommandTest isCommand;
+  std::string text;
+  int formulasWritten = 0;  // the formulas that the lines so far leave
+  std::array<bool, kTableSlots> created{};   // the variables that the lines so far create
+  std::array<bool, kTableSlots> assigned{};  // those whose assignment is written
+};
+
+// Appends "line" with the comments kept above it.
+void writeLine(Writer& w, std::string_view line) {
+  if (auto found = w.comments.above.find(line); found != w.comments.above.end())
+    for (const std::string& comment : found->second) w.text += comment + "\n";
+  w.text += line;
+  w.text += '\n';
+}
+
+// A line made here, not typed by the user: with a blank before it when a
+// command word would take it, which the formula language skips.
+void writeMadeLine(Writer& w, const std::string& line) {
+  writeLine(w, w.isCommand(line) ? " " + line : line);
+}
+
+// A number as the tokenizer and the setting commands read it back exactly;
+// infinities as a literal too large for a double.
+std::string numberWord(double value) {
+  if (std::isinf(value)) return value < 0 ? "-1e999" : "1e999";
+  return fullPrecisionText(value);
+}
+
+// ---- settings ----
+
+// The numeric format by the command that stores it unchanged: fix clamps
+// only above 15, sci only below -15.
+std::string numericFormatLine(int16_t format) {
+  if (format >= 0 && format <= 15) return "fix " + std::to_string(format);
+  if (format < 0 && format >= -15) return "sci " + std::to_string(-format);
+  return format > 15 ? "sci " + std::to_string(-int(format)) : "fix " + std::to_string(format);
+}
+
+struct IntegerSetting {
+  const char* command;  // with its blank: the value follows it (the tenth character for the colours)
+  int16_t Settings::*field;
+};
+
+constexpr IntegerSetting kIntegerSettings[] = {
+    {"graphon ", &Settings::graphon},   {"graphoff ", &Settings::graphoff}, {"iterations ", &Settings::iterations},
+    {"clrformf ", &Settings::clrformf}, {"clrformb ", &Settings::clrformb}, {"clrfuncf ", &Settings::clrfuncf},
+    {"clrfuncb ", &Settings::clrfuncb}, {"clrvarif ", &Settings::clrvarif}, {"clrvarib ", &Settings::clrvarib},
+    {"clrmessf ", &Settings::clrmessf}, {"clrmessb ", &Settings::clrmessb}, {"clrinpuf ", &Settings::clrinpuf},
+    {"clrinpub ", &Settings::clrinpub}, {"clrboard ", &Settings::clrboard},
+};
+
+void writeSettings(Writer& w) {
+  const Settings initial;
+  const Settings& s = w.settings;
+  if (s.numericFormat != initial.numericFormat) writeLine(w, numericFormatLine(s.numericFormat));
+  if (std::bit_cast<uint64_t>(s.solvedif) != std::bit_cast<uint64_t>(initial.solvedif) && !std::isnan(s.solvedif))
+    writeLine(w, "solvedif " + numberWord(s.solvedif));
+  for (const IntegerSetting& setting : kIntegerSettings)
+    if (s.*setting.field != initial.*setting.field)
+      writeLine(w, setting.command + std::to_string(s.*setting.field));
+}
+
+// ---- functions ----
+
+// Whether every call in the body of the function in "slot" reaches a slot
+// below it, defined by the time its line is typed.
+bool callsOnlyEarlierSlots(const CustomFunction& function, int slot) {
+  for (const Token& token : function.body)
+    if (token.kind == kind::call && token.index() >= slot) return false;
+  return true;
+}
+
+// "name(p1,p2) =": the function with an empty body, in its slot, so that
+// calls can find it before its own line.
+std::string placeholderDefinition(const CustomFunction& function) {
+  std::string line = std::string(function.name) + "(";
+  for (int k = 0; k < function.parameterCount && k < kMaxParameters; ++k)
+    line += (k == 0 ? "" : ",") + function.parameterNames[k];
+  return line + ") =";
+}
+
+void writeFunctions(Writer& w) {
+  std::vector<int> later;
+  for (int slot = 0; slot < kTableSlots; ++slot) {
+    const CustomFunction& function = w.ws.functions[slot];
+    if (function.name.empty()) continue;
+    if (callsOnlyEarlierSlots(function, slot)) {
+      writeLine(w, function.sourceText);
+    } else {
+      writeLine(w, placeholderDefinition(function));
+      later.push_back(slot);
+    }
+  }
+  for (int slot : later) {
+    writeLine(w, w.ws.functions[slot].sourceText);
+    writeLine(w, "y");
+  }
+}
+
+// ---- variables and formulas ----
+
+// What the formulas do with each variable.
+struct VariableUse {
+  int firstMention = -1;  // the first formula that names it
+  bool dependent = false;
+  int assignedBy = -1;  // the last assignment formula that assigns it
+};
+
+std::array<VariableUse, kTableSlots> variableUses(const Workspace& ws) {
+  std::array<VariableUse, kTableSlots> uses;
+  auto mention = [&](int16_t slot, int formula) {
+    if (slot >= 0 && slot < kTableSlots && uses[slot].firstMention < 0) uses[slot].firstMention = formula;
+  };
+  for (int index = 0; index <= ws.lastFormula; ++index) {
+    const Formula& formula = ws.formulas[index];
+    int16_t defined = formula.dependentVar;
+    mention(defined, index);
+    for (const Token& token : formula.tokens)
+      if (token.kind == kind::variable) mention(token.index(), index);
+    if (defined < 0 || defined >= kTableSlots) continue;
+    if (formula.varRefs > 0) uses[defined].dependent = true;
+    if (formula.varRefs == kAssignmentFormula) uses[defined].assignedBy = index;
+  }
+  return uses;
+}
+
+bool hasValue(const Variable& variable) { return variable.known && !std::isnan(variable.value); }
+
+void writeFormula(Writer& w, int index) {
+  const Formula& formula = w.ws.formulas[index];
+  writeLine(w, formula.sourceText);
+  ++w.formulasWritten;
+  if (formula.dependentVar >= 0 && formula.dependentVar < kTableSlots) w.created[formula.dependentVar] = true;
+  for (const Token& token : formula.tokens)
+    if (token.kind == kind::variable && token.index() >= 0 && token.index() < kTableSlots)
+      w.created[token.index()] = true;
+}
+
+// "name = value"; a negative value is no single token, so its line stays
+// as a formula, which del takes away again.
+void writeAssignment(Writer& w, int slot, double value) {
+  writeMadeLine(w, std::string(w.ws.variables[slot].name) + " = " + numberWord(value));
+  if (std::signbit(value)) writeLine(w, "del " + std::to_string(w.formulasWritten + 1));
+  w.created[slot] = w.assigned[slot] = true;
+}
+
+void writeClear(Writer& w, int slot) { writeLine(w, "clear " + std::string(w.ws.variables[slot].name)); }
+
+// Whether the variable's value comes from its own assignment line: known,
+// and no formula derives or assigns it.
+bool takesAssignment(const Variable& variable, const VariableUse& use) {
+  return hasValue(variable) && !use.dependent && use.assignedBy < 0;
+}
+
+// The formulas in their order, and before each variable's slot is taken
+// by them the line that creates it, where one can.
+void writeVariablesAndFormulas(Writer& w, const std::array<VariableUse, kTableSlots>& uses) {
+  int next = 0;
+  for (int slot = 0; slot < kTableSlots; ++slot) {
+    const Variable& variable = w.ws.variables[slot];
+    if (variable.name.empty() || w.created[slot]) continue;
+    if (takesAssignment(variable, uses[slot])) {
+      writeAssignment(w, slot, variable.value);
+    } else if (uses[slot].firstMention >= 0) {
+      while (next <= uses[slot].firstMention) writeFormula(w, next++);
+    } else {
+      writeAssignment(w, slot, 0.0);
+      writeClear(w, slot);
+    }
+  }
+  while (next <= w.ws.lastFormula) writeFormula(w, next++);
+}
+
+// The values that the lines so far would leave otherwise.
+void writeValuesLeft(Writer& w, const std::array<VariableUse, kTableSlots>& uses) {
+  for (int slot = 0; slot < kTableSlots; ++slot) {
+    const Variable& variable = w.ws.variables[slot];
+    const VariableUse& use = uses[slot];
+    if (variable.name.empty() || use.dependent || w.assigned[slot]) continue;
+    if (takesAssignment(variable, use)) {
+      writeAssignment(w, slot, variable.value);
+      continue;
+    }
+    if (use.assignedBy < 0) continue;
+    std::optional<double> given = formulaValue(w.ws, w.settings, int16_t(use.assignedBy));
+    bool same = given && hasValue(variable) && std::bit_cast<uint64_t>(*given) == std::bit_cast<uint64_t>(variable.value);
+    if (hasValue(variable) && !same) writeAssignment(w, slot, variable.value);
+    if (!hasValue(variable) && given) writeClear(w, slot);
+  }
+}
+
+// ====== READING ======
+
+// The reading's side of the user seam: messages gathered with the number
+// of their line, a prompt's key from the next line, long work looked after
+// by the program's own "outer", the screen effects passed on to it.
+class ReadingUi : public UserInterface {
+ public:
+  ReadingUi(UserInterface& outer, std::streambuf& lines) : outer_(outer), lines_(lines) {}
+
+  int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text, MessageKind kind) override {
+    if (kind == MessageKind::status) return outer_.showMessage(number, formulaNumber, text, kind);
+    messages.push_back({line, number, formulaNumber, std::string(text)});
+    return kind == MessageKind::prompt ? readKey() : key::enter;
+  }
+  int16_t readKey() override {
+    ++line;
+    return readLineKey(lines_);
+  }
+  void drawFrame() override { outer_.drawFrame(); }
+  void deleteFunctionFrame() override { outer_.deleteFunctionFrame(); }
+  void deleteVariableFrame() override { outer_.deleteVariableFrame(); }
+  bool workGoesOn(int done, int total) override {
+    stopped = stopped || !outer_.workGoesOn(done, total);
+    return !stopped;
+  }
+  void workEnded() override { outer_.workEnded(); }
+  SolveTrace* solveTrace() override { return outer_.solveTrace(); }
+
+  std::vector<LineMessage> messages;
+  int line = 0;  // of the line being typed
+  bool stopped = false;
+
+ private:
+  UserInterface& outer_;
+  std::streambuf& lines_;
+};
+
+}  // namespace
+
+std::string plainTextWorkspace(const Workspace& ws, const Settings& settings, const CommentStore& comments,
+                               CommandTest isCommand) {
+  Writer w{ws, settings, comments, isCommand, {}, 0, {}, {}};
+  writeSettings(w);
+  writeFunctions(w);
+  std::array<VariableUse, kTableSlots> uses = variableUses(ws);
+  writeVariablesAndFormulas(w, uses);
+  writeValuesLeft(w, uses);
+  if (auto trailing = comments.above.find(""); trailing != comments.above.end())
+    for (const std::string& comment : trailing->second) w.text += comment + "\n";
+  return w.text;
+}
+
+PlainTextRead typePlainText(Workspace& ws, Settings& settings, UserInterface& ui, CommentStore& comments,
+                            std::string_view text, const LineTyper& type) {
+  std::stringbuf lines{std::string(text)};
+  ReadingUi reading(ui, lines);
+  std::vector<std::string> pending;  // comments waiting for their line
+  TypedLine line;
+  bool ended = false;
+  while (!ended && !reading.stopped && readTypedLine(lines, line)) {
+    ++reading.line;
+    if (line.endKey == key::escape) line.text.clear();  // Esc shows other panes; the text is gone
+    if (line.text.starts_with('#')) {
+      pending.push_back(line.text);
+      continue;
+    }
+    if (!line.text.empty() && !pending.empty()) {  // an empty line between keeps the comment for the next
+      comments.above[line.text] = std::move(pending);
+      pending.clear();
+    }
+    ended = type(ws, settings, reading, line.text);
+  }
+  if (!pending.empty()) comments.above[""] = std::move(pending);
+  return {std::move(reading.messages), reading.stopped};
+}
+
+}  // namespace calcorra
