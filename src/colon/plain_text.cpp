@@ -126,22 +126,15 @@ void writeFunctions(Writer& w) {
 
 // What the formulas do with each variable.
 struct VariableUse {
-  int firstMention = -1;  // the first formula that names it
   bool dependent = false;
   int assignedBy = -1;  // the last assignment formula that assigns it
 };
 
 std::array<VariableUse, kTableSlots> variableUses(const Workspace& ws) {
   std::array<VariableUse, kTableSlots> uses;
-  auto mention = [&](int16_t slot, int formula) {
-    if (slot >= 0 && slot < kTableSlots && uses[slot].firstMention < 0) uses[slot].firstMention = formula;
-  };
   for (int index = 0; index <= ws.lastFormula; ++index) {
     const Formula& formula = ws.formulas[index];
     int16_t defined = formula.dependentVar;
-    mention(defined, index);
-    for (const Token& token : formula.tokens)
-      if (token.kind == kind::variable) mention(token.index(), index);
     if (defined < 0 || defined >= kTableSlots) continue;
     if (formula.varRefs > 0) uses[defined].dependent = true;
     if (formula.varRefs == kAssignmentFormula) uses[defined].assignedBy = index;
@@ -151,14 +144,30 @@ std::array<VariableUse, kTableSlots> variableUses(const Workspace& ws) {
 
 bool hasValue(const Variable& variable) { return variable.known && !std::isnan(variable.value); }
 
-void writeFormula(Writer& w, int index) {
-  const Formula& formula = w.ws.formulas[index];
-  writeLine(w, formula.sourceText);
-  ++w.formulasWritten;
-  if (formula.dependentVar >= 0 && formula.dependentVar < kTableSlots) w.created[formula.dependentVar] = true;
+// The variables that formula "index" names, in the order in which typing
+// it creates them: the one it defines, then those of its tokens.
+std::vector<int16_t> namedVariables(const Formula& formula) {
+  std::vector<int16_t> slots;
+  if (formula.dependentVar >= 0 && formula.dependentVar < kTableSlots) slots.push_back(formula.dependentVar);
   for (const Token& token : formula.tokens)
     if (token.kind == kind::variable && token.index() >= 0 && token.index() < kTableSlots)
-      w.created[token.index()] = true;
+      slots.push_back(token.index());
+  return slots;
+}
+
+void writeFormula(Writer& w, int index) {
+  writeLine(w, w.ws.formulas[index].sourceText);
+  ++w.formulasWritten;
+  for (int16_t slot : namedVariables(w.ws.formulas[index])) w.created[slot] = true;
+}
+
+// The first variable that typing the formulas from "next" on creates;
+// none (-1) when they create none.
+int firstCreated(const Writer& w, int next) {
+  for (int index = next; index <= w.ws.lastFormula; ++index)
+    for (int16_t slot : namedVariables(w.ws.formulas[index]))
+      if (!w.created[slot]) return slot;
+  return -1;
 }
 
 // "name = value"; a negative value is no single token, so its line stays
@@ -171,14 +180,22 @@ void writeAssignment(Writer& w, int slot, double value) {
 
 void writeClear(Writer& w, int slot) { writeLine(w, "clear " + std::string(w.ws.variables[slot].name)); }
 
+// A variable created unknown, by lines that leave no formula.
+void writeUnknownVariable(Writer& w, int slot) {
+  writeMadeLine(w, std::string(w.ws.variables[slot].name) + " = 0");
+  writeClear(w, slot);
+  w.created[slot] = true;
+}
+
 // Whether the variable's value comes from its own assignment line: known,
 // and no formula derives or assigns it.
 bool takesAssignment(const Variable& variable, const VariableUse& use) {
   return hasValue(variable) && !use.dependent && use.assignedBy < 0;
 }
 
-// The formulas in their order, and before each variable's slot is taken
-// by them the line that creates it, where one can.
+// The formulas in their order, with the lines that create variables put
+// where the variables then take their slots in order: a variable that the
+// next formulas would not create first gets a line of its own.
 void writeVariablesAndFormulas(Writer& w, const std::array<VariableUse, kTableSlots>& uses) {
   int next = 0;
   for (int slot = 0; slot < kTableSlots; ++slot) {
@@ -186,11 +203,10 @@ void writeVariablesAndFormulas(Writer& w, const std::array<VariableUse, kTableSl
     if (variable.name.empty() || w.created[slot]) continue;
     if (takesAssignment(variable, uses[slot])) {
       writeAssignment(w, slot, variable.value);
-    } else if (uses[slot].firstMention >= 0) {
-      while (next <= uses[slot].firstMention) writeFormula(w, next++);
+    } else if (firstCreated(w, next) == slot) {
+      while (!w.created[slot]) writeFormula(w, next++);
     } else {
-      writeAssignment(w, slot, 0.0);
-      writeClear(w, slot);
+      writeUnknownVariable(w, slot);
     }
   }
   while (next <= w.ws.lastFormula) writeFormula(w, next++);
