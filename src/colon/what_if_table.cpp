@@ -135,8 +135,9 @@ std::string fitted(std::string_view text, size_t width) {
 }
 
 // The width of each column: its widest text; when they do not all fit,
-// the value column takes at most half the line and the formula columns an
-// even share of the rest (what goes beyond the line is cut with it).
+// the value column takes at most half the line, the formula columns
+// narrower than an even share of the rest keep their width, and the
+// others share what is left (what still goes beyond the line is cut).
 std::vector<size_t> columnWidths(const WhatIfTable& table) {
   std::vector<size_t> widths(table.header.size());
   size_t total = 0;
@@ -148,8 +149,15 @@ std::vector<size_t> columnWidths(const WhatIfTable& table) {
   if (total <= kTableWidth) return widths;
   widths[0] = std::min(widths[0], kTableWidth / 2);
   int formulas = int(widths.size()) - 1;
-  int share = std::max(1, (int(kTableWidth) - int(widths[0])) / formulas - int(kColumnGap));
-  for (size_t column = 1; column < widths.size(); ++column) widths[column] = std::min(widths[column], size_t(share));
+  int room = int(kTableWidth) - int(widths[0]) - formulas * int(kColumnGap);
+  int evenShare = room / formulas;
+  int wide = 0;
+  for (size_t column = 1; column < widths.size(); ++column) {
+    if (int(widths[column]) <= evenShare) room -= int(widths[column]);
+    else ++wide;
+  }
+  size_t share = size_t(std::max(1, room / std::max(wide, 1)));
+  for (size_t column = 1; column < widths.size(); ++column) widths[column] = std::min(widths[column], share);
   return widths;
 }
 
