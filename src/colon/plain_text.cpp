@@ -104,12 +104,42 @@ std::string placeholderDefinition(const CustomFunction& function) {
   return line + ") =";
 }
 
+// A name for a function that holds a free slot until fdel frees it again:
+// "_N" for slot N - 1, with more "_" before it while a function has it.
+std::string stopGapName(const Workspace& ws, int slot) {
+  std::string name = "_" + std::to_string(slot + 1);
+  while (findFunction(ws, name)) name = "_" + name;
+  return name;
+}
+
+// "fdel" lines for the numbers of "slots", each line within the input
+// line's 200 characters.
+void writeFdel(Writer& w, const std::vector<int>& slots) {
+  std::string line = "fdel";
+  for (int slot : slots) {
+    std::string number = " " + std::to_string(slot + 1);
+    if (line.size() + number.size() > size_t(kMaxLineLength)) {
+      writeLine(w, line);
+      line = "fdel";
+    }
+    line += number;
+  }
+  if (!slots.empty()) writeLine(w, line);
+}
+
+// The functions in their slots: a free slot before the last used one is
+// held by a stand-in that fdel frees at the end, so that every function
+// keeps its number.
 void writeFunctions(Writer& w) {
-  std::vector<int> later;
-  for (int slot = 0; slot < kTableSlots; ++slot) {
+  int last = kTableSlots - 1;
+  while (last >= 0 && w.ws.functions[last].name.empty()) --last;
+  std::vector<int> later, free;
+  for (int slot = 0; slot <= last; ++slot) {
     const CustomFunction& function = w.ws.functions[slot];
-    if (function.name.empty()) continue;
-    if (callsOnlyEarlierSlots(function, slot)) {
+    if (function.name.empty()) {
+      writeLine(w, stopGapName(w.ws, slot) + "() =");
+      free.push_back(slot);
+    } else if (callsOnlyEarlierSlots(function, slot)) {
       writeLine(w, function.sourceText);
     } else {
       writeLine(w, placeholderDefinition(function));
@@ -120,6 +150,7 @@ void writeFunctions(Writer& w) {
     writeLine(w, w.ws.functions[slot].sourceText);
     writeLine(w, "y");
   }
+  writeFdel(w, free);
 }
 
 // ---- variables and formulas ----

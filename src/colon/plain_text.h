@@ -34,7 +34,9 @@ using CommandTest = bool (*)(std::string_view line);
 //  - the setting commands whose values differ from the initial ones;
 //  - the custom functions in slot order; one that calls itself or a later
 //    slot first as "name(parameters) =", defined after the others and
-//    followed by "y", which answers the replace question;
+//    followed by "y", which answers the replace question; a free slot
+//    before the last used one held by "_N() =", which "fdel N" frees
+//    after them, so that each function keeps its number;
 //  - the formulas in their order, as typed;
 //  - "name = value" for every known variable whose value no formula
 //    gives it (dependent variables are derived, assignment formulas

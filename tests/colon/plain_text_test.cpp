@@ -131,6 +131,8 @@ TEST_F(PlainText, LinesMadeForWhatTypingCannotGive) {
       // The assignment formula would leave -5, then nothing.
       {{"x = -5", "x = 7"}, "x = -5\nx = 7\n"},
       {{"x = -5", "clear x"}, "x = -5\nclear x\n"},
+      // Stand-ins hold the free slots 1 and 2 until fdel, so that c stays function 3.
+      {{"a(n) = n", "b(n) = n", "c(n) = n", "fdel 1 2"}, "_1() =\n_2() =\nc(n) = n\nfdel 1 2\n"},
       // f, in slot 1, calls h in slot 2.
       {{"a(n) = n", "h(n) = 2*n", "fdel 1", "f(n) = h(n)"}, "f(n) =\nh(n) = 2*n\nf(n) = h(n)\ny\n"},
   };
