@@ -68,7 +68,7 @@ void calcorraRecalculation(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   const Variable& first = session->ws.variables[*findVariable(session->ws, c.variableNames[0])];
-  if (!first.known || session->ui.messages != 0) state.SkipWithError("recalculation did not settle");
+  if (!first.known || session->ui.messagesShown() != 0) state.SkipWithError("recalculation did not settle");
 }
 
 // ---- W4: a solve ----

@@ -103,13 +103,12 @@ const PlotCase& plotCase() {
 }
 
 int16_t QuietUi::showMessage(int16_t, int16_t, std::string_view, MessageKind kind) {
-  ++messages;
   return kind == MessageKind::prompt ? 'y' : key::enter;
 }
 
 void Session::enter(const std::string& line) {
   enterLine(ws, settings, ui, shell, line);
-  if (ui.messages != 0) throw std::runtime_error("workload line shows a message: " + line);
+  if (ui.messagesShown() != 0) throw std::runtime_error("workload line shows a message: " + line);
 }
 
 std::unique_ptr<Session> formulaSession(bool yKnown) {

@@ -80,13 +80,14 @@ struct PlotCase {
 const PlotCase& plotCase();
 inline constexpr int kPlotPoints = 640;  // the columns of the VGA mode the plotter chooses
 
-// A UserInterface that answers every prompt with "y" and counts messages;
-// the benchmarks check that their workloads show none.
+// A UserInterface that answers every prompt with "y"; the benchmarks check
+// that their workloads show no message.
 class QuietUi : public calcorra::UserInterface {
  public:
-  int messages = 0;
-  int16_t showMessage(int16_t, int16_t, std::string_view, calcorra::MessageKind) override;
   int16_t readKey() override { return 'y'; }
+
+ private:
+  int16_t showMessage(int16_t, int16_t, std::string_view, calcorra::MessageKind) override;
 };
 
 // A workspace driven the way the main loop drives it.

@@ -25,12 +25,13 @@ using namespace calcorra;
 class QuietUi : public UserInterface {
  public:
   explicit QuietUi(bool replace) : answer_(replace ? 'y' : 'n') {}
-  int16_t showMessage(int16_t, int16_t, std::string_view, MessageKind kind) override {
-    return kind == MessageKind::prompt ? answer_ : key::enter;
-  }
   int16_t readKey() override { return answer_; }
 
  private:
+  int16_t showMessage(int16_t, int16_t, std::string_view, MessageKind kind) override {
+    return kind == MessageKind::prompt ? answer_ : key::enter;
+  }
+
   int16_t answer_;
 };
 

@@ -6,6 +6,7 @@ packages=(
   libncurses-dev libchafa-dev libglib2.0-dev libpcre2-dev libsixel-dev libpng-dev zlib1g-dev
   libgtest-dev libbenchmark-dev libmuparser-dev
   clang libclang-rt-14-dev tmux
+  dpkg-dev file
   bc calc
 )
 missing=()

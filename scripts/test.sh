@@ -15,4 +15,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 bash scripts/build.sh build-sanitize -DCALCORRA_SANITIZE=address,undefined -DCALCORRA_BENCH=OFF
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
+bash scripts/package.sh
+bash tests/package/check.sh
+
 bash scripts/fuzz.sh "${CALCORRA_FUZZ_SECONDS:-60}"

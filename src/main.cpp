@@ -50,6 +50,7 @@ constexpr const char* kHelpText =
     "                  of the input, or at quit (which saves calcorra.dat) or\n"
     "                  nosave, the analysis report is written to standard output.\n"
     "  --no-title      start without the title screen and its wait\n"
+    "  --modern        start in modern mode (see below); :modern on|off switches\n"
     "  -h, --help      show this text and exit\n"
     "  -V, --version   show the version and exit\n"
     "\n"
@@ -61,18 +62,25 @@ constexpr const char* kHelpText =
     "  CALCORRA_GRAPH_PNG  write each shown graph to numbered PNG files at this path\n"
     "  CALCORRA_ADAPTER    display adapter to emulate: vga (default), vga-mono, ega,\n"
     "                      ega-mono, ega-200, cga, hercules, mda, none\n"
-    "A value that is not understood is named on standard error, and the default\n"
-    "is used instead.\n"
+    "A value that is not understood is named on standard error, and the\n"
+    "configuration file's value, else the default, is used instead.\n"
     "\n"
     "Files:\n"
     "  calcorra.dat    the workspace file that quit writes and a start loads\n"
     "  calcorra.hlp    the help file (F1); the installed copy when it is not here\n"
     "  prn             the printer, when CALCORRA_PRINTER is not set\n"
+    "  $XDG_CONFIG_HOME/calcorra/config (else ~/.config/calcorra/config)\n"
+    "                  the configuration file: key = value lines and # comments;\n"
+    "                  history and title (on or off; --no-title wins), adapter,\n"
+    "                  printer and heap (as the variables above, which win)\n"
+    "  $XDG_STATE_HOME/calcorra/history (else ~/.local/state/calcorra/history)\n"
+    "                  the last 1000 lines typed on the screen, for :hist\n"
     "\n"
     "Input lines that begin with a colon are additions of their own (see the\n"
     "help file and the manual page): :undo :redo :hist [N] :deps NAME|#N\n"
     ":yank NAME|#N :why [#N] :export FILE :help :print\n"
-    ":plot EXPR XMIN XMAX [YLOW YHIGH]; their messages are numbered from 600.\n"
+    ":plot EXPR XMIN XMAX [YLOW YHIGH] :modern [on|off]; their messages are\n"
+    "numbered from 600.\n"
     "\n"
     "Exit status: 0; 1 when the full-screen program has no usable terminal; 2 for\n"
     "a usage error.  Batch mode says on standard error why it ends with 3, 4 or 5\n"
@@ -88,6 +96,7 @@ struct Arguments {
   bool help = false;
   bool version = false;
   bool noTitle = false;
+  bool modern = false;
   const char* workspace = nullptr;  // the first argument that is not an option
   std::string_view error;           // a usage error, with "culprit"
   const char* culprit = nullptr;
@@ -107,6 +116,8 @@ Arguments readArguments(int argc, char** argv) {
       arguments.version = true;
     } else if (argument == "--no-title") {
       arguments.noTitle = true;
+    } else if (argument == "--modern") {
+      arguments.modern = true;
     } else if (argument.starts_with("--")) {
       arguments.error = "unknown option";
       arguments.culprit = argv[at];
@@ -146,11 +157,13 @@ int main(int argc, char** argv) {
   // workspace.  The printer command gets SIGPIPE back.
   std::signal(SIGPIPE, SIG_IGN);
   calcorra::ProgramOptions options = calcorra::readProgramOptions(environ, std::cerr);
+  if (arguments.noTitle) options.title = false;
+  if (arguments.modern) options.modern = true;
   calcorra::catchTerminationSignals();
   if (arguments.batch) {
     calcorra::DescriptorInput input(STDIN_FILENO);
     return calcorra::runBatch(arguments.workspace, options, input, std::cout, std::cerr,
                               calcorra::batchTerminalFrames());
   }
-  return calcorra::runFullScreen(arguments.workspace, options, !arguments.noTitle);
+  return calcorra::runFullScreen(arguments.workspace, options, options.title);
 }

@@ -2,7 +2,6 @@
 // beyond the message line.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,23 +54,16 @@ struct ShellLines {
   CommandTest isCommand = nullptr;
 };
 
-// What the colon words read and change of the main loop's state, handed to
-// them with each line and taken back after it: the line itself, which
-// ":hist N" replaces, and where the panes stand, which an undo step brings
-// back with the workspace; and the shell's way of typing lines.
-struct LoopPlace {
-  std::string inputLine;
-  int16_t paneMode = 3;       // the shell's pane mode, by its number
-  int16_t formulaBottom = 0;  // the formula on the bottom row of its pane
-  ShellLines lines;
-};
-
 struct ColonState {
   UndoStore undo;
   History history;
   CommentStore comments;
   std::optional<WhatIfTable> lastTable;  // the table of the line before, for :export
+  ShellLines lines;                      // set by the shell before each line
   ColonHost* host = nullptr;             // set by the program before the first line
+  // Modern mode (--modern, "modern = on", :modern): how a person types and
+  // reads, never what a line means or batch mode writes.
+  bool modern = false;
 };
 
 }  // namespace calcorra

@@ -11,9 +11,11 @@
 #include "colon/csv_export.h"
 #include "colon/dependencies.h"
 #include "colon/editor_command.h"
+#include "colon/loop_state.h"
 #include "colon/plain_text.h"
 #include "colon/plot_expression.h"
 #include "colon/scratch_evaluation.h"
+#include "colon/screen_effects.h"
 #include "colon/solve_trace_text.h"
 #include "colon/value_text.h"
 #include "colon/what_if_table.h"
@@ -36,8 +38,9 @@ struct ColonContext {
   Workspace& ws;
   Settings& settings;
   UserInterface& ui;
+  ScreenEffects& screen;
   ColonState& colon;
-  LoopPlace& loop;
+  LoopState& loop;
   std::string_view argument;  // after the word and its blanks
   std::optional<WhatIfTable> tableBefore;  // made by the line before, when it was :table
 };
@@ -85,7 +88,7 @@ void runUndo(ColonContext& c) {
     if (c.ws.stepStatus != StepStatus::failed) showMessage(c.ui, c.ws, MessageId::nothingToUndo);
     return;
   }
-  c.ui.drawFrame();
+  c.screen.drawFrame();
 }
 
 void runRedo(ColonContext& c) {
@@ -93,7 +96,7 @@ void runRedo(ColonContext& c) {
     if (c.ws.stepStatus != StepStatus::failed) showMessage(c.ui, c.ws, MessageId::nothingToRedo);
     return;
   }
-  c.ui.drawFrame();
+  c.screen.drawFrame();
 }
 
 // ====== :hist ======
@@ -104,8 +107,9 @@ void runHist(ColonContext& c) {
     host(c).showList("History", historyListing(history));
     return;
   }
-  std::optional<int> number = readEntryNumber(c.argument, std::numeric_limits<int>::max());
-  const std::string* line = number ? historyLine(history, *number) : nullptr;
+  bool earlier = c.argument.starts_with('-');  // -1: the last line of the run before
+  std::optional<int> number = readEntryNumber(c.argument.substr(earlier), std::numeric_limits<int>::max());
+  const std::string* line = number ? historyLine(history, earlier ? -*number : *number) : nullptr;
   if (line == nullptr) return refuseName(c, MessageId::noHistoryLine);
   c.loop.inputLine = *line;
   c.ws.stepStatus = StepStatus::lineFilled;
@@ -207,7 +211,7 @@ void runPlot(ColonContext& c) {
     return;
   }
   showMessage(c.ui, c.ws, MessageId::graphNextScreen);
-  c.ui.plotGraph(*scratch, *slot, request->xmin, request->xmax, request->yLow, request->yHigh);
+  c.screen.showGraph(*scratch, {*slot, request->xmin, request->xmax, request->yLow, request->yHigh});
   c.ws.functionsChanged = true;
   c.ws.variablesChanged = true;
 }
@@ -219,7 +223,7 @@ void runPlot(ColonContext& c) {
 constexpr int kPlainTextKilobytes = 1024;
 
 std::string plainText(const ColonContext& c) {
-  return plainTextWorkspace(c.ws, c.settings, c.colon.comments, c.loop.lines.isCommand);
+  return plainTextWorkspace(c.ws, c.settings, c.colon.comments, c.colon.lines.isCommand);
 }
 
 void runWrite(ColonContext& c) {
@@ -243,11 +247,11 @@ void keepStateForUndo(ColonContext& c) { c.colon.undo.beforeLine = takeSnapshot(
 
 // Types "text" in; the messages of its lines are shown together after it.
 void typeIn(ColonContext& c, std::string_view text, std::string_view fileName) {
-  PlainTextRead read = typePlainText(c.ws, c.settings, c.ui, c.colon.comments, text, c.loop.lines.type);
+  PlainTextRead read = typePlainText(c.ws, c.settings, c.ui, c.colon.comments, text, c.colon.lines.type);
   c.ws.stepStatus = kLineDone;
   c.loop.formulaBottom = c.ws.lastFormula;
   c.ws.functionsChanged = c.ws.variablesChanged = true;
-  c.ui.drawFrame();
+  c.screen.drawFrame();
   if (!read.messages.empty())
     host(c).showLineMessages("Messages of the lines of " + std::string(fileName), read.messages);
 }
@@ -265,8 +269,8 @@ void runRead(ColonContext& c) {
 void startAfresh(ColonContext& c) {
   resetWorkspace(c.ws);
   c.settings = Settings{};
-  c.ui.deleteFunctionFrame();
-  c.ui.deleteVariableFrame();
+  c.screen.deleteFunctionFrame();
+  c.screen.deleteVariableFrame();
 }
 
 // Writes the plain text into a private folder, lends the terminal to the
@@ -316,6 +320,21 @@ void runFunctions(ColonContext& c) { host(c).showFunctions(); }
 void runSettings(ColonContext& c) { host(c).showSettings(); }
 void runPrint(ColonContext& c) { host(c).printReport(); }
 
+// ====== :modern ======
+
+constexpr std::string_view kModernUsage = ":modern, :modern on or :modern off";
+
+// Switches modern mode for the rest of the run; alone, says which is on.
+void runModern(ColonContext& c) {
+  if (c.argument == "on" || c.argument == "off") {
+    c.colon.modern = c.argument == "on";
+  } else if (!c.argument.empty()) {
+    refuse(c, MessageId::colonUsage, std::string(kModernUsage));
+    return;
+  }
+  showMessage(c.ui, c.ws, MessageId::modernMode, std::string(c.colon.modern ? "on" : "off"));
+}
+
 // ====== THE TABLE ======
 
 enum class Argument { none, optional, required };
@@ -344,6 +363,7 @@ constexpr ColonWord kColonWords[] = {
     {"write", Argument::required, ":write FILE", runWrite},
     {"read", Argument::required, ":read FILE", runRead},
     {"edit", Argument::none, ":edit takes no argument", runEdit},
+    {"modern", Argument::optional, kModernUsage, runModern},
 };
 
 const ColonWord* findColonWord(std::string_view word) {
@@ -359,12 +379,12 @@ bool argumentFits(Argument wanted, std::string_view given) {
 
 // The line after its ":": the word up to the first blank, and the rest
 // after the blanks that follow it.
-void runColonWord(Workspace& ws, Settings& settings, UserInterface& ui, ColonState& colon, LoopPlace& loop,
-                  std::string_view line, std::optional<WhatIfTable> tableBefore) {
+void runColonWord(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ColonState& colon,
+                  LoopState& loop, std::string_view line, std::optional<WhatIfTable> tableBefore) {
   std::string_view word = line.substr(0, line.find(' '));
   std::string_view rest = line.substr(word.size());
   rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
-  ColonContext c{ws, settings, ui, colon, loop, rest, std::move(tableBefore)};
+  ColonContext c{ws, settings, ui, screen, colon, loop, rest, std::move(tableBefore)};
   ws.stepStatus = kLineDone;
   const ColonWord* entry = findColonWord(word);
   if (entry == nullptr) {
@@ -384,7 +404,8 @@ std::string colonWordList() {
   return list;
 }
 
-bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ColonState& colon, LoopPlace& loop) {
+bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ColonState& colon,
+                  LoopState& loop) {
   if (!colon.host) return false;  // a program without the words: the line is the language's
   rememberLine(colon.history, loop.inputLine);
   bool isColonLine = loop.inputLine.starts_with(':');
@@ -392,7 +413,7 @@ bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ColonSta
   std::optional<WhatIfTable> tableBefore = std::exchange(colon.lastTable, std::nullopt);
   if (!isColonLine) return false;
   std::string line = loop.inputLine.substr(1);  // words may replace the input line
-  runColonWord(ws, settings, ui, colon, loop, line, std::move(tableBefore));
+  runColonWord(ws, settings, ui, screen, colon, loop, line, std::move(tableBefore));
   return true;
 }
 

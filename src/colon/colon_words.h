@@ -11,17 +11,16 @@ namespace calcorra {
 struct Workspace;
 struct Settings;
 class UserInterface;
+class ScreenEffects;
 struct ColonState;
-struct LoopPlace;
+struct LoopState;
 
-// Handles loop.inputLine before the command words: remembers it in the
-// history and settles the undo steps of the line before; runs it when it
-// begins with ":" and returns true, else keeps the state before it for
-// :undo and returns false.  A colon line leaves stepStatus
-// functionDefined (no recalculation, the input line emptied), lineFilled
-// after :hist N, and failed after a refusal, whose message it shows.  Without colon.host
-// there are no colon words: false, and nothing is kept.
-bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ColonState& colon, LoopPlace& loop);
+// Sees loop.inputLine before the command words, to remember it for :hist
+// and the state before it for :undo; runs it and returns true when it
+// begins with ":" (stepStatus then as after a definition, lineFilled after
+// :hist N, failed after a refusal).  Without colon.host: false.
+bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ColonState& colon,
+                  LoopState& loop);
 
 // The known words without their colons, "undo redo ...", in table order.
 std::string colonWordList();

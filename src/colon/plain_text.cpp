@@ -264,24 +264,17 @@ void writeValuesLeft(Writer& w, const std::array<VariableUse, kTableSlots>& uses
 // ====== READING ======
 
 // The reading's side of the user seam: messages gathered with the number
-// of their line, a prompt's key from the next line, long work looked after
-// by the program's own "outer", the screen effects passed on to it.
+// of their line (a status, which only long work outside the lines shows,
+// is passed over), a prompt's key from the next line, long work looked
+// after by the program's own "outer".
 class ReadingUi : public UserInterface {
  public:
   ReadingUi(UserInterface& outer, std::streambuf& lines) : outer_(outer), lines_(lines) {}
 
-  int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text, MessageKind kind) override {
-    if (kind == MessageKind::status) return outer_.showMessage(number, formulaNumber, text, kind);
-    messages.push_back({line, number, formulaNumber, std::string(text)});
-    return kind == MessageKind::prompt ? readKey() : key::enter;
-  }
   int16_t readKey() override {
     ++line;
     return readLineKey(lines_);
   }
-  void drawFrame() override { outer_.drawFrame(); }
-  void deleteFunctionFrame() override { outer_.deleteFunctionFrame(); }
-  void deleteVariableFrame() override { outer_.deleteVariableFrame(); }
   bool workGoesOn(int done, int total) override {
     stopped = stopped || !outer_.workGoesOn(done, total);
     return !stopped;
@@ -294,6 +287,12 @@ class ReadingUi : public UserInterface {
   bool stopped = false;
 
  private:
+  int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text, MessageKind kind) override {
+    if (kind == MessageKind::status) return key::enter;
+    messages.push_back({line, number, formulaNumber, std::string(text)});
+    return kind == MessageKind::prompt ? readKey() : key::enter;
+  }
+
   UserInterface& outer_;
   std::streambuf& lines_;
 };

@@ -41,7 +41,8 @@ void StreamHost::showSettings() {
 
 void StreamHost::showLineMessages(std::string_view /*title*/, const std::vector<LineMessage>& messages) {
   for (const LineMessage& message : messages)
-    ui_.showMessage(message.number, message.formulaNumber, message.text, MessageKind::notice);
+    messages_ << messageLine(message.number, message.formulaNumber, message.text) << '\n';
+  messages_.flush();
 }
 
 void StreamHost::printReport() {

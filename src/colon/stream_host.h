@@ -15,8 +15,11 @@ class UserInterface;
 
 class StreamHost : public ColonHost {
  public:
-  StreamHost(std::ostream& out, const Workspace& ws, const Settings& settings, UserInterface& ui)
-      : out_(out), ws_(ws), settings_(settings), ui_(ui) {}
+  // Lists, values and texts go to "out"; the messages of lines read from a
+  // file to "messages", as batch mode writes every message.
+  StreamHost(std::ostream& out, std::ostream& messages, const Workspace& ws, const Settings& settings,
+             UserInterface& ui)
+      : out_(out), messages_(messages), ws_(ws), settings_(settings), ui_(ui) {}
 
   // The title, then one line each.
   void showList(std::string_view title, const std::vector<std::string>& lines) override;
@@ -29,11 +32,12 @@ class StreamHost : public ColonHost {
   // The lines of the internal functions screen and of the status screen.
   void showFunctions() override;
   void showSettings() override;
-  // Each on the message seam as it would have been shown (standard error).
+  // Each as a message line, as batch mode writes it.
   void showLineMessages(std::string_view title, const std::vector<LineMessage>& messages) override;
 
  private:
   std::ostream& out_;
+  std::ostream& messages_;
   const Workspace& ws_;
   const Settings& settings_;
   UserInterface& ui_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "colon/colon_state.h"
 #include "formula/settings.h"
 #include "formula/workspace.h"
 #include "io/workspace_file.h"
@@ -122,7 +121,7 @@ void dropRedo(UndoStore& store) {
 // Moves the newest state of "from" into the workspace, the present state
 // onto "to".
 bool step(UndoStore& store, std::deque<Snapshot>& from, std::deque<Snapshot>& to, Workspace& ws,
-          Settings& settings, LoopPlace& loop, UserInterface& ui) {
+          Settings& settings, LoopState& loop, UserInterface& ui) {
   if (from.empty()) return false;
   Snapshot present = takeSnapshot(ws, settings, loop);
   if (!restoreSnapshot(ws, settings, loop, ui, from.back())) return false;
@@ -133,7 +132,7 @@ bool step(UndoStore& store, std::deque<Snapshot>& from, std::deque<Snapshot>& to
 
 }  // namespace
 
-Snapshot takeSnapshot(const Workspace& ws, const Settings& settings, const LoopPlace& loop,
+Snapshot takeSnapshot(const Workspace& ws, const Settings& settings, const LoopState& loop,
                       const Snapshot* earlier) {
   Snapshot snapshot;
   snapshot.header = fileHeaderBytes(ws, settings);
@@ -151,7 +150,7 @@ Snapshot takeSnapshot(const Workspace& ws, const Settings& settings, const LoopP
   return snapshot;
 }
 
-bool restoreSnapshot(Workspace& ws, Settings& settings, LoopPlace& loop, UserInterface& ui,
+bool restoreSnapshot(Workspace& ws, Settings& settings, LoopState& loop, UserInterface& ui,
                      const Snapshot& snapshot) {
   if (!loadWorkspaceBytes(ws, settings, ui, fileBytes(snapshot), "undo")) return false;
   loop.paneMode = snapshot.paneMode;
@@ -163,7 +162,7 @@ bool restoreSnapshot(Workspace& ws, Settings& settings, LoopPlace& loop, UserInt
   return true;
 }
 
-void settleLastLine(UndoStore& store, const Workspace& ws, const Settings& settings, const LoopPlace& loop,
+void settleLastLine(UndoStore& store, const Workspace& ws, const Settings& settings, const LoopState& loop,
                     bool nextLine) {
   Snapshot now = takeSnapshot(ws, settings, loop, store.beforeLine ? &*store.beforeLine : nullptr);
   if (store.beforeLine && !sameFile(*store.beforeLine, now)) {
@@ -174,11 +173,11 @@ void settleLastLine(UndoStore& store, const Workspace& ws, const Settings& setti
   if (nextLine) store.beforeLine = std::move(now);
 }
 
-bool undoLine(UndoStore& store, Workspace& ws, Settings& settings, LoopPlace& loop, UserInterface& ui) {
+bool undoLine(UndoStore& store, Workspace& ws, Settings& settings, LoopState& loop, UserInterface& ui) {
   return step(store, store.undo, store.redo, ws, settings, loop, ui);
 }
 
-bool redoLine(UndoStore& store, Workspace& ws, Settings& settings, LoopPlace& loop, UserInterface& ui) {
+bool redoLine(UndoStore& store, Workspace& ws, Settings& settings, LoopState& loop, UserInterface& ui) {
   return step(store, store.redo, store.undo, ws, settings, loop, ui);
 }
 

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "colon/loop_state.h"
+
 namespace calcorra {
 
 struct Workspace;
 struct Settings;
-struct LoopPlace;
 class UserInterface;
 
 inline constexpr size_t kUndoLines = 100;
@@ -53,7 +54,7 @@ struct Snapshot {
   // The function entries of each run of slots, then the variable entries.
   std::vector<std::shared_ptr<const std::string>> tableRuns;
   size_t fileSize = 0;  // of the file that the parts join into
-  int16_t paneMode = 3;  // as LoopPlace keeps it
+  PaneMode paneMode = PaneMode::all;
   int16_t formulaBottom = 0;
   int16_t functionTop = 1;
   int16_t variableTop = 1;
@@ -70,12 +71,12 @@ struct UndoStore {
 
 // The present state; the parts of "earlier" are taken over where they are
 // unchanged.
-Snapshot takeSnapshot(const Workspace& ws, const Settings& settings, const LoopPlace& loop,
+Snapshot takeSnapshot(const Workspace& ws, const Settings& settings, const LoopState& loop,
                       const Snapshot* earlier = nullptr);
 
 // Puts the state of "snapshot" back; false (with the load's message) when
 // its bytes do not load, which leaves the state as it was.
-bool restoreSnapshot(Workspace& ws, Settings& settings, LoopPlace& loop, UserInterface& ui,
+bool restoreSnapshot(Workspace& ws, Settings& settings, LoopState& loop, UserInterface& ui,
                      const Snapshot& snapshot);
 
 // Called before each submitted line: when the line handled before it left
@@ -83,12 +84,12 @@ bool restoreSnapshot(Workspace& ws, Settings& settings, LoopPlace& loop, UserInt
 // becomes the newest undo step and the redo list is dropped.  "nextLine"
 // tells whether another line that may change something follows, whose
 // state before it is then kept.
-void settleLastLine(UndoStore& store, const Workspace& ws, const Settings& settings, const LoopPlace& loop,
+void settleLastLine(UndoStore& store, const Workspace& ws, const Settings& settings, const LoopState& loop,
                     bool nextLine);
 
 // Takes the newest undo step back (the present state going to the redo
 // list), or redoes the most recently undone one; false when there is none.
-bool undoLine(UndoStore& store, Workspace& ws, Settings& settings, LoopPlace& loop, UserInterface& ui);
-bool redoLine(UndoStore& store, Workspace& ws, Settings& settings, LoopPlace& loop, UserInterface& ui);
+bool undoLine(UndoStore& store, Workspace& ws, Settings& settings, LoopState& loop, UserInterface& ui);
+bool redoLine(UndoStore& store, Workspace& ws, Settings& settings, LoopState& loop, UserInterface& ui);
 
 }  // namespace calcorra

@@ -71,32 +71,6 @@ class FormulaSet {
   std::array<uint64_t, kWords> words_{};
 };
 
-// The user interface as the evaluations see it: the same, with the
-// messages counted.
-class MessageCounter final : public UserInterface {
- public:
-  explicit MessageCounter(UserInterface& ui) : ui_(ui) {}
-  int messages = 0;
-
-  int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text, MessageKind kind) override {
-    ++messages;
-    return ui_.showMessage(number, formulaNumber, text, kind);
-  }
-  int16_t readKey() override { return ui_.readKey(); }
-  void drawFrame() override { ui_.drawFrame(); }
-  void deleteFunctionFrame() override { ui_.deleteFunctionFrame(); }
-  void deleteVariableFrame() override { ui_.deleteVariableFrame(); }
-  void plotGraph(Workspace& ws, int16_t slot, double xmin, double xmax, double yLow, double yHigh) override {
-    ui_.plotGraph(ws, slot, xmin, xmax, yLow, yHigh);
-  }
-  bool workGoesOn(int done, int total) override { return ui_.workGoesOn(done, total); }
-  void workEnded() override { ui_.workEnded(); }
-  SolveTrace* solveTrace() override { return ui_.solveTrace(); }
-
- private:
-  UserInterface& ui_;
-};
-
 // ---- one recalculation ----
 //
 // A formula is evaluated again only where that could change something:
@@ -124,7 +98,6 @@ struct Recalculation {
   const Settings& settings;
   UserInterface& ui;
   ResultFormatter format;
-  MessageCounter evaluationUi;
   ReadingRecords& records;
   RecalculationTables& tables;
   Environment environment;  // its stepStatus taken at each evaluation
@@ -157,7 +130,7 @@ void indexFormulas(Recalculation& r) {
 
 bool evaluateInRecalculation(Recalculation& r, int16_t index) {
   int16_t count = copyIntoBuffer(r.ws, index);
-  Evaluation ev{r.ws, r.settings, r.evaluationUi};
+  Evaluation ev{r.ws, r.settings, r.ui};
   std::optional<LeadingPart>& part = r.tables.leadingParts[index];
   if (!part || !stillStands(r.ws, *part)) {
     Program scratch;
@@ -179,9 +152,9 @@ bool visit(Recalculation& r, int16_t index) {
     return outcome->succeeded;
   }
   Outcome& outcome = startOutcome(r.records, record, r.ws, environment);
-  int messages = r.evaluationUi.messages;
+  uint64_t messages = r.ui.messagesShown();
   bool succeeded = evaluateInRecalculation(r, index);
-  finishOutcome(outcome, r.ws, succeeded, r.evaluationUi.messages != messages);
+  finishOutcome(outcome, r.ws, succeeded, r.ui.messagesShown() != messages);
   r.tables.lastOutcome[index] = &outcome;
   return succeeded;
 }
@@ -191,9 +164,9 @@ bool visit(Recalculation& r, int16_t index) {
 void makeText(Recalculation& r, int16_t index) {
   Outcome& outcome = *r.tables.lastOutcome[index];
   if (textStands(outcome, r.ws, r.settings, index, r.format)) return;
-  int messages = r.evaluationUi.messages;
-  r.format(r.ws, r.settings, r.evaluationUi, index);
-  if (r.evaluationUi.messages == messages)
+  uint64_t messages = r.ui.messagesShown();
+  r.format(r.ws, r.settings, r.ui, index);
+  if (r.ui.messagesShown() == messages)
     noteText(outcome, r.ws, r.settings, index, r.format);
   else
     forgetText(outcome);  // the formula may be left without a text
@@ -270,7 +243,7 @@ bool derivePass(Recalculation& r, int pass, FormulaSet& now, FormulaSet& next, i
       r.stopped = true;
       return changed;
     }
-    int messages = r.evaluationUi.messages;
+    uint64_t messages = r.ui.messagesShown();
     bool succeeded = visit(r, index);
     if (succeeded) {
       assign(r.ws, *definedVariable(r.ws, r.ws.formulas[index]), r.ws.lastResult);
@@ -278,7 +251,7 @@ bool derivePass(Recalculation& r, int pass, FormulaSet& now, FormulaSet& next, i
       changed = true;
     }
     formatInRecalculation(r, index, succeeded);
-    if (r.evaluationUi.messages != messages) {  // stepStatus may have changed: visit all again
+    if (r.ui.messagesShown() != messages) {  // stepStatus may have changed: visit all again
       now.addAll(r.live);
       next.addAll(r.live);
     } else if (!succeeded && !restsUntilARead(r, index)) {
@@ -334,7 +307,7 @@ void recalculate(Workspace& ws, const Settings& settings, UserInterface& ui, Res
       if (Variable* variable = definedVariable(ws, ws.formulas[index])) variable->known = 0;
   bool roomForAllTexts = ws.memory.available() >= int64_t(kMaxResultLength + 1) * int64_t(formulaCount(ws));
   ReadingRecords& records = keptRecords(ws);
-  Recalculation r{ws,      settings,       ui, format, MessageCounter(ui), records, records.tables,
+  Recalculation r{ws, settings, ui, format, records, records.tables,
                   currentEnvironment(ws, settings), roomForAllTexts};
   indexFormulas(r);
   deriveDependentVariables(r);

@@ -105,6 +105,7 @@ enum class MessageId : uint8_t {
   tableTooManyRows,
   tableNotFormula,
   tableNoFormulas,
+  modernMode,
 };
 
 struct Message {
@@ -202,6 +203,7 @@ inline constexpr Message kMessages[] = {
     {MessageId::tableTooManyRows, 630, "No action: :table makes at most %d rows."},
     {MessageId::tableNotFormula, 631, "No action: '%s' is not a formula."},
     {MessageId::tableNoFormulas, 632, "No action: no dependent or open formula."},
+    {MessageId::modernMode, 650, "Modern mode is %s."},
 };
 
 // The table entry of "id".

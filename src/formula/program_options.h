@@ -1,5 +1,6 @@
-// What the program takes from its environment.  main reads it once and
-// hands it down; the defaults are those of an empty environment, so that
+// What the program takes from its environment, its configuration file and
+// its command line.  main reads them once and hands them down; the
+// defaults are those of an empty environment without the file, so that
 // nothing below main depends on the environment it happens to run in.
 #pragma once
 
@@ -40,6 +41,10 @@ struct ProgramOptions {
   AdapterKind adapter = AdapterKind::vga;            // CALCORRA_ADAPTER
   std::string graphPng;  // CALCORRA_GRAPH_PNG: where graph frames go as PNG files; empty: shown
   std::string printer;   // CALCORRA_PRINTER: a file, or "|command"; empty: the file prn
+  bool modern = false;   // modern = on: reserved for the modern mode
+  bool history = true;   // history = on: the full-screen program keeps its lines
+  bool title = true;     // title = on, unless --no-title: the title screen is shown
+  std::string historyFile;  // where the history is kept; empty: nowhere (history off, no home folder)
   TerminalEnvironment terminal;
 };
 

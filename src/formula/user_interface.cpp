@@ -7,6 +7,7 @@
 namespace calcorra {
 
 int16_t showMessage(UserInterface& ui, const Workspace& ws, const MessageText& message, MessageKind kind) {
+  ++ui.messagesShown_;
   return ui.showMessage(messageEntry(message.id).number, int16_t(ws.currentFormula + 1), message.text, kind);
 }
 

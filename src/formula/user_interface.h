@@ -1,9 +1,9 @@
 // The seam between Calcorra's logic and its user.
 //
-// Everything that reaches the user goes through one UserInterface passed in
-// by the caller: the full-screen program shows messages on its message line,
-// batch mode writes them to standard error and takes prompt answers from its
-// input, and tests record them and answer from a script.
+// Messages and keys go through one UserInterface passed in by the caller:
+// the full-screen program shows messages on its message line, batch mode
+// writes them to standard error and takes prompt answers from its input,
+// and tests record them and answer from a script.
 #pragma once
 
 #include <cstdint>
@@ -48,57 +48,60 @@ inline constexpr int16_t del = -83;
 // and no key dismisses it (showMessage returns at once, with Enter).
 enum class MessageKind { notice, prompt, status };
 
+class UserInterface;
+
+// Shows "message" for the formula being worked on; returns the key that
+// dismisses it.  The one way a message reaches the user, so that each is
+// counted (UserInterface::messagesShown).
+int16_t showMessage(UserInterface& ui, const Workspace& ws, const MessageText& message,
+                    MessageKind kind = MessageKind::notice);
+
+// Messages, keys and the pacing of long work; what the words show beyond
+// the message line is the shell's (colon/screen_effects.h).
 class UserInterface {
  public:
   virtual ~UserInterface() = default;
 
-  // Shows message "number" (already formatted "text") for the formula
-  // numbered "formulaNumber" (currentFormula + 1) and returns the key that
-  // dismisses it.
-  virtual int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text,
-                              MessageKind kind) = 0;
   // Waits for one key.
   virtual int16_t readKey() = 0;
   // A key typed and not yet read, without waiting for one; none when there
   // is none, and always without a keyboard.
   virtual std::optional<int16_t> pollKey() { return std::nullopt; }
 
-  // Screen effects of the command words; without a screen they do nothing.
-  virtual void drawFrame() {}
-  virtual void deleteFunctionFrame() {}
-  virtual void deleteVariableFrame() {}
-  // Closes the text screen, graphs custom function "slot" of "ws" (the
-  // workspace, or a scratch copy of it) over xmin..xmax with the given y
-  // bounds (autoBound for automatic) and re-creates it.
-  virtual void plotGraph(Workspace& /*ws*/, int16_t /*slot*/, double /*xmin*/, double /*xmax*/,
-                         double /*yLow*/, double /*yHigh*/) {}
-
-  // Long work (a recalculation) calls workGoesOn before each step with how
-  // far it has come, "done" of "total" steps, and stops where it is when the
-  // answer is false; once false, the answer stays false until workEnded,
-  // which the work calls when it is over, stopped or not.  The screen shows
-  // the progress of work that runs long and stops it on Esc or Ctrl-C;
-  // without a screen work always goes on.
+  // Long work (a recalculation) asks before each step, "done" of "total",
+  // and stops at false, which holds until workEnded ends the work.  The
+  // screen shows long work's progress and stops it on Esc or Ctrl-C.
   virtual bool workGoesOn(int /*done*/, int /*total*/) { return true; }
   virtual void workEnded() {}
 
   // Where each solve leaves its trace (eval/solve_trace.h), for :why;
   // null, to trace nothing.
   virtual SolveTrace* solveTrace() { return nullptr; }
+
+  // The messages shown through this interface so far: a step tells whether
+  // it showed one by the count before and after it.
+  uint64_t messagesShown() const { return messagesShown_; }
+
+ private:
+  friend int16_t showMessage(UserInterface& ui, const Workspace& ws, const MessageText& message, MessageKind kind);
+
+  // Shows message "number" (already formatted "text") for the formula
+  // numbered "formulaNumber" (currentFormula + 1) and returns the key that
+  // dismisses it.
+  virtual int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text, MessageKind kind) = 0;
+
+  uint64_t messagesShown_ = 0;
 };
 
 // Shows nothing and answers with Enter: for work done on a scratch copy,
 // or done once more, whose messages would only repeat or mislead.
 class SilentUserInterface : public UserInterface {
  public:
-  int16_t showMessage(int16_t, int16_t, std::string_view, MessageKind) override { return key::enter; }
   int16_t readKey() override { return key::enter; }
-};
 
-// Shows "message" for the formula being worked on; returns the key that
-// dismisses it.
-int16_t showMessage(UserInterface& ui, const Workspace& ws, const MessageText& message,
-                    MessageKind kind = MessageKind::notice);
+ private:
+  int16_t showMessage(int16_t, int16_t, std::string_view, MessageKind) override { return key::enter; }
+};
 
 // Shows "message" with its format applied to "args"; returns the
 // dismissing key.

@@ -45,14 +45,13 @@ FrameFile writeFrameFile(GraphSession& session, const GraphicsState& g) {
 }
 
 void runGraph(GraphSession& session, Workspace& ws, const Settings& settings, UserInterface& ui,
-              const GraphDisplayMaker& makeDisplay, int16_t slot, double xmin, double xmax, double yLow,
-              double yHigh) {
+              const GraphDisplayMaker& makeDisplay, const GraphRequest& graph) {
   GraphicsState& g = session.graphics;
   if (g.adapterFlags == 0) g.adapterKind = session.options.adapter;
   session.failedFrameFile.clear();
   {
     std::unique_ptr<GraphDisplay> display = makeDisplay(session, ui);
-    plotGraph(g, ws, settings, *display, slot, xmin, xmax, yLow, yHigh);
+    plotGraph(g, ws, settings, *display, graph.slot, graph.xmin, graph.xmax, graph.yLow, graph.yHigh);
   }  // the display has given the terminal back before the messages
   if (g.refusal != GraphicsRefusal::none) showMessage(ui, ws, refusalMessage(g.refusal));
   const std::string& failed = session.failedFrameFile;

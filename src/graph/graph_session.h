@@ -47,15 +47,19 @@ struct FrameFile {
 };
 FrameFile writeFrameFile(GraphSession& session, const GraphicsState& g);
 
-// Graphs custom function "slot" (in use, one parameter) over xmin..xmax with
-// the y bounds yLow and yHigh (autoBound for automatic) until Enter, on the
-// display that "makeDisplay" makes.  A display without graphics
-// (CALCORRA_ADAPTER mda or none) refuses the graph with message 16 or 17
-// before any display is made use of; a frame file that cannot be written is
-// reported with message 18 after the graph, once the display has ended.
-// The display's keys must give Enter at the end of their input.
+// A graph of custom function "slot" (in use, one parameter) over
+// xmin..xmax with the y bounds yLow and yHigh (autoBound for automatic).
+struct GraphRequest {
+  int16_t slot = 0;
+  double xmin = 0, xmax = 0;
+  double yLow = autoBound, yHigh = autoBound;
+};
+
+// Shows "graph" until Enter (which the display's keys must give at their
+// end) on the display that "makeDisplay" makes.  An adapter without
+// graphics refuses it (message 16 or 17) before the display is used; a
+// frame file not written gets message 18 once the display has ended.
 void runGraph(GraphSession& session, Workspace& ws, const Settings& settings, UserInterface& ui,
-              const GraphDisplayMaker& makeDisplay, int16_t slot, double xmin, double xmax, double yLow,
-              double yHigh);
+              const GraphDisplayMaker& makeDisplay, const GraphRequest& graph);
 
 }  // namespace calcorra

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "colon/screen_effects.h"
 #include "colon/stream_host.h"
 #include "colon/typed_lines.h"
 #include "eval/solve_trace.h"
@@ -32,37 +33,45 @@ namespace {
 // line or at the end of the input).
 class BatchUi : public UserInterface {
  public:
-  BatchUi(std::streambuf& input, std::ostream& messages, const Settings& settings, const ProgramOptions& options,
-          const GraphDisplayMaker& terminalFrames)
-      : input_(input), messages_(messages), settings_(settings) {
-    graphs_.options = options;
-    if (terminalFrames && options.graphPng.empty()) graphDisplay_ = terminalFrames;
-  }
-
-  int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text, MessageKind kind) override {
-    messages_ << messageLine(number, formulaNumber, text) << '\n' << std::flush;
-    return kind == MessageKind::prompt ? readKey() : key::enter;
-  }
+  BatchUi(std::streambuf& input, std::ostream& messages) : input_(input), messages_(messages) {}
 
   int16_t readKey() override { return readLineKey(input_); }
-
-  // A graph takes its keys from the input lines; its frames go to the
-  // files of options.graphPng, else to the terminal display when there is
-  // one, else nowhere.
-  void plotGraph(Workspace& ws, int16_t slot, double xmin, double xmax, double yLow, double yHigh) override {
-    runGraph(graphs_, ws, settings_, *this, graphDisplay_, slot, xmin, xmax, yLow, yHigh);
-  }
 
   // The last solve's, kept for :why.
   SolveTrace* solveTrace() override { return &lastSolve_; }
 
  private:
+  int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text, MessageKind kind) override {
+    messages_ << messageLine(number, formulaNumber, text) << '\n' << std::flush;
+    return kind == MessageKind::prompt ? readKey() : key::enter;
+  }
+
   std::streambuf& input_;
   std::ostream& messages_;
-  const Settings& settings_;
-  GraphSession graphs_;
-  GraphDisplayMaker graphDisplay_ = pngFramesDisplay;
   SolveTrace lastSolve_;
+};
+
+// Batch mode draws no frame.  A graph takes its keys from the input lines
+// through "ui"; its frames go to the files of options.graphPng, else to the
+// terminal display when there is one, else nowhere.
+class BatchGraphs : public ScreenEffects {
+ public:
+  BatchGraphs(const Settings& settings, UserInterface& ui, const ProgramOptions& options,
+              const GraphDisplayMaker& terminalFrames)
+      : settings_(settings), ui_(ui) {
+    graphs_.options = options;
+    if (terminalFrames && options.graphPng.empty()) display_ = terminalFrames;
+  }
+
+  void showGraph(Workspace& ws, const GraphRequest& graph) override {
+    runGraph(graphs_, ws, settings_, ui_, display_, graph);
+  }
+
+ private:
+  const Settings& settings_;
+  UserInterface& ui_;
+  GraphSession graphs_;
+  GraphDisplayMaker display_ = pngFramesDisplay;
 };
 
 // Says on "messages" what kept the run from its work, and returns its
@@ -107,8 +116,10 @@ int runBatch(const char* firstArgument, const ProgramOptions& options, Descripto
   auto ws = std::make_unique<Workspace>(options.heapBytes);
   Settings settings;
   ShellState shell;
-  BatchUi ui(input, messages, settings, options, terminalFrames);
-  StreamHost colonHost(output, *ws, settings, ui);
+  BatchUi ui(input, messages);
+  BatchGraphs graphs(settings, ui, options, terminalFrames);
+  shell.screen = &graphs;
+  StreamHost colonHost(output, messages, *ws, settings, ui);
   shell.colon.host = &colonHost;
   setTerminationWork([&](int signal) { saveForTermination(*ws, settings, signal, messages); });
   applyStartArgument(*ws, settings, ui, firstArgument);

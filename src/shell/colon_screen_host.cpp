@@ -12,6 +12,7 @@
 #include "io/termination.h"
 #include "screen/terminal_guard.h"
 #include "screen/text_screen.h"
+#include "shell/panes.h"
 #include "shell/printer.h"
 #include "shell/screen_ui.h"
 #include "shell/shell_screen.h"
@@ -116,7 +117,7 @@ std::optional<int> ScreenHost::runOnTerminal(const std::vector<std::string>& wor
   suspendTextScreen(screen_.text);
   std::optional<int> status = runAndWait(words);
   resumeTextScreen(screen_.text);
-  ui_.drawFrame();
+  drawFrame(screen_, settings_);
   return status;
 }
 

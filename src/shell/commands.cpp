@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "colon/screen_effects.h"
 #include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
@@ -24,6 +25,7 @@ struct CommandContext {
   Workspace& ws;
   Settings& settings;
   UserInterface& ui;
+  ScreenEffects& screen;
   ShellState& shell;
   std::string line;
   std::string argument;
@@ -107,13 +109,13 @@ void deleteFormulaWord(Workspace& ws, std::string_view word) {
 void runDel(CommandContext& c) {
   for (std::string_view word : argumentWords(c.line)) deleteFormulaWord(c.ws, word);
   closeFormulaGaps(c.ws);
-  c.shell.formulaBottom = c.ws.lastFormula;
+  c.shell.loop.formulaBottom = c.ws.lastFormula;
 }
 
 void runCopy(CommandContext& c) {
   int number = readEntryNumber(c.argument);
   bool exists = number >= 1 && number <= c.ws.lastFormula + 1;
-  c.shell.inputLine = exists ? c.ws.formulas[number - 1].sourceText : std::string();
+  c.shell.loop.inputLine = exists ? c.ws.formulas[number - 1].sourceText : std::string();
   c.ws.stepStatus = StepStatus::lineFilled;
 }
 
@@ -153,7 +155,7 @@ void deleteFunctionWord(Workspace& ws, UserInterface& ui, std::string_view word)
 
 void runFdel(CommandContext& c) {
   c.ws.functionsChanged = true;
-  c.ui.deleteFunctionFrame();
+  c.screen.deleteFunctionFrame();
   markActiveFunctions(c.ws);
   for (std::string_view word : argumentWords(c.line)) deleteFunctionWord(c.ws, c.ui, word);
 }
@@ -161,7 +163,7 @@ void runFdel(CommandContext& c) {
 void runFcopy(CommandContext& c) {
   int number = readEntryNumber(c.argument);
   bool exists = isUsedFunctionNumber(c.ws, number);
-  c.shell.inputLine = exists ? c.ws.functions[number - 1].sourceText : std::string();
+  c.shell.loop.inputLine = exists ? c.ws.functions[number - 1].sourceText : std::string();
   c.ws.stepStatus = StepStatus::lineFilled;
 }
 
@@ -204,7 +206,7 @@ void eraseNamedVariable(Workspace& ws, UserInterface& ui, std::string_view name)
 
 void runErase(CommandContext& c) {
   c.ws.variablesChanged = true;
-  c.ui.deleteVariableFrame();
+  c.screen.deleteVariableFrame();
   markVariables(c.ws, false);
   std::vector<std::string_view> names = argumentWords(c.line);
   if (names.empty()) {
@@ -259,12 +261,10 @@ void runGraph(CommandContext& c) {
     showMessage(c.ui, c.ws, MessageId::graphNeedsBounds);
     return;
   }
-  double xmin = readNumberArgument(words[1]);
-  double xmax = readNumberArgument(words[2]);
-  double yLow = yBound(words, 3);
-  double yHigh = yBound(words, 4);
+  GraphRequest graph{static_cast<int16_t>(number - 1), readNumberArgument(words[1]), readNumberArgument(words[2]),
+                     yBound(words, 3), yBound(words, 4)};
   showMessage(c.ui, c.ws, MessageId::graphNextScreen);
-  c.ui.plotGraph(c.ws, static_cast<int16_t>(number - 1), xmin, xmax, yLow, yHigh);
+  c.screen.showGraph(c.ws, graph);
   markPanesChanged(c.ws);
 }
 
@@ -284,17 +284,17 @@ void runNosave(CommandContext& c) { c.shell.exitRequested = true; }
 
 void runRestart(CommandContext& c) {
   resetWorkspace(c.ws);
-  c.ui.deleteFunctionFrame();
-  c.ui.deleteVariableFrame();
+  c.screen.deleteFunctionFrame();
+  c.screen.deleteVariableFrame();
   markPanesChanged(c.ws);
-  c.shell.paneMode = PaneMode::all;
+  c.shell.loop.paneMode = PaneMode::all;
 }
 
 void runSave(CommandContext& c) { saveWorkspace(c.ws, c.settings, c.ui, c.argument); }
 
 void runGet(CommandContext& c) {
   loadWorkspace(c.ws, c.settings, c.ui, c.argument);
-  c.ui.drawFrame();
+  c.screen.drawFrame();
   markPanesChanged(c.ws);
 }
 
@@ -327,7 +327,7 @@ void runColour(CommandContext& c) {
   int16_t* field = word.size() == kColourWordLength ? colourField(c.settings, word) : nullptr;
   if (field != nullptr) *field = readIntegerArgument(textFrom(line, kColourWordLength + 1));
   markPanesChanged(c.ws);
-  c.ui.drawFrame();
+  c.screen.drawFrame();
 }
 
 // ====== THE TABLE ======
@@ -358,10 +358,11 @@ const Command* findCommand(std::string_view line) {
 
 bool isCommandLine(std::string_view line) { return findCommand(line) != nullptr; }
 
-bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell) {
-  const Command* command = findCommand(shell.inputLine);
+bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ShellState& shell) {
+  const Command* command = findCommand(shell.loop.inputLine);
   if (command == nullptr) return false;
-  CommandContext context{ws, settings, ui, shell, shell.inputLine, shell.inputLine.substr(command->matchedText.size())};
+  CommandContext context{ws, settings, ui, screen, shell, shell.loop.inputLine,
+                         shell.loop.inputLine.substr(command->matchedText.size())};
   command->run(context);
   return true;
 }

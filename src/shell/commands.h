@@ -10,13 +10,14 @@ namespace calcorra {
 struct Workspace;
 struct Settings;
 class UserInterface;
+class ScreenEffects;
 struct ShellState;
 
-// Runs the command word at the start of shell.inputLine, if one matches:
+// Runs the command word at the start of shell.loop.inputLine, if one matches:
 // the first entry of the command table whose matched text begins the line,
 // compared exactly.  Returns whether a command matched; a line that matches
 // none is left to the definitions step.
-bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell);
+bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ShellState& shell);
 
 // Whether a command word takes "line".
 bool isCommandLine(std::string_view line);

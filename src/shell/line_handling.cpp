@@ -13,40 +13,38 @@ namespace calcorra {
 
 namespace {
 
-// A line that a colon word types from a file: as a line of batch mode, in
-// a main-loop state of its own that has no colon words.
-bool typeLineOfFile(Workspace& ws, Settings& settings, UserInterface& ui, std::string_view line) {
-  ShellState typing;
-  enterLine(ws, settings, ui, typing, line);
-  return typing.exitRequested;
-}
-
-// The colon words see the main loop's state through a LoopPlace, handed to
-// them with the line and taken back after it.
-bool runColonWords(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell) {
-  LoopPlace loop{shell.inputLine, int16_t(shell.paneMode), shell.formulaBottom, {typeLineOfFile, isCommandLine}};
-  bool taken = runColonLine(ws, settings, ui, shell.colon, loop);
-  shell.inputLine = loop.inputLine;
-  shell.paneMode = PaneMode(loop.paneMode);
-  shell.formulaBottom = loop.formulaBottom;
-  return taken;
+// The colon words type the lines of a file as batch mode types its input:
+// in a main-loop state of their own, which has no colon words, with the
+// screen effects of "screen".  True when the line ended the typing.
+ShellLines fileLines(ScreenEffects* screen) {
+  auto type = [screen](Workspace& ws, Settings& settings, UserInterface& ui, std::string_view line) {
+    ShellState typing;
+    typing.screen = screen;
+    enterLine(ws, settings, ui, typing, line);
+    return typing.exitRequested;
+  };
+  return {type, isCommandLine};
 }
 
 // Whether one of the words took the line; its action is then the whole of
 // the line's work.
 bool runWords(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell, LineWords words) {
   if (words == LineWords::none) return false;
-  return runColonWords(ws, settings, ui, shell) || runCommand(ws, settings, ui, shell);
+  ScreenEffects none;
+  ScreenEffects& screen = shell.screen ? *shell.screen : none;
+  shell.colon.lines = fileLines(shell.screen);
+  return runColonLine(ws, settings, ui, screen, shell.colon, shell.loop) ||
+         runCommand(ws, settings, ui, screen, shell);
 }
 
 }  // namespace
 
 void submitLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell, LineWords words) {
   if (runWords(ws, settings, ui, shell, words)) return;
-  if (shell.inputLine.empty()) return;
-  defineLine(ws, ui, shell.inputLine);
+  if (shell.loop.inputLine.empty()) return;
+  defineLine(ws, ui, shell.loop.inputLine);
   handleEntry(ws, settings, ui, formatResult);
-  shell.formulaBottom = ws.lastFormula;
+  shell.loop.formulaBottom = ws.lastFormula;
 }
 
 void endPass(Workspace& ws, const Settings& settings, UserInterface& ui, const ShellState& shell) {
@@ -56,7 +54,7 @@ void endPass(Workspace& ws, const Settings& settings, UserInterface& ui, const S
 void enterLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell, std::string_view line,
                LineWords words) {
   ws.stepStatus = StepStatus::ready;
-  shell.inputLine = line;
+  shell.loop.inputLine = line;
   submitLine(ws, settings, ui, shell, words);
   endPass(ws, settings, ui, shell);
 }

@@ -17,7 +17,7 @@ enum class LineWords {
   none,      // none: every line is one of the formula language, for tools that must not reach files
 };
 
-// Submits shell.inputLine: to the words; when none takes it and it is not
+// Submits shell.loop.inputLine: to the words; when none takes it and it is not
 // empty, to the definitions step and the entry handling, after which the
 // newest formula is on the bottom row of the formula pane.
 void submitLine(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell,

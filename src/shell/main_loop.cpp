@@ -7,12 +7,14 @@
 #include <iostream>
 #include <memory>
 
+#include "colon/history.h"
 #include "formula/settings.h"
 #include "formula/workspace.h"
 #include "io/termination.h"
 #include "io/workspace_file.h"
 #include "screen/terminal_guard.h"
 #include "shell/colon_screen_host.h"
+#include "shell/full_screen_effects.h"
 #include "shell/line_editor.h"
 #include "shell/line_handling.h"
 #include "shell/pane_layout.h"
@@ -42,7 +44,7 @@ struct Session {
 
 // Scroll keys move the pane that has the focus (see PaneMode).
 void scrollFocusedPane(Session& s, int step) {
-  switch (s.shell.paneMode) {
+  switch (s.shell.loop.paneMode) {
     case PaneMode::withFunctions:
       s.ws.functionTop = int16_t(s.ws.functionTop + step);
       s.ws.functionsChanged = true;
@@ -52,14 +54,14 @@ void scrollFocusedPane(Session& s, int step) {
       s.ws.variablesChanged = true;
       break;
     default:
-      s.shell.formulaBottom = int16_t(s.shell.formulaBottom + step);
+      s.shell.loop.formulaBottom = int16_t(s.shell.loop.formulaBottom + step);
   }
 }
 
 void dispatchKey(Session& s, int16_t pressed) {
   switch (pressed) {
     case key::escape:
-      s.shell.paneMode = nextPaneMode(s.shell.paneMode);
+      s.shell.loop.paneMode = nextPaneMode(s.shell.loop.paneMode);
       s.ws.functionsChanged = s.ws.variablesChanged = true;
       break;
     case key::f1:
@@ -82,7 +84,7 @@ void dispatchKey(Session& s, int16_t pressed) {
     case key::down: scrollFocusedPane(s, 1); break;
     case key::pageUp: scrollFocusedPane(s, -10); break;
     case key::pageDown: scrollFocusedPane(s, 10); break;
-    case key::f5: scrollSideways(s.screen, s.ui, s.ws, s.shell); break;
+    case key::f5: scrollSideways(s.screen, s.ui, s.ws, s.shell.loop); break;
     default: submitLine(s.ws, s.settings, s.ui, s.shell);
   }
 }
@@ -93,7 +95,7 @@ int16_t readInputLine(Session& s) {
   auto show = [&s, attribute](const std::string& line, int16_t cursor) {
     showInputLine(s.screen.text, s.screen.inputPad, attribute, line, cursor);
   };
-  return editLine(s.shell.inputLine, s.shell.editCursor, s.ws.stepStatus == StepStatus::lineFilled,
+  return editLine(s.shell.loop.inputLine, s.shell.editCursor, s.ws.stepStatus == StepStatus::lineFilled,
                   [&s] { return s.ui.readKey(); }, show);
 }
 
@@ -102,9 +104,10 @@ int16_t readInputLine(Session& s) {
 void runPass(Session& s) {
   clampPaneTops(s.ws);
   writeMemoryLine(s.screen, s.ws, s.settings);
-  if (s.ws.stepStatus != StepStatus::failed) drawPanes(s.screen, s.ws, s.settings, s.shell);
-  showPanes(s.screen, s.ws, s.shell);
-  if (s.ws.stepStatus != StepStatus::failed && s.ws.stepStatus != StepStatus::lineFilled) s.shell.inputLine.clear();
+  if (s.ws.stepStatus != StepStatus::failed) drawPanes(s.screen, s.ws, s.settings, s.shell.loop);
+  showPanes(s.screen, s.ws, s.shell.loop);
+  bool lineKept = s.ws.stepStatus == StepStatus::failed || s.ws.stepStatus == StepStatus::lineFilled;
+  if (!lineKept) s.shell.loop.inputLine.clear();
   int16_t pressed = readInputLine(s);
   s.ws.stepStatus = StepStatus::ready;
   dispatchKey(s, pressed);
@@ -123,21 +126,30 @@ void startUp(Session& s, const char* firstArgument, bool showTitle) {
   noteNewerEmergencySave(s.ws, s.ui, firstArgument);
 }
 
-int runSession(ShellScreen& screen, const char* firstArgument, const ProgramOptions& options, bool showTitle) {
+// Runs the program with "history", the lines of earlier runs, and leaves
+// in it those of the run as well.
+int runSession(ShellScreen& screen, History& history, const char* firstArgument, const ProgramOptions& options,
+               bool showTitle) {
   auto ws = std::make_unique<Workspace>(options.heapBytes);
   Settings settings;
   ShellState shell;
-  ScreenUi ui(screen, *ws, settings, options);
+  shell.colon.history = std::move(history);
+  shell.colon.modern = options.modern;
+  ScreenUi ui(screen, *ws, settings);
+  FullScreenEffects effects(screen, settings, ui, options);
+  shell.screen = &effects;
   ScreenHost colonHost(screen, *ws, settings, ui, options);
   shell.colon.host = &colonHost;
   Session session{*ws, settings, shell, screen, ui, options};
   setTerminationWork([&](int signal) {
     giveTerminalBack();
     saveForTermination(*ws, settings, signal, std::cerr);
+    saveHistory(shell.colon.history, options.historyFile, std::cerr);
   });
   startUp(session, firstArgument, showTitle);
   while (!shell.exitRequested) runPass(session);
   setTerminationWork({});
+  history = std::move(shell.colon.history);
   return 0;
 }
 
@@ -155,15 +167,18 @@ int runFullScreen(const char* firstArgument, const ProgramOptions& options, bool
     std::fprintf(stderr, "calcorra: cannot use the terminal '%.*s'\n", int(terminal.size()), terminal.data());
     return 1;
   }
+  History history;
+  loadHistory(history, options.historyFile);
   int status = 1;
   try {
-    status = runSession(screen, firstArgument, options, showTitle);
+    status = runSession(screen, history, firstArgument, options, showTitle);
   } catch (const std::exception& error) {
     closeShellScreen(screen);
     std::fprintf(stderr, "calcorra: %s\n", error.what());
     return 1;
   }
   closeShellScreen(screen);
+  saveHistory(history, options.historyFile, std::cerr);
   return status;
 }
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "colon/loop_state.h"
 #include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "screen/cp437.h"
 #include "shell/pane_layout.h"
 #include "shell/shell_screen.h"
-#include "shell/shell_state.h"
 
 namespace calcorra {
 
@@ -18,19 +18,18 @@ namespace {
 constexpr const char* kKeyLegend = "F1-5: Help  Int-Fns  Status  Scr-L  Scr-R   F10: Prt";
 constexpr int kLegendColumn = 27;
 
-bool showsFunctions(const ShellState& shell) {
-  return shell.paneMode == PaneMode::withFunctions || shell.paneMode == PaneMode::all;
+bool showsFunctions(const LoopState& loop) {
+  return loop.paneMode == PaneMode::withFunctions || loop.paneMode == PaneMode::all;
 }
-bool showsVariables(const ShellState& shell) {
-  return shell.paneMode == PaneMode::withVariables || shell.paneMode == PaneMode::all;
+bool showsVariables(const LoopState& loop) {
+  return loop.paneMode == PaneMode::withVariables || loop.paneMode == PaneMode::all;
 }
 
-void drawFormulaPane(ShellScreen& screen, const Workspace& ws, const Settings& settings,
-                     ShellState& shell) {
+void drawFormulaPane(ShellScreen& screen, const Workspace& ws, const Settings& settings, LoopState& loop) {
   TextWindow& pad = screen.formulaPad;
   setAttribute(screen.text, pad, formulaAttribute(settings));
   eraseWindow(pad);
-  std::array<std::string, kFormulaRows> rows = formulaPaneRows(ws, shell.formulaBottom);
+  std::array<std::string, kFormulaRows> rows = formulaPaneRows(ws, loop.formulaBottom);
   for (int row = 0; row < kFormulaRows; ++row)
     if (!rows[row].empty()) writeTextAt(pad, row, 0, rows[row]);
 }
@@ -106,32 +105,32 @@ void writeMemoryLine(ShellScreen& screen, const Workspace& ws, const Settings& s
   writeTextAt(frame, layout::messageRow, 1, memoryLine(ws.memory));
 }
 
-void drawPanes(ShellScreen& screen, Workspace& ws, const Settings& settings, ShellState& shell) {
-  drawFormulaPane(screen, ws, settings, shell);
-  if (ws.functionsChanged && showsFunctions(shell)) drawFunctionPane(screen, ws, settings);
+void drawPanes(ShellScreen& screen, Workspace& ws, const Settings& settings, LoopState& loop) {
+  drawFormulaPane(screen, ws, settings, loop);
+  if (ws.functionsChanged && showsFunctions(loop)) drawFunctionPane(screen, ws, settings);
   ws.functionsChanged = false;
-  if (ws.variablesChanged && showsVariables(shell)) drawVariablePane(screen, ws, settings);
+  if (ws.variablesChanged && showsVariables(loop)) drawVariablePane(screen, ws, settings);
   ws.variablesChanged = false;
 }
 
-void showPanes(ShellScreen& screen, const Workspace& ws, const ShellState& shell, int16_t sidewaysOffset) {
-  bool functionsFocused = shell.paneMode == PaneMode::withFunctions;
+void showPanes(ShellScreen& screen, const Workspace& ws, const LoopState& loop, int16_t sidewaysOffset) {
+  bool functionsFocused = loop.paneMode == PaneMode::withFunctions;
   stageWindow(screen.text, screen.text.frame);
   stagePad(screen.text, screen.formulaPad, 0, functionsFocused ? 0 : sidewaysOffset, 1, 1, 22,
            layout::paneColumns);
-  if (showsFunctions(shell)) {
+  if (showsFunctions(loop)) {
     stageWindow(screen.text, screen.functionFrame);
     showFunctionPad(screen, ws, functionsFocused ? sidewaysOffset : 0);
   }
-  if (showsVariables(shell)) stageWindow(screen.text, screen.variableFrame);
+  if (showsVariables(loop)) stageWindow(screen.text, screen.variableFrame);
 }
 
-void scrollSideways(ShellScreen& screen, UserInterface& ui, const Workspace& ws, const ShellState& shell) {
+void scrollSideways(ShellScreen& screen, UserInterface& ui, const Workspace& ws, const LoopState& loop) {
   int16_t offset = 0;
   int16_t pressed = key::f5;
   while (pressed != key::escape) {
     offset = nextSidewaysOffset(offset, pressed);
-    showPanes(screen, ws, shell, offset);
+    showPanes(screen, ws, loop, offset);
     pressed = showMessage(ui, ws, MessageId::scrollSideways);
   }
 }

@@ -2,10 +2,8 @@
 
 #include <string>
 
-#include "display/terminal_display.h"
 #include "formula/settings.h"
 #include "formula/workspace.h"
-#include "shell/panes.h"
 #include "shell/shell_screen.h"
 
 namespace calcorra {
@@ -58,25 +56,5 @@ bool ScreenUi::workGoesOn(int done, int total) {
 void ScreenUi::workEnded() {
   if (endWork(work_)) dropTypeahead(screen_.text);
 }
-
-void ScreenUi::drawFrame() { calcorra::drawFrame(screen_, settings_); }
-
-void ScreenUi::deleteFunctionFrame() { deleteWindow(screen_.functionFrame); }
-
-void ScreenUi::deleteVariableFrame() { deleteWindow(screen_.variableFrame); }
-
-void ScreenUi::plotGraph(Workspace& ws, int16_t slot, double xmin, double xmax, double yLow, double yHigh) {
-  TextScreenHandover handover{[this] { suspendScreen(); },
-                              [this] {
-                                resumeScreen();
-                                drawFrame();
-                              }};
-  runGraph(graphs_, ws, settings_, *this, terminalGraphDisplay(handover, terminalAnswers_), slot, xmin, xmax, yLow,
-           yHigh);
-}
-
-void ScreenUi::suspendScreen() { suspendTextScreen(screen_.text); }
-
-void ScreenUi::resumeScreen() { resumeTextScreen(screen_.text); }
 
 }  // namespace calcorra

@@ -71,8 +71,8 @@ TEST(ColonBatch, EveryWordAndItsRefusals) {
        "[604:02] Usage: :why or :why #N\n"},
       {":print\n", "                          Calcorra Analysis", ""},  // the report, then the one at the end
       {":\n:undox\n", "",
-       "[600:01] Unknown ':'; known: undo redo hist deps yank why export help functions settings print plot table write read edit\n"
-       "[600:01] Unknown ':undox'; known: undo redo hist deps yank why export help functions settings print plot table write read edit\n"},
+       "[600:01] Unknown ':'; known: undo redo hist deps yank why export help functions settings print plot table write read edit modern\n"
+       "[600:01] Unknown ':undox'; known: undo redo hist deps yank why export help functions settings print plot table write read edit modern\n"},
       {"x = 2\ny = x^2\n:table x 1 3 1\n:table x 1 3 0\n:table\n",
        "x from 1 to 3 step 1\nx  #1\n1  y=1.00000000000000\n2  y=4.00000000000000\n3  y=9.00000000000000\n",
        "[628:01] No action: :table's STEP is 0.\n[604:01] Usage: :table NAME FROM TO STEP [#N ...]\n"},
@@ -83,6 +83,9 @@ TEST(ColonBatch, EveryWordAndItsRefusals) {
        "[604:01] Usage: :write FILE\n[515:01] Error: file not found\n"},
       {":functions x\n:settings 1\n", "",
        "[604:01] Usage: :functions takes no argument\n[604:01] Usage: :settings takes no argument\n"},
+      {":modern\n:modern on\n:modern\n:modern off\n:modern x\n", "",
+       "[650:01] Modern mode is off.\n[650:01] Modern mode is on.\n[650:01] Modern mode is on.\n"
+       "[650:01] Modern mode is off.\n[604:01] Usage: :modern, :modern on or :modern off\n"},
       {":plot x*w 0 1\n:plot x^2\n", "",
        "[610:01] No action: 'w' is not x or a known variable.\n"
        "[604:01] Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]\n"},

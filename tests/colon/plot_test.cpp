@@ -44,17 +44,17 @@ TEST(PlotRequest, BoundsAreTheLastTwoOrFourWords) {
 
 // Runs each graph on a VGA screen whose frames it keeps; the keys of the
 // graph come from the script "graphKeys", the same for every graph.
-class PlottingUi : public RecordingUi {
+class PlottingScreen : public ScreenEffects {
  public:
-  explicit PlottingUi(const Settings& settings) : settings_(settings) {}
+  explicit PlottingScreen(const Settings& settings) : settings_(settings) {}
   std::deque<int16_t> graphKeys;
   std::vector<std::vector<GraphicsState>> graphs;  // the frames of each graph shown
 
-  void plotGraph(Workspace& ws, int16_t slot, double xmin, double xmax, double yLow, double yHigh) override {
+  void showGraph(Workspace& ws, const GraphRequest& graph) override {
     GraphicsState g;
     g.adapterKind = AdapterKind::vga;
     RecordingDisplay display(graphKeys);
-    calcorra::plotGraph(g, ws, settings_, display, slot, xmin, xmax, yLow, yHigh);
+    plotGraph(g, ws, settings_, display, graph.slot, graph.xmin, graph.xmax, graph.yLow, graph.yHigh);
     graphs.push_back(display.frames);
   }
 
@@ -65,18 +65,22 @@ class PlottingUi : public RecordingUi {
 struct PlotSession {
   Workspace ws{kTestBudget};
   Settings settings;
-  PlottingUi ui{settings};
+  RecordingUi ui;
+  PlottingScreen screen{settings};
   ShellState shell;
   RecordingHost host;
 
-  PlotSession() { shell.colon.host = &host; }
+  PlotSession() {
+    shell.colon.host = &host;
+    shell.screen = &screen;
+  }
   void enter(const std::string& line) { enterLine(ws, settings, ui, shell, line); }
   // The frames of the graph that "line" shows after "setup".
   std::vector<GraphicsState> framesOf(const std::vector<std::string>& setup, const std::string& line) {
     for (const std::string& entered : setup) enter(entered);
-    size_t before = ui.graphs.size();
+    size_t before = screen.graphs.size();
     enter(line);
-    return ui.graphs.size() == before + 1 ? ui.graphs.back() : std::vector<GraphicsState>{};
+    return screen.graphs.size() == before + 1 ? screen.graphs.back() : std::vector<GraphicsState>{};
   }
 };
 
@@ -111,7 +115,7 @@ TEST(Plot, ShowsTheFramesOfTheGraphOfTheSameFunction) {
   };
   for (const Case& c : cases) {
     PlotSession plotted, graphed;
-    plotted.ui.graphKeys = graphed.ui.graphKeys = c.keys;
+    plotted.screen.graphKeys = graphed.screen.graphKeys = c.keys;
     expectSameFrames(plotted.framesOf(c.setup, c.plot), graphed.framesOf(c.graphSetup, c.graph), c.plot);
     EXPECT_EQ(plotted.ui.numbers(), graphed.ui.numbers()) << c.plot;  // message 15 before each
   }
@@ -123,7 +127,7 @@ TEST(Plot, ChangesNothingOfTheWorkspace) {
   std::string bytes = workspaceFileBytes(s.ws, s.settings);
   int64_t memory = s.ws.memory.inUse;
   for (const char* line : {":plot h(x, v, g) 0 5", ":plot x*w 0 1", ":plot (x 0 1", ":plot nope(x) 0 1"}) s.enter(line);
-  EXPECT_EQ(s.ui.graphs.size(), 1u);
+  EXPECT_EQ(s.screen.graphs.size(), 1u);
   EXPECT_EQ(workspaceFileBytes(s.ws, s.settings), bytes);
   EXPECT_EQ(s.ws.memory.inUse, memory);
   EXPECT_FALSE(findVariable(s.ws, "w"));
@@ -162,7 +166,7 @@ TEST(Plot, RefusalsNameWhatIsWrongAndKeepTheLine) {
     EXPECT_EQ(s.ui.messages[0].text, c.text) << c.line;
     EXPECT_LE(s.ui.messages[0].text.size(), 53u) << c.line;  // what the message line shows whole
     EXPECT_EQ(s.ws.stepStatus, StepStatus::failed) << c.line;
-    EXPECT_TRUE(s.ui.graphs.empty()) << c.line;
+    EXPECT_TRUE(s.screen.graphs.empty()) << c.line;
   }
 }
 

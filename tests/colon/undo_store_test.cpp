@@ -34,21 +34,21 @@ TEST_P(UndoLines, UndoGivesBackTheStateBeforeAndRedoTheStateAfter) {
   s->enterLines(kBase);
   std::string line = GetParam();
   if (line.starts_with("get ")) line += (dir_ / "other.dat").string();
-  s->shell.paneMode = PaneMode::withFunctions;
+  s->shell.loop.paneMode = PaneMode::withFunctions;
   std::string before = s->fileBytes();
   s->enter(line);
   std::string after = s->fileBytes();
-  PaneMode paneModeAfter = s->shell.paneMode;
-  int16_t bottomAfter = s->shell.formulaBottom;
+  PaneMode paneModeAfter = s->shell.loop.paneMode;
+  int16_t bottomAfter = s->shell.loop.formulaBottom;
   ASSERT_NE(before, after) << line << " changes nothing";
 
   s->enter(":undo");
   EXPECT_EQ(s->fileBytes(), before) << line;
-  EXPECT_EQ(s->shell.paneMode, PaneMode::withFunctions) << line;
+  EXPECT_EQ(s->shell.loop.paneMode, PaneMode::withFunctions) << line;
   s->enter(":redo");
   EXPECT_EQ(s->fileBytes(), after) << line;
-  EXPECT_EQ(s->shell.paneMode, paneModeAfter) << line;
-  EXPECT_EQ(s->shell.formulaBottom, bottomAfter) << line;
+  EXPECT_EQ(s->shell.loop.paneMode, paneModeAfter) << line;
+  EXPECT_EQ(s->shell.loop.formulaBottom, bottomAfter) << line;
   EXPECT_TRUE(s->ui.messages.empty()) << s->ui.messages.front().text;
 }
 

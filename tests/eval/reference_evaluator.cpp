@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../support/recording_ui.h"
+#include "colon/screen_effects.h"
 #include "eval/evaluation.h"
 #include "eval/recalculation.h"
 #include "formula/definitions.h"
@@ -929,6 +930,7 @@ struct Side {
   Workspace ws;
   Settings settings;
   RecordingUi ui;
+  ScreenEffects screen;  // none
   ShellState shell;
 };
 
@@ -971,8 +973,8 @@ const Implementation kReference{reference::defineLine, reference::evaluate, refe
 // handling; then the recalculation.
 void enterLine(Side& side, const Implementation& implementation, const std::string& line) {
   side.ws.stepStatus = StepStatus::ready;
-  side.shell.inputLine = line;
-  if (!runCommand(side.ws, side.settings, side.ui, side.shell)) {
+  side.shell.loop.inputLine = line;
+  if (!runCommand(side.ws, side.settings, side.ui, side.screen, side.shell)) {
     implementation.define(side.ws, side.ui, line);
     implementation.handleEntry(side.ws, side.settings, side.ui);
   }

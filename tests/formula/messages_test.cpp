@@ -55,7 +55,7 @@ TEST(Messages, TheProgramShowsTheTableTexts) {
       {{"f(x)=x", "f(x)=2*x"}, "[190:01] Function 'f' exists.  Replace (y or n)?\n"},
       {{"2+#"}, "[160:01] Input error: unknown symbol(s).\n"},
       {{":redo"}, "[602:01] Nothing to redo.\n"},
-      {{":%s%n"}, "[600:01] Unknown ':%s%n'; known: undo redo hist deps yank why export help functions settings print plot table write read edit\n"},
+      {{":%s%n"}, "[600:01] Unknown ':%s%n'; known: undo redo hist deps yank why export help functions settings print plot table write read edit modern\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(messagesOf(c.lines), c.shown) << *c.lines.begin();
 }

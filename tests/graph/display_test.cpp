@@ -158,7 +158,7 @@ struct Batch {
   void graph(std::deque<int16_t> keys = {}) {
     e.ui.keys = std::move(keys);
     e.ws.stepStatus = StepStatus::ready;  // as the main loop leaves it for a command
-    runGraph(session, e.ws, e.settings, e.ui, pngFramesDisplay, 0, -2, 2, autoBound, autoBound);
+    runGraph(session, e.ws, e.settings, e.ui, pngFramesDisplay, {0, -2, 2});
   }
 };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "colon/screen_effects.h"
 #include "formula/settings.h"
 #include "formula/workspace.h"
 #include "graph/plotter.h"
@@ -19,24 +20,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct PlotCall {
-  int16_t slot;
-  double xmin, xmax, yLow, yHigh;
-};
-
-// Records the screen hooks as well as the messages.
-class ScreenUi : public testing::RecordingUi {
+// Records the screen effects, and with the graphs the messages shown before.
+class RecordingScreen : public ScreenEffects {
  public:
+  explicit RecordingScreen(const UserInterface& ui) : ui_(ui) {}
   int framesDrawn = 0, functionFramesDeleted = 0, variableFramesDeleted = 0;
-  std::vector<PlotCall> plots;
-  size_t messagesBeforePlot = 0;
+  std::vector<GraphRequest> graphs;
+  uint64_t messagesBeforeGraph = 0;
   void drawFrame() override { ++framesDrawn; }
   void deleteFunctionFrame() override { ++functionFramesDeleted; }
   void deleteVariableFrame() override { ++variableFramesDeleted; }
-  void plotGraph(Workspace& /*ws*/, int16_t slot, double xmin, double xmax, double yLow, double yHigh) override {
-    plots.push_back({slot, xmin, xmax, yLow, yHigh});
-    messagesBeforePlot = messages.size();
+  void showGraph(Workspace& /*ws*/, const GraphRequest& graph) override {
+    graphs.push_back(graph);
+    messagesBeforeGraph = ui_.messagesShown();
   }
+
+ private:
+  const UserInterface& ui_;
 };
 
 Token variableToken(int16_t slot) { return Token::makeIndexed(kind::variable, slot); }
@@ -46,14 +46,15 @@ class Commands : public ::testing::Test {
  protected:
   Workspace ws{1 << 20};
   Settings settings;
-  ScreenUi ui;
+  testing::RecordingUi ui;
+  RecordingScreen screen{ui};
   ShellState shell;
 
   // Runs "line" as the main loop does: stepStatus ready first.
   bool run(std::string_view line) {
     ws.stepStatus = StepStatus::ready;
-    shell.inputLine = line;
-    return runCommand(ws, settings, ui, shell);
+    shell.loop.inputLine = line;
+    return runCommand(ws, settings, ui, screen, shell);
   }
 
   void addFormula(std::string_view source, std::vector<Token> tokens = {}, int16_t dependentVar = -1,
@@ -91,7 +92,7 @@ TEST_F(Commands, GraphonAndGraphoffAreNotTakenForEachOther) {
   run("graphon 18");
   EXPECT_EQ(settings.graphoff, 5);
   EXPECT_EQ(settings.graphon, 18);
-  EXPECT_TRUE(ui.plots.empty());
+  EXPECT_TRUE(screen.graphs.empty());
   EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -102,7 +103,7 @@ TEST_F(Commands, DelTakesRangesAndNumbersAsNumberedBefore) {
   EXPECT_TRUE(run("del 2-4 7"));
   EXPECT_EQ(formulaSources(), (std::vector<std::string>{"f1", "f5", "f6"}));
   EXPECT_EQ(ws.lastFormula, 2);
-  EXPECT_EQ(shell.formulaBottom, 2);
+  EXPECT_EQ(shell.loop.formulaBottom, 2);
   // Three formulas left, each a 3-byte text and one 12-byte token.
   EXPECT_EQ(ws.memory.inUse, 3 * (3 + 12));
   EXPECT_FALSE(ws.formulas[3].inUse);
@@ -128,7 +129,7 @@ TEST_F(Commands, DelClampsHugeRangesToTheTable) {
   EXPECT_EQ(formulaSources(), (std::vector<std::string>{"f1", "f4"}));
   run("del -4-30000");
   EXPECT_EQ(ws.lastFormula, -1);
-  EXPECT_EQ(shell.formulaBottom, -1);
+  EXPECT_EQ(shell.loop.formulaBottom, -1);
   EXPECT_EQ(ws.memory.inUse, 0);
 }
 
@@ -146,9 +147,9 @@ TEST_F(Commands, CopyFillsTheInputLineOrEmptiesIt) {
                         {"fcopy 5", "g(x) = x"}, {"fcopy 4", ""}, {"fcopy 201", ""}, {"fcopy -5", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    shell.inputLine = "old";
+    shell.loop.inputLine = "old";
     EXPECT_TRUE(run(c.line));
-    EXPECT_EQ(shell.inputLine, c.input);
+    EXPECT_EQ(shell.loop.inputLine, c.input);
     EXPECT_EQ(ws.stepStatus, StepStatus::lineFilled);
   }
 }
@@ -170,7 +171,7 @@ TEST_F(Commands, FdelRefusesFunctionsStillCalled) {
   EXPECT_EQ(ui.messages[6].text, "No action: function '-1' not found.");
   EXPECT_TRUE(ws.functions[1].name.empty());
   EXPECT_EQ(ws.functionCount, 3);
-  EXPECT_EQ(ui.functionFramesDeleted, 1);
+  EXPECT_EQ(screen.functionFramesDeleted, 1);
   EXPECT_TRUE(ws.functionsChanged);
   EXPECT_EQ(ws.stepStatus, StepStatus::ready);
 }
@@ -200,7 +201,7 @@ TEST_F(Commands, EraseAloneRemovesWhatNoFormulaUses) {
   EXPECT_TRUE(ws.variables[1].name.empty());
   EXPECT_EQ(ws.variables[2].name, "c");
   EXPECT_TRUE(ws.variables[3].name.empty());
-  EXPECT_EQ(ui.variableFramesDeleted, 1);
+  EXPECT_EQ(screen.variableFramesDeleted, 1);
   EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -285,12 +286,12 @@ TEST_F(Commands, SolvedifReadsANumber) {
 TEST_F(Commands, EveryClrLineRedrawsTheFrame) {
   ws.functionsChanged = ws.variablesChanged = false;
   run("clrzzzzz 5");
-  EXPECT_EQ(ui.framesDrawn, 1);
+  EXPECT_EQ(screen.framesDrawn, 1);
   EXPECT_TRUE(ws.functionsChanged && ws.variablesChanged);
   const Settings initial;
   EXPECT_EQ(workspaceFileBytes(ws, settings), workspaceFileBytes(ws, initial));
   run("fix 3");
-  EXPECT_EQ(ui.framesDrawn, 1);
+  EXPECT_EQ(screen.framesDrawn, 1);
 }
 
 // ---- graph ----
@@ -301,20 +302,20 @@ TEST_F(Commands, GraphReadsItsBounds) {
   EXPECT_TRUE(run("graph 2,-10,10,/,5"));
   EXPECT_TRUE(run("graph 2 0 1e1 -5"));
   EXPECT_TRUE(run("graph 2 0 1 /x //"));
-  ASSERT_EQ(ui.plots.size(), 4u);
+  ASSERT_EQ(screen.graphs.size(), 4u);
   EXPECT_EQ(ui.numbers(), (std::vector<int>{15, 15, 15, 15}));
   EXPECT_EQ(ui.messages[0].text, "Next screen: press Z or z to zoom, <enter> to exit.");
-  EXPECT_EQ(ui.messagesBeforePlot, 4u);  // each plot follows its message
+  EXPECT_EQ(screen.messagesBeforeGraph, 4u);  // each graph follows its message
   const double a = autoBound;
   EXPECT_EQ(a, 999999999.0);
-  const PlotCall expected[] = {{1, -10, 10, a, a}, {1, -10, 10, a, 5}, {1, 0, 10, -5, a}, {1, 0, 1, a, a}};
+  const GraphRequest expected[] = {{1, -10, 10, a, a}, {1, -10, 10, a, 5}, {1, 0, 10, -5, a}, {1, 0, 1, a, a}};
   for (size_t at = 0; at < 4; ++at) {
     SCOPED_TRACE(at);
-    EXPECT_EQ(ui.plots[at].slot, expected[at].slot);
-    EXPECT_EQ(ui.plots[at].xmin, expected[at].xmin);
-    EXPECT_EQ(ui.plots[at].xmax, expected[at].xmax);
-    EXPECT_EQ(ui.plots[at].yLow, expected[at].yLow);
-    EXPECT_EQ(ui.plots[at].yHigh, expected[at].yHigh);
+    EXPECT_EQ(screen.graphs[at].slot, expected[at].slot);
+    EXPECT_EQ(screen.graphs[at].xmin, expected[at].xmin);
+    EXPECT_EQ(screen.graphs[at].xmax, expected[at].xmax);
+    EXPECT_EQ(screen.graphs[at].yLow, expected[at].yLow);
+    EXPECT_EQ(screen.graphs[at].yHigh, expected[at].yHigh);
   }
 }
 
@@ -334,7 +335,7 @@ TEST_F(Commands, GraphRefusalsLeaveStepStatusAtZero) {
     EXPECT_EQ(ui.numbers(), std::vector<int>{c.message});
     EXPECT_EQ(ws.stepStatus, StepStatus::ready);
   }
-  EXPECT_TRUE(ui.plots.empty());
+  EXPECT_TRUE(screen.graphs.empty());
 }
 
 // ---- restart, quit, nosave, save, get ----
@@ -373,8 +374,8 @@ TEST_F(FileCommands, RecognitionFollowsTheTableExactly) {
     SCOPED_TRACE(c.line);
     Workspace fresh(1 << 20);
     ShellState freshShell;
-    freshShell.inputLine = c.line;
-    EXPECT_EQ(runCommand(fresh, settings, ui, freshShell), c.matches);  // quit saves in the test's folder
+    freshShell.loop.inputLine = c.line;
+    EXPECT_EQ(runCommand(fresh, settings, ui, screen, freshShell), c.matches);  // quit saves in the test's folder
   }
 }
 
@@ -383,16 +384,16 @@ TEST_F(FileCommands, RestartEmptiesTheWorkspaceAndKeepsTheSettings) {
   addFunction(0, "g", 1);
   addVariable("a");
   settings.numericFormat = 4;
-  shell.paneMode = PaneMode::formulasOnly;
+  shell.loop.paneMode = PaneMode::formulasOnly;
   EXPECT_TRUE(run("restart"));
   EXPECT_EQ(ws.lastFormula, -1);
   EXPECT_EQ(ws.functionCount, 0);
   EXPECT_EQ(ws.variableCount, 0);
   EXPECT_EQ(ws.memory.inUse, 0);
   EXPECT_EQ(settings.numericFormat, 4);
-  EXPECT_EQ(shell.paneMode, PaneMode::all);
-  EXPECT_EQ(ui.functionFramesDeleted, 1);
-  EXPECT_EQ(ui.variableFramesDeleted, 1);
+  EXPECT_EQ(shell.loop.paneMode, PaneMode::all);
+  EXPECT_EQ(screen.functionFramesDeleted, 1);
+  EXPECT_EQ(screen.variableFramesDeleted, 1);
   EXPECT_FALSE(shell.exitRequested);
 }
 
@@ -431,7 +432,7 @@ TEST_F(FileCommands, SaveAndGetTakeTheRestOfTheLineAsTheName) {
   EXPECT_TRUE(run("get my work.dat "));
   EXPECT_EQ(formulaSources(), std::vector<std::string>{"a = 1"});
   EXPECT_EQ(settings.clrformb, 2);
-  EXPECT_EQ(ui.framesDrawn, 1);
+  EXPECT_EQ(screen.framesDrawn, 1);
   EXPECT_TRUE(ws.functionsChanged && ws.variablesChanged);
   EXPECT_EQ(ws.stepStatus, StepStatus::ready);
   EXPECT_TRUE(ui.messages.empty());
@@ -442,7 +443,7 @@ TEST_F(FileCommands, FailedGetStillRedrawsTheFrame) {
   EXPECT_TRUE(run("get missing.dat"));
   EXPECT_EQ(ui.numbers(), std::vector<int>{515});
   EXPECT_EQ(ws.stepStatus, StepStatus::failed);
-  EXPECT_EQ(ui.framesDrawn, 1);
+  EXPECT_EQ(screen.framesDrawn, 1);
   EXPECT_EQ(formulaSources(), std::vector<std::string>{"a = 1"});
 }
 

@@ -29,12 +29,12 @@ TEST(LineHandling, CommandWordsTakeTheLineUnlessNoneAreAsked) {
 TEST(LineHandling, NewestFormulaGoesToTheBottomRow) {
   Engine e;
   for (const char* line : {"1", "2", "3"}) e.enter(line);
-  EXPECT_EQ(e.shell.formulaBottom, 2);
-  e.shell.formulaBottom = 0;  // scrolled back
+  EXPECT_EQ(e.shell.loop.formulaBottom, 2);
+  e.shell.loop.formulaBottom = 0;  // scrolled back
   e.enter("");
-  EXPECT_EQ(e.shell.formulaBottom, 0);
+  EXPECT_EQ(e.shell.loop.formulaBottom, 0);
   e.enter("x = 5");  // only an assignment: no formula stays
-  EXPECT_EQ(e.shell.formulaBottom, 2);
+  EXPECT_EQ(e.shell.loop.formulaBottom, 2);
 }
 
 // f(x) fails at every recalculation once f takes two variables.

@@ -25,11 +25,6 @@ class RecordingUi : public UserInterface {
   std::vector<std::pair<int, int>> steps;  // "done" and "total" of every step that went on
   int worksEnded = 0;
 
-  int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text,
-                      MessageKind kind) override {
-    messages.push_back({number, formulaNumber, std::string(text)});
-    return kind == MessageKind::prompt ? readKey() : key::enter;
-  }
   int16_t readKey() override {
     if (keys.empty()) return key::enter;
     int16_t next = keys.front();
@@ -53,6 +48,12 @@ class RecordingUi : public UserInterface {
     std::vector<int> result;
     for (const RecordedMessage& message : messages) result.push_back(message.number);
     return result;
+  }
+
+ private:
+  int16_t showMessage(int16_t number, int16_t formulaNumber, std::string_view text, MessageKind kind) override {
+    messages.push_back({number, formulaNumber, std::string(text)});
+    return kind == MessageKind::prompt ? readKey() : key::enter;
   }
 };
 
