@@ -5,17 +5,20 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "colon/colon_state.h"
 #include "colon/csv_export.h"
 #include "colon/dependencies.h"
+#include "colon/editor_command.h"
 #include "colon/loop_state.h"
+#include "colon/plain_text.h"
 #include "colon/plot_expression.h"
+#include "colon/scratch_evaluation.h"
 #include "colon/screen_effects.h"
 #include "colon/solve_trace_text.h"
 #include "colon/value_text.h"
-#include "eval/evaluation.h"
-#include "eval/recalculation.h"
+#include "colon/what_if_table.h"
 #include "eval/solve_trace.h"
 #include "formula/settings.h"
 #include "formula/user_interface.h"
@@ -39,6 +42,7 @@ struct ColonContext {
   ColonState& colon;
   LoopState& loop;
   std::string_view argument;  // after the word and its blanks
+  std::optional<WhatIfTable> tableBefore;  // made by the line before, when it was :table
 };
 
 ColonHost& host(ColonContext& c) { return *c.colon.host; }
@@ -130,25 +134,6 @@ void runDeps(ColonContext& c) {
 
 // ====== :yank, :why ======
 
-// Evaluates formula "index" on a copy of the workspace with "ui", so that
-// nothing of the real one changes; true when one number is left, in "value".
-bool evaluateOnCopy(const Workspace& ws, const Settings& settings, UserInterface& ui, int16_t index,
-                    double& value) {
-  auto scratch = std::make_unique<Workspace>(ws);
-  if (!evaluateFormula(*scratch, settings, ui, index) || scratch->remainingTokens != 1) return false;
-  value = scratch->lastResult;
-  return true;
-}
-
-// Formula "index"'s value, worked out without a message; none unless one
-// number is left.
-std::optional<double> formulaValue(const Workspace& ws, const Settings& settings, int16_t index) {
-  SilentUserInterface silent;
-  double value;
-  if (!evaluateOnCopy(ws, settings, silent, index, value)) return std::nullopt;
-  return value;
-}
-
 void runYank(ColonContext& c) {
   std::optional<double> value;
   if (std::optional<int16_t> formula = formulaArgument(c)) {
@@ -231,14 +216,108 @@ void runPlot(ColonContext& c) {
   c.ws.variablesChanged = true;
 }
 
-// ====== :export, :help, :print ======
+// ====== :write, :read, :edit ======
 
+// A plain-text workspace is a few kilobytes; anything far larger is no
+// workspace, and is not read into memory.
+constexpr int kPlainTextKilobytes = 1024;
+
+std::string plainText(const ColonContext& c) {
+  return plainTextWorkspace(c.ws, c.settings, c.colon.comments, c.colon.lines.isCommand);
+}
+
+void runWrite(ColonContext& c) {
+  if (!writeFileSafely(std::string(c.argument), plainText(c), Links::follow)) refuse(c, MessageId::saveFailed);
+}
+
+// The text of the plain-text file "path"; none after the message that
+// refuses it.
+std::optional<std::string> readPlainTextFile(ColonContext& c, const std::string& path) {
+  std::string text;
+  size_t limit = size_t(kPlainTextKilobytes) * 1024;
+  if (!readRegularFile(path, limit + 1, text)) return refuse(c, MessageId::loadFailed), std::nullopt;
+  if (text.size() > limit) return refuse(c, MessageId::readTooLarge, path, kPlainTextKilobytes), std::nullopt;
+  return text;
+}
+
+// The state before the word, kept as the state before a line: the next
+// line makes it an undo step when the word changed anything, so that :undo
+// takes all its lines back at once.
+void keepStateForUndo(ColonContext& c) { c.colon.undo.beforeLine = takeSnapshot(c.ws, c.settings, c.loop); }
+
+// Types "text" in; the messages of its lines are shown together after it.
+void typeIn(ColonContext& c, std::string_view text, std::string_view fileName) {
+  PlainTextRead read = typePlainText(c.ws, c.settings, c.ui, c.colon.comments, text, c.colon.lines.type);
+  c.ws.stepStatus = kLineDone;
+  c.loop.formulaBottom = c.ws.lastFormula;
+  c.ws.functionsChanged = c.ws.variablesChanged = true;
+  c.screen.drawFrame();
+  if (!read.messages.empty())
+    host(c).showLineMessages("Messages of the lines of " + std::string(fileName), read.messages);
+}
+
+void runRead(ColonContext& c) {
+  std::string path(c.argument);
+  std::optional<std::string> text = readPlainTextFile(c, path);
+  if (!text) return;
+  keepStateForUndo(c);
+  typeIn(c, *text, path);
+}
+
+// An empty workspace with the initial settings, as a plain text is written
+// against them.
+void startAfresh(ColonContext& c) {
+  resetWorkspace(c.ws);
+  c.settings = Settings{};
+  c.screen.deleteFunctionFrame();
+  c.screen.deleteVariableFrame();
+}
+
+// Writes the plain text into a private folder, lends the terminal to the
+// editor, and after a clean exit types what it left into a fresh
+// workspace; the workspace before it stays for :undo.
+void runEdit(ColonContext& c) {
+  std::optional<ColonHost::Editor> editor = host(c).editor();
+  if (!editor) return refuse(c, MessageId::editNeedsScreen);
+  PrivateFolder folder(editor->temporaryFolder);
+  if (!folder.made()) return refuse(c, MessageId::editFolderFailed, editor->temporaryFolder);
+  std::string path = folder.path() + "/workspace.txt";
+  if (!writeFileSafely(path, plainText(c), Links::replace)) return refuse(c, MessageId::saveFailed);
+  editor->words.push_back(path);
+  std::optional<int> status = host(c).runOnTerminal(editor->words);
+  if (!status) return refuse(c, MessageId::editorNotStarted, editor->words.front());
+  if (*status != 0) return refuse(c, MessageId::editorFailed, *status);
+  std::optional<std::string> text = readPlainTextFile(c, path);
+  if (!text) return;
+  keepStateForUndo(c);
+  startAfresh(c);
+  typeIn(c, *text, "the editor");
+}
+
+// ====== :table ======
+
+void runTable(ColonContext& c) {
+  std::optional<WhatIfRequest> request = readWhatIfRequest(c.ws, c.ui, c.argument);
+  if (!request) {
+    c.ws.stepStatus = StepStatus::failed;
+    return;
+  }
+  WhatIfTable table = sweepWhatIf(c.ws, c.settings, c.ui, *request);
+  host(c).showList(table.title, whatIfLines(table));
+  c.colon.lastTable = std::move(table);
+}
+
+// ====== :export, :help, :functions, :settings, :print ======
+
+// The table of the line before, when it was :table; else the workspace.
 void runExport(ColonContext& c) {
-  if (!writeFileSafely(std::string(c.argument), workspaceCsv(c.ws), Links::follow))
-    refuse(c, MessageId::saveFailed);
+  std::string csv = c.tableBefore ? whatIfCsv(*c.tableBefore) : workspaceCsv(c.ws);
+  if (!writeFileSafely(std::string(c.argument), csv, Links::follow)) refuse(c, MessageId::saveFailed);
 }
 
 void runHelp(ColonContext& c) { host(c).showHelp(); }
+void runFunctions(ColonContext& c) { host(c).showFunctions(); }
+void runSettings(ColonContext& c) { host(c).showSettings(); }
 void runPrint(ColonContext& c) { host(c).printReport(); }
 
 // ====== :modern ======
@@ -276,8 +355,14 @@ constexpr ColonWord kColonWords[] = {
     {"why", Argument::optional, kWhyUsage, runWhy},
     {"export", Argument::required, ":export FILE", runExport},
     {"help", Argument::none, ":help takes no argument", runHelp},
+    {"functions", Argument::none, ":functions takes no argument", runFunctions},
+    {"settings", Argument::none, ":settings takes no argument", runSettings},
     {"print", Argument::none, ":print takes no argument", runPrint},
     {"plot", Argument::required, kPlotUsage, runPlot},
+    {"table", Argument::required, kTableUsage, runTable},
+    {"write", Argument::required, ":write FILE", runWrite},
+    {"read", Argument::required, ":read FILE", runRead},
+    {"edit", Argument::none, ":edit takes no argument", runEdit},
     {"modern", Argument::optional, kModernUsage, runModern},
 };
 
@@ -295,11 +380,11 @@ bool argumentFits(Argument wanted, std::string_view given) {
 // The line after its ":": the word up to the first blank, and the rest
 // after the blanks that follow it.
 void runColonWord(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ColonState& colon,
-                  LoopState& loop, std::string_view line) {
+                  LoopState& loop, std::string_view line, std::optional<WhatIfTable> tableBefore) {
   std::string_view word = line.substr(0, line.find(' '));
   std::string_view rest = line.substr(word.size());
   rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
-  ColonContext c{ws, settings, ui, screen, colon, loop, rest};
+  ColonContext c{ws, settings, ui, screen, colon, loop, rest, std::move(tableBefore)};
   ws.stepStatus = kLineDone;
   const ColonWord* entry = findColonWord(word);
   if (entry == nullptr) {
@@ -325,9 +410,10 @@ bool runColonLine(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEf
   rememberLine(colon.history, loop.inputLine);
   bool isColonLine = loop.inputLine.starts_with(':');
   settleLastLine(colon.undo, ws, settings, loop, !isColonLine);
+  std::optional<WhatIfTable> tableBefore = std::exchange(colon.lastTable, std::nullopt);
   if (!isColonLine) return false;
   std::string line = loop.inputLine.substr(1);  // words may replace the input line
-  runColonWord(ws, settings, ui, screen, colon, loop, line);
+  runColonWord(ws, settings, ui, screen, colon, loop, line, std::move(tableBefore));
   return true;
 }
 

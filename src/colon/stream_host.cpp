@@ -6,6 +6,7 @@
 #include "formula/user_interface.h"
 #include "io/help_file.h"
 #include "io/report.h"
+#include "io/screen_texts.h"
 
 namespace calcorra {
 
@@ -26,6 +27,22 @@ void StreamHost::showHelp() {
   for (bool ended = false; !ended;)
     for (const std::string& line : readHelpPage(file.get(), ended)) out_ << line << '\n';
   out_.flush();
+}
+
+void StreamHost::showFunctions() {
+  for (const std::string& line : internalFunctionLines()) out_ << line << '\n';
+  out_.flush();
+}
+
+void StreamHost::showSettings() {
+  for (const std::string& line : statusLines(settings_)) out_ << line << '\n';
+  out_.flush();
+}
+
+void StreamHost::showLineMessages(std::string_view /*title*/, const std::vector<LineMessage>& messages) {
+  for (const LineMessage& message : messages)
+    messages_ << messageLine(message.number, message.formulaNumber, message.text) << '\n';
+  messages_.flush();
 }
 
 void StreamHost::printReport() {

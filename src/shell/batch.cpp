@@ -12,6 +12,7 @@
 
 #include "colon/screen_effects.h"
 #include "colon/stream_host.h"
+#include "colon/typed_lines.h"
 #include "eval/solve_trace.h"
 #include "formula/settings.h"
 #include "formula/user_interface.h"
@@ -26,63 +27,6 @@
 namespace calcorra {
 
 namespace {
-
-constexpr int kEndOfInput = std::char_traits<char>::eof();
-
-// Whether "byte" ends an input line; a line feed right after a carriage
-// return belongs to it.
-bool endsLine(std::streambuf& bytes, int byte) {
-  if (byte == '\r' && bytes.sgetc() == '\n') bytes.sbumpc();
-  return byte == '\n' || byte == '\r';
-}
-
-// What typing the bytes of one input line gives: the text, and the key
-// that ended it.
-struct TypedLine {
-  std::string text;
-  int16_t endKey = key::enter;
-};
-
-// Reads the next line as the line editor would take its bytes as keys:
-// characters 32 to 255 are typed (once the line holds 200, ignored),
-// Backspace (8, or 127 as terminals send it) removes the last one, and
-// any other control character ends the line as its key would; what
-// follows it is typed into the next line.  A line feed is Enter, and so is
-// a carriage return, together with a line feed right after it.  NUL bytes,
-// which no key types, are dropped.  Holds no more than the line keeps, so
-// a line of any length costs no memory.  False at the end of the input.
-bool readTypedLine(std::streambuf& bytes, TypedLine& line) {
-  line.text.clear();
-  bool keyRead = false;  // on an empty line, a first control key is handed back at once
-  for (;;) {
-    int next = bytes.sbumpc();
-    if (next == kEndOfInput || endsLine(bytes, next)) {
-      line.endKey = key::enter;
-      return next != kEndOfInput || keyRead;
-    }
-    if (next == 0) continue;
-    int16_t code = next == 127 ? key::backspace : int16_t(next);
-    bool firstKey = !keyRead;
-    keyRead = true;
-    if (code == key::backspace && !firstKey) {
-      if (!line.text.empty()) line.text.pop_back();
-    } else if (code < 32) {
-      line.endKey = code;
-      return true;
-    } else if (line.text.size() < size_t(kMaxLineLength)) {
-      line.text += char(code);
-    }
-  }
-}
-
-// The first byte of the next input line, the rest of which is skipped;
-// Enter for an empty line or at the end of the input.
-int16_t readLineKey(std::streambuf& bytes) {
-  int first = bytes.sbumpc();
-  if (first == kEndOfInput || endsLine(bytes, first)) return key::enter;
-  for (int next = bytes.sbumpc(); next != kEndOfInput && !endsLine(bytes, next);) next = bytes.sbumpc();
-  return int16_t(first);
-}
 
 // Messages on a stream, one line each; the key of a prompt, and every key
 // read, is the first character of the next input line (Enter for an empty
@@ -175,7 +119,7 @@ int runBatch(const char* firstArgument, const ProgramOptions& options, Descripto
   BatchUi ui(input, messages);
   BatchGraphs graphs(settings, ui, options, terminalFrames);
   shell.screen = &graphs;
-  StreamHost colonHost(output, *ws, settings, ui);
+  StreamHost colonHost(output, messages, *ws, settings, ui);
   shell.colon.host = &colonHost;
   setTerminationWork([&](int signal) { saveForTermination(*ws, settings, signal, messages); });
   applyStartArgument(*ws, settings, ui, firstArgument);

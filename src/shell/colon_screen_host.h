@@ -1,5 +1,6 @@
 // The colon words' output in the full-screen program: list screens, the
-// clipboard, the help viewer and the printer.
+// clipboard, the viewers of F1, F2 and F3, the printer, and the terminal
+// lent to an editor.
 #pragma once
 
 #include "colon/colon_state.h"
@@ -25,7 +26,16 @@ class ScreenHost : public ColonHost {
   // the message that says which way it went.
   void yank(std::string_view label, std::string_view value) override;
   void showHelp() override;
+  void showFunctions() override;
+  void showSettings() override;
   void printReport() override;
+  // One list screen, "line N: " before each message line.
+  void showLineMessages(std::string_view title, const std::vector<LineMessage>& messages) override;
+  std::optional<Editor> editor() const override;
+  // The terminal is left to the program, SIGINT and SIGQUIT ignored
+  // meanwhile; an exit status of 127 is taken as a program that could not
+  // be started.
+  std::optional<int> runOnTerminal(const std::vector<std::string>& words) override;
 
  private:
   ShellScreen& screen_;

@@ -348,17 +348,23 @@ constexpr Command kCommands[] = {
     {"clr", runColour},
 };
 
+const Command* findCommand(std::string_view line) {
+  for (const Command& command : kCommands)
+    if (line.starts_with(command.matchedText)) return &command;
+  return nullptr;
+}
+
 }  // namespace
 
+bool isCommandLine(std::string_view line) { return findCommand(line) != nullptr; }
+
 bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ShellState& shell) {
-  for (const Command& command : kCommands) {
-    if (!shell.loop.inputLine.starts_with(command.matchedText)) continue;
-    CommandContext context{ws, settings, ui, screen, shell, shell.loop.inputLine,
-                           shell.loop.inputLine.substr(command.matchedText.size())};
-    command.run(context);
-    return true;
-  }
-  return false;
+  const Command* command = findCommand(shell.loop.inputLine);
+  if (command == nullptr) return false;
+  CommandContext context{ws, settings, ui, screen, shell, shell.loop.inputLine,
+                         shell.loop.inputLine.substr(command->matchedText.size())};
+  command->run(context);
+  return true;
 }
 
 }  // namespace calcorra

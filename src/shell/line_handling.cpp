@@ -13,12 +13,26 @@ namespace calcorra {
 
 namespace {
 
+// The colon words type the lines of a file as batch mode types its input:
+// in a main-loop state of their own, which has no colon words, with the
+// screen effects of "screen".  True when the line ended the typing.
+ShellLines fileLines(ScreenEffects* screen) {
+  auto type = [screen](Workspace& ws, Settings& settings, UserInterface& ui, std::string_view line) {
+    ShellState typing;
+    typing.screen = screen;
+    enterLine(ws, settings, ui, typing, line);
+    return typing.exitRequested;
+  };
+  return {type, isCommandLine};
+}
+
 // Whether one of the words took the line; its action is then the whole of
 // the line's work.
 bool runWords(Workspace& ws, Settings& settings, UserInterface& ui, ShellState& shell, LineWords words) {
   if (words == LineWords::none) return false;
   ScreenEffects none;
   ScreenEffects& screen = shell.screen ? *shell.screen : none;
+  shell.colon.lines = fileLines(shell.screen);
   return runColonLine(ws, settings, ui, screen, shell.colon, shell.loop) ||
          runCommand(ws, settings, ui, screen, shell);
 }

@@ -1,7 +1,7 @@
 #include "view/functions_screen.h"
 
 #include "formula/settings.h"
-#include "formula/vocabulary.h"
+#include "io/screen_texts.h"
 #include "screen/cp437.h"
 #include "screen/text_screen.h"
 
@@ -14,12 +14,8 @@ void showInternalFunctionsScreen(TextScreen& screen, const Settings& settings) {
   drawBox(window, cp437::singleVertical, cp437::singleHorizontal);
   writeTextAt(window, 0, 5, "Internal Functions");
   writeTextAt(window, 21, 7, "<Press any key>");
-  writeTextAt(window, 1, 1, "PI = 3.14159265358979323846");
-  for (int k = 0; k < kInternalFunctionCount; ++k) {
-    const InternalFunction& function = kInternalFunctions[k];
-    printAt(window, k + 2, 1, "%.*s%.*s", int(function.name.size()), function.name.data(),
-            int(function.usage.size()), function.usage.data());
-  }
+  int row = 1;
+  for (const std::string& line : internalFunctionLines()) writeTextAt(window, row++, 1, line);
   refreshWindow(screen, window);
   readKey(screen);
   deleteWindow(window);

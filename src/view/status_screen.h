@@ -2,19 +2,13 @@
 // one line at a time on the message line.
 #pragma once
 
-#include <array>
-#include <string>
+#include "io/screen_texts.h"
 
 namespace calcorra {
 
 struct Settings;
 struct Workspace;
 class UserInterface;
-
-inline constexpr int kStatusLines = 17;
-
-// The seventeen lines for "settings", in their order.
-std::array<std::string, kStatusLines> statusLines(const Settings& settings);
 
 // Shows each line as message 500 and waits for a key after each.
 void showStatusScreen(const Settings& settings, UserInterface& ui, const Workspace& ws);

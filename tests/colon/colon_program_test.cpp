@@ -71,8 +71,18 @@ TEST(ColonBatch, EveryWordAndItsRefusals) {
        "[604:02] Usage: :why or :why #N\n"},
       {":print\n", "                          Calcorra Analysis", ""},  // the report, then the one at the end
       {":\n:undox\n", "",
-       "[600:01] Unknown ':'; known: undo redo hist deps yank why export help print plot modern\n"
-       "[600:01] Unknown ':undox'; known: undo redo hist deps yank why export help print plot modern\n"},
+       "[600:01] Unknown ':'; known: undo redo hist deps yank why export help functions settings print plot table write read edit modern\n"
+       "[600:01] Unknown ':undox'; known: undo redo hist deps yank why export help functions settings print plot table write read edit modern\n"},
+      {"x = 2\ny = x^2\n:table x 1 3 1\n:table x 1 3 0\n:table\n",
+       "x from 1 to 3 step 1\nx  #1\n1  y=1.00000000000000\n2  y=4.00000000000000\n3  y=9.00000000000000\n",
+       "[628:01] No action: :table's STEP is 0.\n[604:01] Usage: :table NAME FROM TO STEP [#N ...]\n"},
+      // A line read from a file shows its messages on standard error; its
+      // prompt takes the file's next line, here none.
+      {"f(x) = 1\n:write w.txt\n:read w.txt\n:edit\n:write\n:read nothing.txt\n", "",
+       "[190:01] Function 'f' exists.  Replace (y or n)?\n[621:01] No action: :edit needs the full screen.\n"
+       "[604:01] Usage: :write FILE\n[515:01] Error: file not found\n"},
+      {":functions x\n:settings 1\n", "",
+       "[604:01] Usage: :functions takes no argument\n[604:01] Usage: :settings takes no argument\n"},
       {":modern\n:modern on\n:modern\n:modern off\n:modern x\n", "",
        "[650:01] Modern mode is off.\n[650:01] Modern mode is on.\n[650:01] Modern mode is on.\n"
        "[650:01] Modern mode is off.\n[604:01] Usage: :modern, :modern on or :modern off\n"},
@@ -105,6 +115,18 @@ TEST(ColonBatch, HelpPrintsTheHelpFile) {
   EXPECT_EQ(output.err, "");
 }
 
+// :functions and :settings print the lines of the F2 and F3 screens.
+TEST(ColonBatch, FunctionsAndSettingsPrintTheirScreensLines) {
+  Output output = runBatch("fix 2\n:functions\n:settings\n");
+  EXPECT_TRUE(output.out.starts_with("PI = 3.14159265358979323846\nlog(x), x>0\n")) << output.out;
+  EXPECT_NE(output.out.find("\nint(x)\nSTATUS: Calcorra options & their (commands):\n"
+                            "  Numeric Format (fix or sci): FIXED, 2 decimals\n"),
+            std::string::npos)
+      << output.out;
+  EXPECT_TRUE(output.out.ends_with("  Boarder color (clrboard) = 15\n")) << output.out;
+  EXPECT_EQ(output.err, "");
+}
+
 // Inside tmux :yank makes a tmux buffer, with tmux's default settings,
 // which keep what OSC 52 sends from making one; --no-title starts on the
 // main screen at once.
@@ -129,6 +151,42 @@ TEST(ColonScreen, YankMakesATmuxBuffer) {
   screen.enter(":hist");
   EXPECT_TRUE(screen.shows(0, 4, "History"));
   EXPECT_TRUE(screen.shows(3, 3, "   3  :undo"));
+}
+
+// The table of :table in a list screen over the panes, a row a value; a
+// key closes it and nothing of the workspace has changed.
+TEST(ColonScreen, TableShowsItsRowsInAListScreen) {
+  TmuxScreen screen("--no-title 0");
+  ASSERT_TRUE(screen.waitFor("??:"));
+  for (const char* line : {"y = 2*x", "x^2 + 1", "x = 3"}) screen.enter(line);
+  std::vector<std::string> before = screen.lines();
+  screen.enter(":table x 0 2 0.5");
+  EXPECT_TRUE(screen.shows(0, 4, "x from 0 to 2 step 0.5"));
+  EXPECT_TRUE(screen.shows(1, 3, "x    #1                   #2"));
+  EXPECT_TRUE(screen.shows(2, 3, "0    y=0.000000000000000  1.00000000000000"));
+  EXPECT_TRUE(screen.shows(6, 3, "2    y=4.00000000000000   5.00000000000000"));
+  EXPECT_TRUE(screen.shows(21, 32, "<Press any key>"));
+  screen.keys({"Enter"});
+  screen.settle();
+  EXPECT_EQ(screen.lines(), before);
+}
+
+// :edit lends the terminal to $VISUAL with the plain text, and reads what
+// it left into a fresh workspace; :undo gives the one before back.  A
+// file read with a faulty line lists its message with the line.
+TEST(ColonScreen, EditReadsWhatTheEditorLeft) {
+  TmuxScreen screen("--no-title 0", 80, 25, {"VISUAL=sed -i s/3/4/"});
+  ASSERT_TRUE(screen.waitFor("??:"));
+  for (const char* line : {"fix 2", "x = 3", "y = 2*x"}) screen.enter(line);
+  std::vector<std::string> before = screen.lines();
+  screen.enter(":edit");
+  EXPECT_TRUE(screen.shows(22, 1, " 1\u25ba y = 2*x --> y=8.00"));
+  screen.enter(":undo");
+  EXPECT_EQ(screen.lines(), before);
+  writeFile(screen.directory() / "lines.txt", "a = 1\n(\n");
+  screen.enter(":read lines.txt");
+  EXPECT_TRUE(screen.shows(0, 4, "Messages of the lines of lines.txt"));
+  EXPECT_TRUE(screen.shows(1, 3, "line 2: [170:01] Input error: unbalanced parentheses."));
 }
 
 }  // namespace

@@ -29,7 +29,15 @@ class RecordingHost : public ColonHost {
     shown.push_back(std::string(label) + "=" + std::string(value));
   }
   void showHelp() override { shown.push_back("help"); }
+  void showFunctions() override { shown.push_back("functions"); }
+  void showSettings() override { shown.push_back("settings"); }
   void printReport() override { shown.push_back("report"); }
+  void showLineMessages(std::string_view title, const std::vector<LineMessage>& messages) override {
+    std::string text(title);
+    for (const LineMessage& message : messages)
+      text += "\n" + std::to_string(message.line) + " " + messageLine(message.number, message.formulaNumber, message.text);
+    shown.push_back(text);
+  }
 };
 
 struct ColonSession {

@@ -19,7 +19,10 @@ class NoOutput : public ColonHost {
   void showList(std::string_view, const std::vector<std::string>&) override {}
   void yank(std::string_view, std::string_view) override {}
   void showHelp() override {}
+  void showFunctions() override {}
+  void showSettings() override {}
   void printReport() override {}
+  void showLineMessages(std::string_view, const std::vector<LineMessage>&) override {}
 };
 
 // The messages shown while "lines" are entered into a fresh engine with the
@@ -52,7 +55,7 @@ TEST(Messages, TheProgramShowsTheTableTexts) {
       {{"f(x)=x", "f(x)=2*x"}, "[190:01] Function 'f' exists.  Replace (y or n)?\n"},
       {{"2+#"}, "[160:01] Input error: unknown symbol(s).\n"},
       {{":redo"}, "[602:01] Nothing to redo.\n"},
-      {{":%s%n"}, "[600:01] Unknown ':%s%n'; known: undo redo hist deps yank why export help print plot modern\n"},
+      {{":%s%n"}, "[600:01] Unknown ':%s%n'; known: undo redo hist deps yank why export help functions settings print plot table write read edit modern\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(messagesOf(c.lines), c.shown) << *c.lines.begin();
 }

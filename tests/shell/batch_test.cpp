@@ -479,4 +479,40 @@ TEST_F(Batch, GraphTakesItsKeysFromTheInputLinesAndWritesEachFrame) {
   EXPECT_NE(r.out.find("\n 1: after --> after"), std::string::npos);
 }
 
+// ---- plain-text workspaces ----
+
+// What :write writes is what batch mode reads: the sessions of these tests,
+// written out and typed in again by batch mode and by :read, give the same
+// report, and the same file where they were typed in the writer's order.
+TEST_F(Batch, APlainTextWorkspaceIsWhatBatchModeReads) {
+  struct Case {
+    const char* session;
+    bool writersOrder;  // settings, functions, assignments, formulas
+  };
+  const Case cases[] = {
+      {"x = 3\ny = 2*x\n", true},
+      {"fix 0\nf(x) = x\nf(x) = 2*x\ny\nf(x) = 3*x\nn\nf(x) = 4*x\nyes\nf(3)\nf(x) = 5*x\nn\n", true},
+      {"clrformf5\nclrformb 6\nclrboard\n", true},
+      {"fix 0\n10\n20\n30\n40\n50\n60\n70\ndel 2-4 7\ndel 4-2\ndel 99\ndel\n", false},
+      {"fix 0\ng(a) = a\nh(a) = a\nk(a) = a\nk(2)\nfdel 3\nfdel 5\nfdel 2\n"
+       "a = 1\nb = 2\nc = b+1\nerase a b zz\nerase\nclear c b\n",
+       false},
+      {"fix 0\n quit\nerased = 5\nclearly\n7\n", false},
+      {"fix 0\nf1(a) = a\nf2(a) = a\nf6(a) = a\nfdel 2\nf6(1)\ny = x\nx = 5\n", false},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "plain.txt");
+    Result typed = run(std::string(c.session) + ":write plain.txt\nsave typed.dat\n");
+    std::string plain = readFile(dir_ / "plain.txt");
+    Result read = run(":read plain.txt\nsave read.dat\n");
+    Result batch = run(plain + "save batch.dat\n");
+    EXPECT_EQ(read.out, typed.out) << c.session << plain;
+    EXPECT_EQ(batch.out, typed.out) << c.session << plain;
+    EXPECT_EQ(readFile(dir_ / "batch.dat"), readFile(dir_ / "read.dat")) << c.session << plain;
+    if (c.writersOrder) {
+      EXPECT_EQ(readFile(dir_ / "read.dat"), readFile(dir_ / "typed.dat")) << c.session << plain;
+    }
+  }
+}
+
 }  // namespace
