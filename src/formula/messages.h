@@ -93,6 +93,8 @@ enum class MessageId : uint8_t {
   sentByOsc52,
   clipboardProgramFailed,
   modernMode,
+  plotTooManyExpressions,
+  plotEmptyExpression,
 };
 
 struct Message {
@@ -178,6 +180,8 @@ inline constexpr Message kMessages[] = {
     {MessageId::sentByOsc52, 615, "Sent %s by OSC 52; some terminals refuse it."},
     {MessageId::clipboardProgramFailed, 616, "%s failed; sent %s by OSC 52 instead."},
     {MessageId::modernMode, 650, "Modern mode is %s."},
+    {MessageId::plotTooManyExpressions, 690, "No action: :plot takes at most %d expressions."},
+    {MessageId::plotEmptyExpression, 691, "No action: :plot's expression %d is empty."},
 };
 
 // The table entry of "id".

@@ -54,7 +54,10 @@ class PlottingScreen : public ScreenEffects {
     GraphicsState g;
     g.adapterKind = AdapterKind::vga;
     RecordingDisplay display(graphKeys);
-    plotGraph(g, ws, settings_, display, graph.slot, graph.xmin, graph.xmax, graph.yLow, graph.yHigh);
+    if (graph.curves.empty())
+      plotGraph(g, ws, settings_, display, graph.slot, graph.xmin, graph.xmax, graph.yLow, graph.yHigh);
+    else
+      plotCurves(g, ws, settings_, display, graph.curves, graph.xmin, graph.xmax, graph.yLow, graph.yHigh);
     graphs.push_back(display.frames);
   }
 
@@ -143,10 +146,10 @@ TEST(Plot, RefusalsNameWhatIsWrongAndKeepTheLine) {
       {":plot x*w 0 1", 610, "No action: 'w' is not x or a known variable."},
       {":plot x*u 0 1", 610, "No action: 'u' is not x or a known variable."},  // in the table, unknown
       {":plot x*abcdefghijkl 0 1", 610, "No action: 'abcdefghij' is not x or a known variable."},
-      {":plot x^2", 604, "Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]"},
-      {":plot -2 2", 604, "Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]"},
-      {":plot x^2 0 b", 604, "Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]"},
-      {":plot", 604, "Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]"},
+      {":plot x^2", 604, "Usage: :plot EXPR[; EXPR ...] XMIN XMAX [YLOW YHIGH]"},
+      {":plot -2 2", 604, "Usage: :plot EXPR[; EXPR ...] XMIN XMAX [YLOW YHIGH]"},
+      {":plot x^2 0 b", 604, "Usage: :plot EXPR[; EXPR ...] XMIN XMAX [YLOW YHIGH]"},
+      {":plot", 604, "Usage: :plot EXPR[; EXPR ...] XMIN XMAX [YLOW YHIGH]"},
       {":plot y = x 0 1", 611, "No action: :plot takes an expression without '='."},
       {":plot nope(x) 0 1", 180, "Error: function 'nope' not found."},
       {":plot (x 0 1", 170, "Input error: unbalanced parentheses."},
