@@ -323,11 +323,13 @@ bool graphableFunction(const Workspace& ws, int16_t slot) {
          ws.functions[slot].parameterCount == 1;
 }
 
-// The curves' inks in the mode that the start screen has coloured.
-void colourCurves(Plot& p) {
+// The curves' inks in the mode that the start screen has coloured, and
+// the cursor, not yet shown, on the middle column of the first curve.
+void startTrace(Plot& p) {
   Trace& t = *p.trace;
   t.inks = curveInks(p.g, p.settings.clrformf, p.curveCount);
   for (size_t c = 0; c < t.legend.size(); ++c) t.legend[c].ink = t.inks[c];
+  t.cursor.column = (p.n - 1) / 2;
 }
 
 // Enters the graphics mode, shows the start screen, then the cycle of key,
@@ -348,7 +350,7 @@ void runPlot(Plot& p, double xmin, double xmax, double yLow, double yHigh) {
   g.keyLine = p.trace ? kTraceKeysLine : "";
   drawStartScreen(p, width, height);
   if (g.refusal != GraphicsRefusal::none) return;
-  if (p.trace) colourCurves(p);
+  if (p.trace) startTrace(p);
   p.display.show(g);
 
   StepStatus stepStatus = p.ws.stepStatus;
