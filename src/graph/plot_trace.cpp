@@ -22,7 +22,8 @@ constexpr std::array<int16_t, 4> kCursorColours{15, 14, 12, 10};
 constexpr std::array<uint16_t, 6> kRoundPatterns{kSolidCurve, 0xFF00, 0xCCCC, 0xFF18, 0xAAAA, 0xF000};
 
 constexpr int kLegendMargin = 4;      // pixels between the legend and the screen's edges
-constexpr int kLegendLineHeight = 10;  // an 8-pixel glyph and a gap
+constexpr int kLegendMinLineHeight = 10;  // an 8-pixel glyph and a gap
+constexpr int kSymbolRows = 24;  // a 25-row terminal's symbol picture, over its key line
 constexpr int kSampleCells = 3;       // a 16-pixel sample of the line and a space
 constexpr int kSampleWidth = 16;
 constexpr int kCrossArm = 3;
@@ -102,8 +103,10 @@ void drawLegend(GraphicsState& g, std::span<const LegendEntry> entries) {
   size_t room = size_t(std::max(g.width / 16 - kSampleCells, 1));  // half the screen's cells
   size_t longest = 0;
   for (const LegendEntry& entry : entries) longest = std::max(longest, std::min(entry.text.size(), room));
+  // A line for each row of symbols, so that each text keeps a row of its own there.
+  int lineHeight = std::max(kLegendMinLineHeight, g.height / kSymbolRows);
   int width = 8 * (kSampleCells + int(longest));
-  int height = kLegendLineHeight * int(entries.size()) - 2;
+  int height = lineHeight * int(entries.size()) - (lineHeight - 8);
   PixelRect topRight = boxAt(g.width - kLegendMargin - width, kLegendMargin, width, height);
   PixelRect bottomLeft = boxAt(kLegendMargin, g.height - kLegendMargin - height, width, height);
   PixelRect box = legendCorner(g, topRight, bottomLeft) == LegendCorner::topRight ? topRight : bottomLeft;
@@ -113,7 +116,7 @@ void drawLegend(GraphicsState& g, std::span<const LegendEntry> entries) {
       drawSample(g, box.left, top + 3, entry.ink);
       double textLeft = box.left + 8 * kSampleCells;
       PRINT_TEXT(g, {textLeft, double(top)}, entry.ink.colour, std::string_view(entry.text).substr(0, room));
-      top += kLegendLineHeight;
+      top += lineHeight;
     }
   });
 }

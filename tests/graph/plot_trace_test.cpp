@@ -182,13 +182,14 @@ TEST(TracedPixels, CurvesInTheirColoursLegendAndCursor) {
   EXPECT_EQ(pixelAt(plain, 100, 359), 14);  // the next colour that shows
   EXPECT_EQ(pixelAt(plain, 100, 239), 10);  // and the next
   // The legend in the top-right corner, which nothing covers: three lines
-  // of a sample and the text, 8 * (3 + 11) = 112 pixels wide.
+  // 480 / 24 = 20 pixels apart of a sample and the text, 8 * (3 + 11) = 112
+  // pixels wide.
   int left = 640 - 4 - 112;
   EXPECT_EQ(readText(plain, left + 24, 4, 1, 11), "1");
-  EXPECT_EQ(readText(plain, left + 24, 14, 2, 14), "-1");
-  EXPECT_EQ(readText(plain, left + 24, 24, 11, 10), "sqrt(x-400)");
+  EXPECT_EQ(readText(plain, left + 24, 24, 2, 14), "-1");
+  EXPECT_EQ(readText(plain, left + 24, 44, 11, 10), "sqrt(x-400)");
   EXPECT_EQ(pixelAt(plain, left, 7), 11);  // the samples, three rows into each line
-  EXPECT_EQ(pixelAt(plain, left + 15, 17), 14);
+  EXPECT_EQ(pixelAt(plain, left + 15, 27), 14);
 }
 
 // The cursor after the keys, on the same graph: point 320, x = 1, on
@@ -217,7 +218,9 @@ TEST(TracedPixels, CursorIsACrossOrADottedColumn) {
       continue;
     }
     for (int d = -3; d <= 3; ++d) {
-      if (c.column + d < 640) EXPECT_EQ(pixelAt(frame, c.column + d, c.row), 15) << d;  // white: shows on blue and on the curves
+      if (c.column + d < 640) {
+        EXPECT_EQ(pixelAt(frame, c.column + d, c.row), 15) << d;  // white: shows on blue and on the curves
+      }
       EXPECT_EQ(pixelAt(frame, c.column, c.row + d), 15) << d;
     }
     EXPECT_NE(pixelAt(frame, c.column - 4, c.row), 15);
@@ -232,8 +235,8 @@ TEST(TracedPixels, LegendMovesOffTheCurves) {
   Traced traced({"f(x)=x^2", "g(x)=x^2/2"});
   TraceDisplay display({});
   traced.plot(display, -1, 1);
-  // 8 * (3 + 5) wide, two lines: rows 480 - 4 - 18 = 458 and 468.
-  EXPECT_EQ(readText(display.last, 4 + 24, 458, 3, 11), "x^2");
+  // 8 * (3 + 5) wide, two lines 20 pixels apart: rows 480 - 4 - 28 = 448 and 468.
+  EXPECT_EQ(readText(display.last, 4 + 24, 448, 3, 11), "x^2");
   EXPECT_EQ(readText(display.last, 4 + 24, 468, 5, 14), "x^2/2");
 }
 
