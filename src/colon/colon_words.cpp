@@ -179,7 +179,7 @@ void runWhy(ColonContext& c) {
 
 // ====== :plot ======
 
-constexpr std::string_view kPlotUsage = ":plot EXPR XMIN XMAX [YLOW YHIGH]";
+constexpr std::string_view kPlotUsage = ":plot EXPR[; EXPR ...] XMIN XMAX [YLOW YHIGH]";
 
 // Refuses bounds given the wrong way round, which would draw the graph
 // mirrored; equal bounds are widened as graph widens them, and an
@@ -197,21 +197,39 @@ bool refusedReversedBounds(ColonContext& c, const PlotRequest& request) {
   return false;
 }
 
-// Plots the expression through the graph's own path, as a function of a
+// Refuses more expressions than a graph has curves, and an empty one.
+// True after the refusal.
+bool refusedExpressions(ColonContext& c, const std::vector<std::string_view>& expressions) {
+  if (expressions.size() > size_t(kMaxCurves)) {
+    refuse(c, MessageId::plotTooManyExpressions, kMaxCurves);
+    return true;
+  }
+  auto empty = std::find(expressions.begin(), expressions.end(), std::string_view{});
+  if (empty == expressions.end()) return false;
+  refuse(c, MessageId::plotEmptyExpression, int(empty - expressions.begin()) + 1);
+  return true;
+}
+
+// Plots the expressions through the graph's own path, as functions of a
 // scratch copy of the workspace, so that the user's tables, memory and
 // file bytes stay as they were.
 void runPlot(ColonContext& c) {
   std::optional<PlotRequest> request = readPlotRequest(c.argument);
   if (!request) return refuse(c, MessageId::colonUsage, std::string(kPlotUsage));
-  if (refusedReversedBounds(c, *request)) return;
+  std::vector<std::string_view> expressions = splitPlotExpressions(request->expression);
+  if (refusedExpressions(c, expressions) || refusedReversedBounds(c, *request)) return;
   auto scratch = std::make_unique<Workspace>(c.ws);
-  std::optional<int16_t> slot = definePlotFunction(*scratch, c.ui, request->expression);
-  if (!slot) {
-    c.ws.stepStatus = StepStatus::failed;
-    return;
+  GraphRequest graph{0, request->xmin, request->xmax, request->yLow, request->yHigh};
+  for (std::string_view expression : expressions) {
+    std::optional<int16_t> slot = definePlotFunction(*scratch, c.ui, expression);
+    if (!slot) {
+      c.ws.stepStatus = StepStatus::failed;
+      return;
+    }
+    graph.curves.push_back({*slot, std::string(expression)});
   }
   showMessage(c.ui, c.ws, MessageId::graphNextScreen);
-  c.screen.showGraph(*scratch, {*slot, request->xmin, request->xmax, request->yLow, request->yHigh});
+  c.screen.showGraph(*scratch, graph);
   c.ws.functionsChanged = true;
   c.ws.variablesChanged = true;
 }

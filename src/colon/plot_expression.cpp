@@ -19,6 +19,7 @@ namespace calcorra {
 namespace {
 
 constexpr std::string_view kSeparators = " ,";
+constexpr std::string_view kFunctionName = ":plot";  // a name that no line can call
 
 // ====== THE ARGUMENT ======
 
@@ -97,8 +98,8 @@ void reachCalls(const std::vector<Token>& tokens, std::array<bool, kTableSlots>&
 }
 
 // A free function slot, else one that no chain of calls from "body"
-// reaches, so that replacing it in the scratch copy changes nothing the
-// body evaluates.
+// reaches and no other plotted expression holds, so that replacing it in
+// the scratch copy changes nothing the graph evaluates.
 std::optional<int16_t> plotSlot(const Workspace& scratch, const std::vector<Token>& body) {
   if (std::optional<int16_t> slot = freeFunctionSlot(scratch)) return slot;
   std::array<bool, kTableSlots> reached{};
@@ -110,7 +111,7 @@ std::optional<int16_t> plotSlot(const Workspace& scratch, const std::vector<Toke
     reachCalls(scratch.functions[slot].body, reached, queue);
   }
   for (int16_t slot = 0; slot < kTableSlots; ++slot)
-    if (!reached[slot]) return slot;
+    if (!reached[slot] && scratch.functions[slot].name != kFunctionName) return slot;
   return std::nullopt;
 }
 
@@ -119,6 +120,19 @@ std::optional<int16_t> plotSlot(const Workspace& scratch, const std::vector<Toke
 std::optional<PlotRequest> readPlotRequest(std::string_view argument) {
   if (std::optional<PlotRequest> request = requestWithBounds(argument, 4)) return request;
   return requestWithBounds(argument, 2);
+}
+
+std::vector<std::string_view> splitPlotExpressions(std::string_view expression) {
+  std::vector<std::string_view> expressions;
+  for (size_t start = 0;;) {
+    size_t end = std::min(expression.find(';', start), expression.size());
+    std::string_view part = expression.substr(start, end - start);
+    size_t first = part.find_first_not_of(' ');
+    expressions.push_back(first == std::string_view::npos ? std::string_view{}
+                                                          : part.substr(first, part.find_last_not_of(' ') + 1 - first));
+    if (end == expression.size()) return expressions;
+    start = end + 1;
+  }
 }
 
 std::optional<int16_t> definePlotFunction(Workspace& scratch, UserInterface& ui, std::string_view expression) {
@@ -141,7 +155,7 @@ std::optional<int16_t> definePlotFunction(Workspace& scratch, UserInterface& ui,
   releaseFunction(scratch, function);
   scratch.memory.limit = std::numeric_limits<int64_t>::max();  // the copy's budget is not the user's
   takeTokens(scratch, function.body, body.data(), *count);
-  function.name = ":plot";  // a name that no line can call
+  function.name = kFunctionName;
   function.parameterCount = 1;
   function.parameterNames[0] = std::string(1, 'x');  // (assigning "x" trips a false -Wrestrict of g++ 12)
   return slot;

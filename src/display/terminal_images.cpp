@@ -224,17 +224,19 @@ class SymbolPrinter {
   }
 };
 
-// The keys line in the frame's colours, as wide as a picture of
-// "pictureColumns" or, under a narrower one, as the terminal's row has room for.
+// The keys line (the frame's own, else kGraphKeysLine) in the frame's
+// colours, as wide as a picture of "pictureColumns" or, under a narrower
+// one, as the terminal's row has room for.
 std::string keysLine(const GraphicsState& g, int pictureColumns, int terminalColumns, bool sixteenColours,
                      const TerminalEnvironment& environment) {
-  int width = std::max(pictureColumns, std::min(int(kGraphKeysLine.size()), terminalColumns));
+  std::string_view text = g.keyLine.empty() ? kGraphKeysLine : std::string_view(g.keyLine);
+  int width = std::max(pictureColumns, std::min(int(text.size()), terminalColumns));
   auto [front, back] = cellColours(displayedColour(g, mapColour(g, g.foreground)),
                                    displayedColour(g, static_cast<uint8_t>(g.clearValue)), sixteenColours);
   ChafaTermInfo* info = detectTerminal(environment);
   SymbolPrinter printer{info};
   for (int column = 0; column < width; ++column)
-    printer.cell(column < int(kGraphKeysLine.size()) ? char32_t(kGraphKeysLine[size_t(column)]) : U' ', front, back);
+    printer.cell(column < int(text.size()) ? char32_t(uint8_t(text[size_t(column)])) : U' ', front, back);
   printer.endRow();
   chafa_term_info_unref(info);
   return printer.take();

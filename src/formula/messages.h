@@ -106,6 +106,8 @@ enum class MessageId : uint8_t {
   tableNotFormula,
   tableNoFormulas,
   modernMode,
+  plotTooManyExpressions,
+  plotEmptyExpression,
 };
 
 struct Message {
@@ -204,6 +206,8 @@ inline constexpr Message kMessages[] = {
     {MessageId::tableNotFormula, 631, "No action: '%s' is not a formula."},
     {MessageId::tableNoFormulas, 632, "No action: no dependent or open formula."},
     {MessageId::modernMode, 650, "Modern mode is %s."},
+    {MessageId::plotTooManyExpressions, 690, "No action: :plot takes at most %d expressions."},
+    {MessageId::plotEmptyExpression, 691, "No action: :plot's expression %d is empty."},
 };
 
 // The table entry of "id".

@@ -51,7 +51,10 @@ void runGraph(GraphSession& session, Workspace& ws, const Settings& settings, Us
   session.failedFrameFile.clear();
   {
     std::unique_ptr<GraphDisplay> display = makeDisplay(session, ui);
-    plotGraph(g, ws, settings, *display, graph.slot, graph.xmin, graph.xmax, graph.yLow, graph.yHigh);
+    if (graph.curves.empty())
+      plotGraph(g, ws, settings, *display, graph.slot, graph.xmin, graph.xmax, graph.yLow, graph.yHigh);
+    else
+      plotCurves(g, ws, settings, *display, graph.curves, graph.xmin, graph.xmax, graph.yLow, graph.yHigh);
   }  // the display has given the terminal back before the messages
   if (g.refusal != GraphicsRefusal::none) showMessage(ui, ws, refusalMessage(g.refusal));
   const std::string& failed = session.failedFrameFile;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formula/program_options.h"
 #include "graph/graphics_state.h"
@@ -49,10 +50,13 @@ FrameFile writeFrameFile(GraphSession& session, const GraphicsState& g);
 
 // A graph of custom function "slot" (in use, one parameter) over
 // xmin..xmax with the y bounds yLow and yHigh (autoBound for automatic).
+// :plot's graph gives its "curves" instead of "slot", and is traced
+// (plotCurves).
 struct GraphRequest {
   int16_t slot = 0;
   double xmin = 0, xmax = 0;
   double yLow = autoBound, yHigh = autoBound;
+  std::vector<PlotCurve> curves{};
 };
 
 // Shows "graph" until Enter (which the display's keys must give at their

@@ -120,6 +120,7 @@ struct GraphicsState {
   int16_t font = 1;
   int16_t fontHeight = 8;
   std::vector<DrawnText> texts;  // in the order drawn, the latest on top
+  std::string keyLine;  // what a display writes under the picture; empty: the plotter's keys
 
   // EGA/VGA palette registers (PC colour shown for each pixel value) and the
   // CGA colour select register of mode 4 (background, palette, intensity).

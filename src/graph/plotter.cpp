@@ -6,13 +6,16 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "eval/evaluation.h"
 #include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "graph/graphics_modes.h"
+#include "graph/plot_trace.h"
 #include "graph/world_drawing.h"
 
 namespace calcorra {
@@ -25,13 +28,29 @@ constexpr int16_t kZoomOut = 'Z';
 constexpr int16_t kZoomIn = 'z';
 constexpr uint16_t kAxisPattern = 0xF0F0;
 
-// The working state of one plotGraph call.
+// One curve's function and points.
+struct CurvePoints {
+  int16_t slot = 0;
+  std::array<double, kMaxPoints> ys{};
+  std::array<bool, kMaxPoints> failed{};  // the point has no value: its evaluation failed
+};
+
+// What a traced graph (plotCurves) keeps: the curves' inks and legend, the
+// picture without the cursor, and the cursor.
+struct Trace {
+  std::vector<CurveInk> inks;
+  std::vector<LegendEntry> legend;  // empty for a single curve
+  std::vector<uint8_t> pixels;
+  std::vector<DrawnText> texts;
+  TraceCursor cursor;
+};
+
+// The working state of one plotGraph or plotCurves call.
 struct Plot {
   GraphicsState& g;
   Workspace& ws;
   const Settings& settings;
   GraphDisplay& display;
-  int16_t slot;  // the function's
   int n = 0;  // points: one per pixel column
   int computed = 0;  // points of the last pass: n, or fewer when it was stopped
   double xmin = 0.0, xmax = 0.0;
@@ -40,7 +59,9 @@ struct Plot {
   bool failed = false;
   int16_t lastKey = 0;
   std::array<double, kMaxPoints> xs{};
-  std::array<double, kMaxPoints> ys{};
+  int curveCount = 1;
+  std::array<CurvePoints, kMaxCurves> curves{};
+  std::optional<Trace> trace{};  // plotCurves's
 };
 
 bool graphicsUsable(const GraphicsState& g) {
@@ -126,7 +147,8 @@ void applyZoomKey(Plot& p) {
 // the points computed (NaN values left out).
 void computePoints(Plot& p) {
   SilentUserInterface quiet;  // the text screen is closed: a point's failure alone counts
-  BodyEvaluator body(p.ws, p.slot);
+  std::array<std::optional<BodyEvaluator>, kMaxCurves> bodies;
+  for (int c = 0; c < p.curveCount; ++c) bodies[c].emplace(p.ws, p.curves[c].slot);
   p.failed = false;
   widenEmptyInterval(p.xmin, p.xmax);
   double dx = p.n > 1 ? (p.xmax - p.xmin) / (p.n - 1) : 0.0;
@@ -134,19 +156,23 @@ void computePoints(Plot& p) {
   p.computed = 0;
   for (int i = 0; i < p.n && p.display.workGoesOn(i, p.n); ++i, x += dx) {
     p.xs[i] = x;
-    if (!body.evaluate(p.ws, p.settings, quiet, &x, p.ys[i])) {  // x is the one parameter (graphableFunction)
-      p.ys[i] = 0.0;
-      p.failed = true;
+    for (int c = 0; c < p.curveCount; ++c) {
+      CurvePoints& curve = p.curves[c];
+      // x is the one parameter (graphableFunction)
+      curve.failed[i] = !bodies[c]->evaluate(p.ws, p.settings, quiet, &x, curve.ys[i]);
+      if (curve.failed[i]) curve.ys[i] = 0.0;
+      p.failed = p.failed || curve.failed[i];
     }
     p.computed = i + 1;
   }
   p.display.workEnded();
   if (p.computed == 0) return;
-  p.ylo = p.yhi = p.ys[0];
-  for (int i = 1; i < p.computed; ++i) {
-    p.ylo = std::fmin(p.ylo, p.ys[i]);
-    p.yhi = std::fmax(p.yhi, p.ys[i]);
-  }
+  p.ylo = p.yhi = p.curves[0].ys[0];
+  for (int c = 0; c < p.curveCount; ++c)
+    for (int i = 0; i < p.computed; ++i) {
+      p.ylo = std::fmin(p.ylo, p.curves[c].ys[i]);
+      p.yhi = std::fmax(p.yhi, p.curves[c].ys[i]);
+    }
 }
 
 void showErrorNotice(Plot& p) {
@@ -204,16 +230,33 @@ void drawAxis(GraphicsState& g, int16_t board, int direction, double a, double b
   }
 }
 
-void drawCurve(Plot& p) {
-  int16_t curve = p.settings.clrformf;
-  PLOT_POINT(p.g, {p.xs[0], p.ys[0]}, curve);
+// Where point "i" of "ys" is drawn: the last point of a whole pass exactly
+// at xmax, whatever the accumulated x[n-1].
+Point drawnPoint(const Plot& p, const std::array<double, kMaxPoints>& ys, int i) {
+  return {i == p.n - 1 ? p.xmax : p.xs[i], ys[i]};
+}
+
+void drawSolidCurve(Plot& p, const std::array<double, kMaxPoints>& ys, int16_t colour) {
+  PLOT_POINT(p.g, {p.xs[0], ys[0]}, colour);
   size_t inner = size_t(std::max(p.computed - 2, 0));  // the points between the first and the last
-  drawPolyline(p.g, std::span(p.xs).subspan(1, inner), std::span(p.ys).subspan(1, inner), curve);
-  // The last segment of a whole pass ends exactly at xmax, whatever the
-  // accumulated x[n-1]; that of a stopped pass at its last point.
-  int last = p.computed - 1;
-  if (p.computed == p.n) LINE(p.g, CURRENT_POINT, {p.xmax, p.ys[last]}, curve, 0);
-  else if (last > 0) LINE(p.g, CURRENT_POINT, {p.xs[last], p.ys[last]}, curve, 0);
+  drawPolyline(p.g, std::span(p.xs).subspan(1, inner), std::span(ys).subspan(1, inner), colour);
+  if (p.computed > 1) LINE(p.g, CURRENT_POINT, drawnPoint(p, ys, p.computed - 1), colour, 0);
+}
+
+// A dashed curve: the segments to the points whose columns "pattern" draws.
+void drawPatternedCurve(Plot& p, const std::array<double, kMaxPoints>& ys, CurveInk ink) {
+  if (patternDraws(ink.pattern, 0)) PLOT_POINT(p.g, {p.xs[0], ys[0]}, ink.colour);
+  for (int i = 1; i < p.computed; ++i)
+    if (patternDraws(ink.pattern, i)) LINE(p.g, {p.xs[i - 1], ys[i - 1]}, drawnPoint(p, ys, i), ink.colour, 0);
+}
+
+void drawCurves(Plot& p) {
+  if (!p.trace) return drawSolidCurve(p, p.curves[0].ys, p.settings.clrformf);
+  for (int c = 0; c < p.curveCount; ++c) {
+    CurveInk ink = p.trace->inks[size_t(c)];
+    if (ink.pattern == kSolidCurve) drawSolidCurve(p, p.curves[c].ys, ink.colour);
+    else drawPatternedCurve(p, p.curves[c].ys, ink);
+  }
 }
 
 // The corner labels: (xmin, yhi) about 4 pixels below the top-left corner,
@@ -234,8 +277,45 @@ void drawGraph(Plot& p) {
   CLEAR_SCREEN(g);
   drawAxis(g, p.settings.clrboard, 1, p.xmin, p.xmax, (p.yhi - p.ylo) / 320);
   drawAxis(g, p.settings.clrboard, 0, p.ylo, p.yhi, (p.xmax - p.xmin) / 320);
-  drawCurve(p);
+  drawCurves(p);
   drawCornerLabels(p);
+}
+
+// ====== THE TRACE ======
+
+// The cursor's point, and the key line that reads it out.
+void drawCursor(Plot& p) {
+  Trace& t = *p.trace;
+  if (!t.cursor.shown) {
+    p.g.keyLine = kTraceKeysLine;
+    return;
+  }
+  const CurvePoints& curve = p.curves[t.cursor.curve];
+  int i = t.cursor.column;
+  std::optional<double> y;
+  if (!curve.failed[i]) y = curve.ys[i];
+  drawTraceCursor(p.g, drawnPoint(p, curve.ys, i).x, y, cursorColour(p.g, t.inks[size_t(t.cursor.curve)].colour));
+  p.g.keyLine = traceKeyLine(p.settings, p.xs[i], y, p.curveCount > 1);
+}
+
+// The legend over the graph just drawn, which is then kept without the cursor.
+void keepTracedPicture(Plot& p) {
+  Trace& t = *p.trace;
+  drawLegend(p.g, t.legend);
+  t.pixels = p.g.pixels;
+  t.texts = p.g.texts;
+  t.cursor.column = std::min(t.cursor.column, p.computed - 1);
+}
+
+// Acts on a trace key: the cursor moves over the picture kept.  False for
+// other keys, and before a pass has computed any point.
+bool traceKeyMoved(Plot& p) {
+  if (!p.trace || p.trace->pixels.empty() || p.computed == 0) return false;
+  Trace& t = *p.trace;
+  if (!moveTrace(t.cursor, p.lastKey, p.computed, p.curveCount)) return false;
+  p.g.pixels = t.pixels;
+  p.g.texts = t.texts;
+  return true;
 }
 
 bool graphableFunction(const Workspace& ws, int16_t slot) {
@@ -243,16 +323,22 @@ bool graphableFunction(const Workspace& ws, int16_t slot) {
          ws.functions[slot].parameterCount == 1;
 }
 
-}  // namespace
+// The curves' inks in the mode that the start screen has coloured, and
+// the cursor, not yet shown, on the middle column of the first curve.
+void startTrace(Plot& p) {
+  Trace& t = *p.trace;
+  t.inks = curveInks(p.g, p.settings.clrformf, p.curveCount);
+  for (size_t c = 0; c < t.legend.size(); ++c) t.legend[c].ink = t.inks[c];
+  t.cursor.column = (p.n - 1) / 2;
+}
 
-void plotGraph(GraphicsState& g, Workspace& ws, const Settings& settings, GraphDisplay& display,
-               int16_t slot, double xmin, double xmax, double yLow, double yHigh) {
-  if (!graphableFunction(ws, slot)) return;
+// Enters the graphics mode, shows the start screen, then the cycle of key,
+// pass and frame until Enter, and leaves to the graphoff mode.
+void runPlot(Plot& p, double xmin, double xmax, double yLow, double yHigh) {
+  GraphicsState& g = p.g;
   g.refusal = GraphicsRefusal::none;
-  enterGraphicsMode(g, settings.graphon);
+  enterGraphicsMode(g, p.settings.graphon);
   if (g.refusal != GraphicsRefusal::none) return;
-
-  Plot p{g, ws, settings, display, slot};
   int16_t width = 1, height = 1;
   GET_PARAM(g, 1, 27, width);
   GET_PARAM(g, 1, 26, height);
@@ -261,24 +347,61 @@ void plotGraph(GraphicsState& g, Workspace& ws, const Settings& settings, GraphD
   p.xmax = xmax;
   p.low = yLow;
   p.high = yHigh;
+  g.keyLine = p.trace ? kTraceKeysLine : "";
   drawStartScreen(p, width, height);
   if (g.refusal != GraphicsRefusal::none) return;
-  display.show(g);
+  if (p.trace) startTrace(p);
+  p.display.show(g);
 
-  StepStatus stepStatus = ws.stepStatus;
+  StepStatus stepStatus = p.ws.stepStatus;
   while (p.lastKey != key::enter) {
-    applyZoomKey(p);
-    computePoints(p);
-    if (p.computed > 0) {
-      if (p.failed) showErrorNotice(p);
-      chooseYRange(p);
-      drawGraph(p);
-      display.show(g);
+    if (traceKeyMoved(p)) {
+      drawCursor(p);
+      p.display.show(g);
+    } else {
+      applyZoomKey(p);
+      computePoints(p);
+      if (p.computed > 0) {
+        if (p.failed) showErrorNotice(p);
+        chooseYRange(p);
+        drawGraph(p);
+        if (p.trace) {
+          keepTracedPicture(p);
+          drawCursor(p);
+        }
+        p.display.show(g);
+      }
     }
-    p.lastKey = display.readKey();
+    p.lastKey = p.display.readKey();
   }
-  ws.stepStatus = stepStatus;
-  SCREEN(g, settings.graphoff);
+  p.ws.stepStatus = stepStatus;
+  g.keyLine.clear();
+  SCREEN(g, p.settings.graphoff);
+}
+
+}  // namespace
+
+void plotGraph(GraphicsState& g, Workspace& ws, const Settings& settings, GraphDisplay& display,
+               int16_t slot, double xmin, double xmax, double yLow, double yHigh) {
+  if (!graphableFunction(ws, slot)) return;
+  Plot p{g, ws, settings, display};
+  p.curves[0].slot = slot;
+  runPlot(p, xmin, xmax, yLow, yHigh);
+}
+
+void plotCurves(GraphicsState& g, Workspace& ws, const Settings& settings, GraphDisplay& display,
+                std::span<const PlotCurve> curves, double xmin, double xmax, double yLow, double yHigh) {
+  curves = curves.first(std::min<size_t>(curves.size(), kMaxCurves));
+  bool graphable = std::all_of(curves.begin(), curves.end(),
+                               [&](const PlotCurve& curve) { return graphableFunction(ws, curve.slot); });
+  if (curves.empty() || !graphable) return;
+  Plot p{g, ws, settings, display};
+  p.curveCount = int(curves.size());
+  p.trace.emplace();
+  for (size_t c = 0; c < curves.size(); ++c) p.curves[c].slot = curves[c].slot;
+  if (curves.size() > 1)
+    for (const PlotCurve& curve : curves) p.trace->legend.push_back({curve.text, {}});
+  runPlot(p, xmin, xmax, yLow, yHigh);
 }
 
 }  // namespace calcorra

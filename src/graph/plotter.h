@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "graph/graphics_state.h"
 
@@ -38,5 +40,24 @@ class GraphDisplay {
 // the adapter can show no graphics, g.refusal says why and nothing is shown.
 void plotGraph(GraphicsState& g, Workspace& ws, const Settings& settings, GraphDisplay& display,
                int16_t slot, double xmin, double xmax, double yLow, double yHigh);
+
+// The most curves that one graph of plotCurves draws.
+inline constexpr int kMaxCurves = 6;
+
+// A curve of plotCurves: a function as plotGraph takes it, and the text
+// that the legend shows for it.
+struct PlotCurve {
+  int16_t slot = 0;
+  std::string text;
+};
+
+// As plotGraph, for up to kMaxCurves "curves" (more are left out): each in
+// a colour or dash pattern of its own (the first as plotGraph draws it),
+// the y range automatic over all of them, and, with two or more, a legend.
+// Left and Right (or "<" and ">") move a trace cursor along a curve and
+// Tab takes the next curve; the key line (g.keyLine) reads out the point
+// under the cursor.  These keys only redraw the cursor.
+void plotCurves(GraphicsState& g, Workspace& ws, const Settings& settings, GraphDisplay& display,
+                std::span<const PlotCurve> curves, double xmin, double xmax, double yLow, double yHigh);
 
 }  // namespace calcorra

@@ -307,6 +307,8 @@ void drawGlyph(GraphicsState& g, int32_t x0, int32_t y0, uint8_t character, Ink 
 
 int16_t roundToPixel(double v) { return toPixel(roundWhole(v)); }
 
+PixelPoint worldPixel(const GraphicsState& g, Point point) { return {pixelX(g, point.x), pixelY(g, point.y)}; }
+
 void SET_WINDOW(GraphicsState& g, double w, double h, double xoff, double yoff, int16_t xdir,
                 int16_t ydir) {
   g.sx = g.width / w;

@@ -24,6 +24,14 @@ namespace calcorra {
 // -32768 or 32767; NaN gives -32768, far off every screen.
 int16_t roundToPixel(double v);
 
+// The pixel that "point" (not CURRENT_POINT) maps to, as the drawing
+// operations map it.
+struct PixelPoint {
+  int16_t x = 0;
+  int16_t y = 0;
+};
+PixelPoint worldPixel(const GraphicsState& g, Point point);
+
 // Sets the world scaling: a world of "w" by "h" units spans the mode's
 // pixels, offset by ("xoff", "yoff") units; a negative direction counts that
 // axis from the right or bottom edge.  Turns world mode on.

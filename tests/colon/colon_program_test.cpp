@@ -88,7 +88,7 @@ TEST(ColonBatch, EveryWordAndItsRefusals) {
        "[650:01] Modern mode is off.\n[604:01] Usage: :modern, :modern on or :modern off\n"},
       {":plot x*w 0 1\n:plot x^2\n", "",
        "[610:01] No action: 'w' is not x or a known variable.\n"
-       "[604:01] Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]\n"},
+       "[604:01] Usage: :plot EXPR[; EXPR ...] XMIN XMAX [YLOW YHIGH]\n"},
   };
   for (const Case& c : cases) {
     Output output = runBatch(c.input);

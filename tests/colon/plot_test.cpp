@@ -42,6 +42,22 @@ TEST(PlotRequest, BoundsAreTheLastTwoOrFourWords) {
     EXPECT_FALSE(readPlotRequest(argument)) << argument;
 }
 
+TEST(PlotRequest, ExpressionsAreSplitAtSemicolons) {
+  using Texts = std::vector<std::string_view>;
+  struct Case {
+    const char* expression;
+    Texts expressions;
+  };
+  const Case cases[] = {
+      {"x^2", {"x^2"}},
+      {"x^2; sin(x)*3 ;sqrt(x)", {"x^2", "sin(x)*3", "sqrt(x)"}},
+      {"h(x, 1);  x", {"h(x, 1)", "x"}},
+      {"x;", {"x", ""}},  // an empty one stays, to be refused
+      {" ; x", {"", "x"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(splitPlotExpressions(c.expression), c.expressions) << c.expression;
+}
+
 // Runs each graph on a VGA screen whose frames it keeps; the keys of the
 // graph come from the script "graphKeys", the same for every graph.
 class PlottingScreen : public ScreenEffects {
@@ -49,13 +65,18 @@ class PlottingScreen : public ScreenEffects {
   explicit PlottingScreen(const Settings& settings) : settings_(settings) {}
   std::deque<int16_t> graphKeys;
   std::vector<std::vector<GraphicsState>> graphs;  // the frames of each graph shown
+  std::vector<GraphRequest> requests;
 
   void showGraph(Workspace& ws, const GraphRequest& graph) override {
     GraphicsState g;
     g.adapterKind = AdapterKind::vga;
     RecordingDisplay display(graphKeys);
-    plotGraph(g, ws, settings_, display, graph.slot, graph.xmin, graph.xmax, graph.yLow, graph.yHigh);
+    if (graph.curves.empty())
+      plotGraph(g, ws, settings_, display, graph.slot, graph.xmin, graph.xmax, graph.yLow, graph.yHigh);
+    else
+      plotCurves(g, ws, settings_, display, graph.curves, graph.xmin, graph.xmax, graph.yLow, graph.yHigh);
     graphs.push_back(display.frames);
+    requests.push_back(graph);
   }
 
  private:
@@ -143,10 +164,15 @@ TEST(Plot, RefusalsNameWhatIsWrongAndKeepTheLine) {
       {":plot x*w 0 1", 610, "No action: 'w' is not x or a known variable."},
       {":plot x*u 0 1", 610, "No action: 'u' is not x or a known variable."},  // in the table, unknown
       {":plot x*abcdefghijkl 0 1", 610, "No action: 'abcdefghij' is not x or a known variable."},
-      {":plot x^2", 604, "Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]"},
-      {":plot -2 2", 604, "Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]"},
-      {":plot x^2 0 b", 604, "Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]"},
-      {":plot", 604, "Usage: :plot EXPR XMIN XMAX [YLOW YHIGH]"},
+      {":plot x^2", 604, "Usage: :plot EXPR[; EXPR ...] XMIN XMAX [YLOW YHIGH]"},
+      {":plot x;x;x;x;x;x;x 0 1", 690, "No action: :plot takes at most 6 expressions."},
+      {":plot x;;x 0 1", 691, "No action: :plot's expression 2 is empty."},
+      {":plot x; 0 1", 691, "No action: :plot's expression 2 is empty."},
+      {":plot x; y = x 0 1", 611, "No action: :plot takes an expression without '='."},
+      {":plot x; x*w 0 1", 610, "No action: 'w' is not x or a known variable."},
+      {":plot -2 2", 604, "Usage: :plot EXPR[; EXPR ...] XMIN XMAX [YLOW YHIGH]"},
+      {":plot x^2 0 b", 604, "Usage: :plot EXPR[; EXPR ...] XMIN XMAX [YLOW YHIGH]"},
+      {":plot", 604, "Usage: :plot EXPR[; EXPR ...] XMIN XMAX [YLOW YHIGH]"},
       {":plot y = x 0 1", 611, "No action: :plot takes an expression without '='."},
       {":plot nope(x) 0 1", 180, "Error: function 'nope' not found."},
       {":plot (x 0 1", 170, "Input error: unbalanced parentheses."},
@@ -184,6 +210,13 @@ TEST(Plot, FullFunctionTable) {
   ASSERT_EQ(s.ws.functionCount, kTableSlots);
   std::vector<GraphicsState> graphed = s.framesOf({}, "graph 199 0 1");  // g1
   expectSameFrames(s.framesOf({}, ":plot g1(x) 0 1"), graphed, "g1");
+  // Two expressions take two slots that neither reaches (g0 and g2).
+  s.enter(":plot g1(x); g1(x)/2 0 1");
+  const std::vector<PlotCurve>& curves = s.screen.requests.back().curves;
+  ASSERT_EQ(curves.size(), 2u);
+  EXPECT_EQ(curves[0].text, "g1(x)");
+  EXPECT_EQ(curves[1].text, "g1(x)/2");
+  EXPECT_NE(curves[0].slot, curves[1].slot);
   s.ui.messages.clear();
   s.enter(":plot g0(x) 0 1");
   EXPECT_EQ(s.ui.numbers(), std::vector<int>{612});

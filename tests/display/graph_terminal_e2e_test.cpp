@@ -87,6 +87,26 @@ TEST(GraphTerminal, SymbolsShowTheLabelsAsTextAndTheKeysBelow) {
   EXPECT_TRUE(screen.waitFor("[exit 0]"));
 }
 
+// :plot's trace reads out on the key line: x/2 and x*x/100 from -319 to
+// 320 have their points 1 apart, and Right takes the cursor from x = 0 to 1.
+TEST(GraphTerminal, PlotTraceReadsOutOnTheKeyLine) {
+  TmuxScreen screen("0");
+  screen.reachMainScreen();
+  screen.enter("fix 3");
+  screen.enter(":plot x/2; x*x/100 -319 320");
+  ASSERT_TRUE(screen.waitFor("[015:01]"));
+  screen.keys({"Space"});
+  EXPECT_TRUE(screen.shows(24, 0, "Left, Right: trace   Z: zoom out   z: zoom in   Enter: back"));
+  screen.keys({"Right"});
+  EXPECT_TRUE(screen.shows(24, 0, "x=1.000 y=0.500  Tab: next curve  Enter: back"));
+  screen.keys({"Tab"});
+  EXPECT_TRUE(screen.shows(24, 0, "x=1.000 y=0.010  Tab: next curve  Enter: back"));
+  screen.keys({"Enter"});
+  ASSERT_TRUE(screen.waitFor("Memory avail"));
+  screen.enter("nosave");
+  EXPECT_TRUE(screen.waitFor("[exit 0]"));
+}
+
 // Batch mode with the terminal on standard output shows the graph there,
 // in the alternate screen; Ctrl+C ends the program and leaves it.
 TEST(GraphTerminal, BatchGraphStoppedByCtrlCGivesTheTerminalBack) {

@@ -180,6 +180,30 @@ TEST(RunGraph, BatchFramesToNumberedPngFiles) {
   EXPECT_TRUE(batch.e.ui.messages.empty());
 }
 
+// A :plot graph's trace keys come from the user seam as the plotter's do,
+// and every frame they give is written with its cursor: y = 1 and y = -1
+// from -319 to 320, y from -2 to 2, the first curve on row 119; ">" takes
+// the cursor to x = 1, column 320.
+TEST(RunGraph, BatchTraceFramesShowTheCursor) {
+  std::string dir = freshDirectory("trace");
+  Batch batch;
+  batch.e.enter("g(x)=-1");
+  batch.session.options.graphPng = dir + "/g.png";
+  batch.e.enter("f1(x)=1");
+  batch.e.ui.keys = {'>', '\t'};
+  GraphRequest plot{0, -319, 320, -2, 2, {{2, "1"}, {1, "-1"}}};
+  runGraph(batch.session, batch.e.ws, batch.e.settings, batch.e.ui, pngFramesDisplay, plot);
+  ASSERT_EQ(batch.session.pngFramesWritten, 4);  // start screen, graph, ">", Tab
+  auto at = [](const PngContents& png, int x, int y) { return png.indices[size_t(y) * 640 + size_t(x)]; };
+  PngContents graph = readPng(dir + "/g-002.png"), right = readPng(dir + "/g-003.png"), tab = readPng(dir + "/g-004.png");
+  ASSERT_EQ(right.indices.size(), 640u * 480u);
+  EXPECT_EQ(at(graph, 323, 119), 11);
+  EXPECT_EQ(at(right, 323, 119), 15);  // the cross's arm over the first curve
+  EXPECT_EQ(at(right, 320, 116), 15);
+  EXPECT_EQ(at(tab, 323, 119), 11);    // gone to the second curve
+  EXPECT_EQ(at(tab, 323, 359), 15);
+}
+
 TEST(RunGraph, BatchKeysLeaveStoppingToTheUserInterface) {
   std::string dir = freshDirectory("stopped");
   Batch batch;

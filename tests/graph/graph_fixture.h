@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
+#include "graph/glyphs.h"
 #include "graph/graphics_modes.h"
 #include "graph/plotter.h"
 #include "graph/world_drawing.h"
@@ -45,6 +47,28 @@ inline std::vector<std::pair<int, int>> setPixels(const GraphicsState& g) {
     for (int x = 0; x < g.width; ++x)
       if (pixelAt(g, x, y) != 0) positions.push_back({x, y});
   return positions;
+}
+
+// Reads "length" characters of the 8 x 8 font drawn in pixel value "ink"
+// with the first cell's top-left corner at (x0, y0): each cell is the
+// character whose glyph pixels are exactly the cell's "ink" pixels, or '?'.
+inline std::string readText(const GraphicsState& g, int x0, int y0, int length, uint8_t ink) {
+  std::string text;
+  for (int i = 0; i < length; ++i) {
+    char found = '?';
+    for (int c = 32; c <= 126 && found == '?'; ++c) {
+      bool same = true;
+      for (int row = 0; row < 8 && same; ++row)
+        for (int column = 0; column < 8 && same; ++column) {
+          int x = x0 + 8 * i + column, y = y0 + row;
+          bool inked = x >= 0 && y >= 0 && x < g.width && y < g.height && pixelAt(g, x, y) == ink;
+          same = inked == ((glyphRow(1, uint8_t(c), row) & (0x80 >> column)) != 0);
+        }
+      if (same) found = char(c);
+    }
+    text += found;
+  }
+  return text;
 }
 
 // A GraphDisplay that keeps a copy of every frame shown, returns scripted

@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "graph/glyphs.h"
 #include "graph_fixture.h"
 #include "support/engine.h"
 
@@ -15,29 +14,8 @@ namespace {
 
 using testing::Engine;
 using testing::pixelAt;
+using testing::readText;
 using testing::RecordingDisplay;
-
-// Reads "length" characters of the 8 x 8 font drawn in pixel value "ink"
-// with the first cell's top-left corner at (x0, y0): each cell is the
-// character whose glyph pixels are exactly the cell's "ink" pixels, or '?'.
-std::string readText(const GraphicsState& g, int x0, int y0, int length, uint8_t ink) {
-  std::string text;
-  for (int i = 0; i < length; ++i) {
-    char found = '?';
-    for (int c = 32; c <= 126 && found == '?'; ++c) {
-      bool same = true;
-      for (int row = 0; row < 8 && same; ++row)
-        for (int column = 0; column < 8 && same; ++column) {
-          int x = x0 + 8 * i + column, y = y0 + row;
-          bool inked = x >= 0 && y >= 0 && x < g.width && y < g.height && pixelAt(g, x, y) == ink;
-          same = inked == ((glyphRow(1, uint8_t(c), row) & (0x80 >> column)) != 0);
-        }
-      if (same) found = char(c);
-    }
-    text += found;
-  }
-  return text;
-}
 
 // The two corner labels of a 640 x 480 graph in the board colour 15: the
 // top-left one at (0, 3), and the bottom-right one ending at column 639 on

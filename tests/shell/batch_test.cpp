@@ -515,4 +515,15 @@ TEST_F(Batch, APlainTextWorkspaceIsWhatBatchModeReads) {
   }
 }
 
+// The trace keys of :plot's graph are the lines "<" and ">" and a line
+// that begins with a Tab; each redraws the cursor on a frame of its own.
+TEST_F(Batch, PlotTraceKeysAreLinesAndEachWritesAFrame) {
+  environment = "CALCORRA_GRAPH_PNG=g.png";
+  Result r = run(":plot x; -x -1 1\n>\n\t\n<\n\nafter\n");
+  EXPECT_EQ(r.err, "[015:01] Next screen: press Z or z to zoom, <enter> to exit.\n");
+  EXPECT_TRUE(fs::exists(dir_ / "g-005.png"));  // start screen, graph, and one for each key
+  EXPECT_FALSE(fs::exists(dir_ / "g-006.png"));
+  EXPECT_NE(r.out.find("\n 1: after --> after"), std::string::npos);
+}
+
 }  // namespace
