@@ -15,7 +15,7 @@
 namespace calcorra {
 
 void ScreenHost::showList(std::string_view title, const std::vector<std::string>& lines) {
-  showListScreen(screen_.text, settings_, title, lines);
+  ui_.passOn(showListScreen(screen_.text, settings_, title, lines, modern_));
 }
 
 // The escape sequence goes straight to the terminal: it shows nothing, so
@@ -26,7 +26,7 @@ void ScreenHost::yank(std::string_view label, std::string_view value) {
   reportCopy(ui_, ws_, copy, label);
 }
 
-void ScreenHost::showHelp() { showHelpViewer(screen_.text, settings_, ui_, ws_); }
+void ScreenHost::showHelp() { ui_.passOn(showHelpViewer(screen_.text, settings_, ui_, ws_, modern_)); }
 
 void ScreenHost::printReport() { printToPrinter(ws_, settings_, ui_, options_.printer); }
 

@@ -270,12 +270,20 @@ void runGraph(CommandContext& c) {
 
 // ====== FILES AND THE PROGRAM: quit, nosave, restart, save, get ======
 
+// The file quit saves to: calcorra.dat, as the PC program did; in modern
+// mode the file that the run opened, so that work started from another
+// file goes back to it.
+std::string quitFile(const ShellState& shell) {
+  bool modern = shell.fullScreen && shell.colon.modern;
+  return modern && !shell.openedFile.empty() ? shell.openedFile : kDefaultWorkspaceFile;
+}
+
 // A failed save leaves the program running (its message shown, stepStatus
 // failed), so that the work can be saved elsewhere or left with nosave.
 // The save is implicit: a calcorra.dat of another project is kept as
 // calcorra.dat.bak.
 void runQuit(CommandContext& c) {
-  bool saved = saveWorkspace(c.ws, c.settings, c.ui, kDefaultWorkspaceFile, SaveKind::implicit);
+  bool saved = saveWorkspace(c.ws, c.settings, c.ui, quitFile(c.shell), SaveKind::implicit);
   c.shell.exitRequested = saved;
   c.shell.quitSaveFailed = !saved;
 }
@@ -293,7 +301,7 @@ void runRestart(CommandContext& c) {
 void runSave(CommandContext& c) { saveWorkspace(c.ws, c.settings, c.ui, c.argument); }
 
 void runGet(CommandContext& c) {
-  loadWorkspace(c.ws, c.settings, c.ui, c.argument);
+  if (loadWorkspace(c.ws, c.settings, c.ui, c.argument)) c.shell.openedFile = c.argument;
   c.screen.drawFrame();
   markPanesChanged(c.ws);
 }
@@ -348,17 +356,24 @@ constexpr Command kCommands[] = {
     {"clr", runColour},
 };
 
+// The command that "line" begins with; null for none.
+const Command* findCommand(std::string_view line) {
+  for (const Command& command : kCommands)
+    if (line.starts_with(command.matchedText)) return &command;
+  return nullptr;
+}
+
 }  // namespace
 
+bool isCommandLine(std::string_view line) { return findCommand(line) != nullptr; }
+
 bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ShellState& shell) {
-  for (const Command& command : kCommands) {
-    if (!shell.loop.inputLine.starts_with(command.matchedText)) continue;
-    CommandContext context{ws, settings, ui, screen, shell, shell.loop.inputLine,
-                           shell.loop.inputLine.substr(command.matchedText.size())};
-    command.run(context);
-    return true;
-  }
-  return false;
+  const Command* command = findCommand(shell.loop.inputLine);
+  if (command == nullptr) return false;
+  CommandContext context{ws, settings, ui, screen, shell, shell.loop.inputLine,
+                         shell.loop.inputLine.substr(command->matchedText.size())};
+  command->run(context);
+  return true;
 }
 
 }  // namespace calcorra

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace calcorra {
 
@@ -17,5 +18,8 @@ struct ShellState;
 // compared exactly.  Returns whether a command matched; a line that matches
 // none is left to the definitions step.
 bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ShellState& shell);
+
+// Whether runCommand would take "line".
+bool isCommandLine(std::string_view line);
 
 }  // namespace calcorra

@@ -4,10 +4,11 @@
 #include "formula/vocabulary.h"
 #include "screen/cp437.h"
 #include "screen/text_screen.h"
+#include "view/viewer_keys.h"
 
 namespace calcorra {
 
-void showInternalFunctionsScreen(TextScreen& screen, const Settings& settings) {
+std::optional<int16_t> showInternalFunctionsScreen(TextScreen& screen, const Settings& settings, bool modern) {
   TextWindow window = newWindow(22, 30, 0, 25);
   setAttribute(screen, window, colourAttribute(settings.clrmessf, settings.clrmessb));
   eraseWindow(window);
@@ -21,10 +22,12 @@ void showInternalFunctionsScreen(TextScreen& screen, const Settings& settings) {
             int(function.usage.size()), function.usage.data());
   }
   refreshWindow(screen, window);
-  readKey(screen);
+  int16_t pressed = readKey(screen);
   deleteWindow(window);
   stageWindow(screen, screen.frame);  // the next pass sends the main screen whole
   setAttribute(screen, screen.frame, formulaAttribute(settings));
+  if (modern && isCharacterKey(pressed)) return pressed;
+  return std::nullopt;
 }
 
 }  // namespace calcorra

@@ -16,7 +16,9 @@ inline constexpr int kStatusLines = 17;
 // The seventeen lines for "settings", in their order.
 std::array<std::string, kStatusLines> statusLines(const Settings& settings);
 
-// Shows each line as message 500 and waits for a key after each.
-void showStatusScreen(const Settings& settings, UserInterface& ui, const Workspace& ws);
+// Shows each line as message 500 and waits for a key after each; in
+// modern mode PgUp, Up and Backspace show the line before, and Esc or a
+// character other than a blank ends it early.
+void showStatusScreen(const Settings& settings, UserInterface& ui, const Workspace& ws, bool modern = false);
 
 }  // namespace calcorra

@@ -1,0 +1,58 @@
+#include "formula/modern_refusals.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace calcorra {
+namespace {
+
+// The message text modern mode refuses "line" with; "" when it takes it.
+std::string refusalOf(const char* line) {
+  std::optional<MessageText> refusal = modernRefusal(line);
+  return refusal ? refusal->text : "";
+}
+
+struct Case {
+  const char* line;
+  const char* refusal;
+};
+
+TEST(ModernRefusals, LinesTheFormulaLanguageReadsAsMeantPass) {
+  for (const char* line : {"2*x+sin(y)", "y = 2*x", "x = 5", "1e5+2E-3", "2e3*x", "1.5e+3", "PI*2", "sin (30)",
+                           "sin [x]", "f(x, y) = x*y + sin(x)", "f() = 4", "f(x,) = x", "heron(3,4,{10,3})",
+                           "f({12, 1})", "-x^-2", "abcdefghij = 1", "a_b1 + _c", "(x)+(y)", "3 = x + 1", "",
+                           "   ", "2 #3", "x ("})
+    EXPECT_EQ(refusalOf(line), "") << line;
+}
+
+TEST(ModernRefusals, NamesLongerThanTenCharacters) {
+  for (Case c : {Case{"monthly_payment = 1", "Input error: name 'monthly_payment' is longer than 10 characters."},
+                 Case{"x + abcdefghijk", "Input error: name 'abcdefghijk' is longer than 10 characters."},
+                 Case{"longfunction(x) = x", "Input error: name 'longfunction' is longer than 10 characters."},
+                 Case{"f(parameter_1) = 1", "Input error: name 'parameter_1' is longer than 10 characters."}})
+    EXPECT_EQ(refusalOf(c.line), c.refusal) << c.line;
+}
+
+TEST(ModernRefusals, OperandsSideBySideNameBothAndTheColumn) {
+  for (Case c : {Case{"3 4", "Input error: operator missing between '3' and '4' at column 3."},
+                 Case{"2(3)", "Input error: operator missing between '2' and '(' at column 2."},
+                 Case{"2x", "Input error: operator missing between '2' and 'x' at column 2."},
+                 Case{"2ex", "Input error: operator missing between '2e' and 'x' at column 3."},
+                 Case{"sin 30", "Input error: operator missing between 'sin' and '30' at column 5."},
+                 Case{"(1)(2)", "Input error: operator missing between ')' and '(' at column 4."},
+                 Case{"(x) y", "Input error: operator missing between ')' and 'y' at column 5."},
+                 Case{"2PI", "Input error: operator missing between '2' and 'PI' at column 2."},
+                 Case{"1.2.3 4", "Input error: operator missing between '1.2.3' and '4' at column 7."},
+                 Case{"x = a b", "Input error: operator missing between 'a' and 'b' at column 7."},
+                 Case{"f({1,2}3)", "Input error: operator missing between '}' and '3' at column 8."}})
+    EXPECT_EQ(refusalOf(c.line), c.refusal) << c.line;
+}
+
+TEST(ModernRefusals, TheLongNameComesBeforeTheMissingOperator) {
+  EXPECT_EQ(refusalOf("2 abcdefghijk"), "Input error: name 'abcdefghijk' is longer than 10 characters.");
+  EXPECT_EQ(modernRefusal("3 4")->id, MessageId::operatorMissing);
+}
+
+}  // namespace
+}  // namespace calcorra
