@@ -180,8 +180,8 @@ inline constexpr Message kMessages[] = {
     {MessageId::sentByOsc52, 615, "Sent %s by OSC 52; some terminals refuse it."},
     {MessageId::clipboardProgramFailed, 616, "%s failed; sent %s by OSC 52 instead."},
     {MessageId::modernMode, 650, "Modern mode is %s."},
-    {MessageId::nameTooLong, 660, "Input error: name '%s' is longer than 10 characters."},
-    {MessageId::operatorMissing, 661, "Input error: operator missing between '%s' and '%s' at column %d."},
+    {MessageId::nameTooLong, 660, "Error: name '%s' is over 10 characters."},
+    {MessageId::operatorMissing, 661, "Error: no operator between '%s' and '%s' (column %d)."},
 };
 
 // The table entry of "id".

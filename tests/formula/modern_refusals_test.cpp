@@ -27,30 +27,30 @@ TEST(ModernRefusals, LinesTheFormulaLanguageReadsAsMeantPass) {
 }
 
 TEST(ModernRefusals, NamesLongerThanTenCharacters) {
-  for (Case c : {Case{"monthly_payment = 1", "Input error: name 'monthly_payment' is longer than 10 characters."},
-                 Case{"x + abcdefghijk", "Input error: name 'abcdefghijk' is longer than 10 characters."},
-                 Case{"longfunction(x) = x", "Input error: name 'longfunction' is longer than 10 characters."},
-                 Case{"f(parameter_1) = 1", "Input error: name 'parameter_1' is longer than 10 characters."}})
+  for (Case c : {Case{"monthly_payment = 1", "Error: name 'monthly_payment' is over 10 characters."},
+                 Case{"x + abcdefghijk", "Error: name 'abcdefghijk' is over 10 characters."},
+                 Case{"longfunction(x) = x", "Error: name 'longfunction' is over 10 characters."},
+                 Case{"f(parameter_1) = 1", "Error: name 'parameter_1' is over 10 characters."}})
     EXPECT_EQ(refusalOf(c.line), c.refusal) << c.line;
 }
 
 TEST(ModernRefusals, OperandsSideBySideNameBothAndTheColumn) {
-  for (Case c : {Case{"3 4", "Input error: operator missing between '3' and '4' at column 3."},
-                 Case{"2(3)", "Input error: operator missing between '2' and '(' at column 2."},
-                 Case{"2x", "Input error: operator missing between '2' and 'x' at column 2."},
-                 Case{"2ex", "Input error: operator missing between '2e' and 'x' at column 3."},
-                 Case{"sin 30", "Input error: operator missing between 'sin' and '30' at column 5."},
-                 Case{"(1)(2)", "Input error: operator missing between ')' and '(' at column 4."},
-                 Case{"(x) y", "Input error: operator missing between ')' and 'y' at column 5."},
-                 Case{"2PI", "Input error: operator missing between '2' and 'PI' at column 2."},
-                 Case{"1.2.3 4", "Input error: operator missing between '1.2.3' and '4' at column 7."},
-                 Case{"x = a b", "Input error: operator missing between 'a' and 'b' at column 7."},
-                 Case{"f({1,2}3)", "Input error: operator missing between '}' and '3' at column 8."}})
+  for (Case c : {Case{"3 4", "Error: no operator between '3' and '4' (column 3)."},
+                 Case{"2(3)", "Error: no operator between '2' and '(' (column 2)."},
+                 Case{"2x", "Error: no operator between '2' and 'x' (column 2)."},
+                 Case{"2ex", "Error: no operator between '2e' and 'x' (column 3)."},
+                 Case{"sin 30", "Error: no operator between 'sin' and '30' (column 5)."},
+                 Case{"(1)(2)", "Error: no operator between ')' and '(' (column 4)."},
+                 Case{"(x) y", "Error: no operator between ')' and 'y' (column 5)."},
+                 Case{"2PI", "Error: no operator between '2' and 'PI' (column 2)."},
+                 Case{"1.2.3 4", "Error: no operator between '1.2.3' and '4' (column 7)."},
+                 Case{"x = a b", "Error: no operator between 'a' and 'b' (column 7)."},
+                 Case{"f({1,2}3)", "Error: no operator between '}' and '3' (column 8)."}})
     EXPECT_EQ(refusalOf(c.line), c.refusal) << c.line;
 }
 
 TEST(ModernRefusals, TheLongNameComesBeforeTheMissingOperator) {
-  EXPECT_EQ(refusalOf("2 abcdefghijk"), "Input error: name 'abcdefghijk' is longer than 10 characters.");
+  EXPECT_EQ(refusalOf("2 abcdefghijk"), "Error: name 'abcdefghijk' is over 10 characters.");
   EXPECT_EQ(modernRefusal("3 4")->id, MessageId::operatorMissing);
 }
 
