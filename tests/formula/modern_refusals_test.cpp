@@ -44,6 +44,7 @@ TEST(ModernRefusals, OperandsSideBySideNameBothAndTheColumn) {
                  Case{"(x) y", "Error: no operator between ')' and 'y' (column 5)."},
                  Case{"2PI", "Error: no operator between '2' and 'PI' (column 2)."},
                  Case{"1.2.3 4", "Error: no operator between '1.2.3' and '4' (column 7)."},
+                 Case{"1e-5 2", "Error: no operator between '1e-5' and '2' (column 6)."},
                  Case{"x = a b", "Error: no operator between 'a' and 'b' (column 7)."},
                  Case{"f({1,2}3)", "Error: no operator between '}' and '3' (column 8)."}})
     EXPECT_EQ(refusalOf(c.line), c.refusal) << c.line;
