@@ -106,6 +106,8 @@ enum class MessageId : uint8_t {
   tableNotFormula,
   tableNoFormulas,
   modernMode,
+  nameTooLong,
+  operatorMissing,
   plotTooManyExpressions,
   plotEmptyExpression,
 };
@@ -206,6 +208,8 @@ inline constexpr Message kMessages[] = {
     {MessageId::tableNotFormula, 631, "No action: '%s' is not a formula."},
     {MessageId::tableNoFormulas, 632, "No action: no dependent or open formula."},
     {MessageId::modernMode, 650, "Modern mode is %s."},
+    {MessageId::nameTooLong, 660, "Error: name '%s' is over 10 characters."},
+    {MessageId::operatorMissing, 661, "Error: no operator between '%s' and '%s' (column %d)."},
     {MessageId::plotTooManyExpressions, 690, "No action: :plot takes at most %d expressions."},
     {MessageId::plotEmptyExpression, 691, "No action: :plot's expression %d is empty."},
 };

@@ -78,7 +78,7 @@ std::optional<int> runAndWait(const std::vector<std::string>& words) {
 }  // namespace
 
 void ScreenHost::showList(std::string_view title, const std::vector<std::string>& lines) {
-  showListScreen(screen_.text, settings_, title, lines);
+  ui_.passOn(showListScreen(screen_.text, settings_, title, lines, modern_));
 }
 
 // The escape sequence goes straight to the terminal: it shows nothing, so
@@ -89,11 +89,11 @@ void ScreenHost::yank(std::string_view label, std::string_view value) {
   reportCopy(ui_, ws_, copy, label);
 }
 
-void ScreenHost::showHelp() { showHelpViewer(screen_.text, settings_, ui_, ws_); }
+void ScreenHost::showHelp() { ui_.passOn(showHelpViewer(screen_.text, settings_, ui_, ws_, modern_)); }
 
-void ScreenHost::showFunctions() { showInternalFunctionsScreen(screen_.text, settings_); }
+void ScreenHost::showFunctions() { ui_.passOn(showInternalFunctionsScreen(screen_.text, settings_, modern_)); }
 
-void ScreenHost::showSettings() { showStatusScreen(settings_, ui_, ws_); }
+void ScreenHost::showSettings() { showStatusScreen(settings_, ui_, ws_, modern_); }
 
 void ScreenHost::printReport() { printToPrinter(ws_, settings_, ui_, options_.printer); }
 

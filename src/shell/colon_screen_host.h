@@ -17,9 +17,10 @@ class ScreenHost : public ColonHost {
  public:
   // :print prints to options.printer; :yank finds its way to a clipboard in
   // options.terminal.
+  // Its windows read their keys as modern mode does while "modern" holds.
   ScreenHost(ShellScreen& screen, const Workspace& ws, const Settings& settings, ScreenUi& ui,
-             const ProgramOptions& options)
-      : screen_(screen), ws_(ws), settings_(settings), ui_(ui), options_(options) {}
+             const ProgramOptions& options, const bool& modern)
+      : screen_(screen), ws_(ws), settings_(settings), ui_(ui), options_(options), modern_(modern) {}
 
   void showList(std::string_view title, const std::vector<std::string>& lines) override;
   // By copyToClipboard, OSC 52 to the terminal when no program copied, and
@@ -43,6 +44,7 @@ class ScreenHost : public ColonHost {
   const Settings& settings_;
   ScreenUi& ui_;
   const ProgramOptions& options_;
+  const bool& modern_;
 };
 
 }  // namespace calcorra

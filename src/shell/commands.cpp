@@ -270,12 +270,20 @@ void runGraph(CommandContext& c) {
 
 // ====== FILES AND THE PROGRAM: quit, nosave, restart, save, get ======
 
+// The file quit saves to: calcorra.dat, as the PC program did; in modern
+// mode the file that the run opened, so that work started from another
+// file goes back to it.
+std::string quitFile(const ShellState& shell) {
+  bool modern = shell.fullScreen && shell.colon.modern;
+  return modern && !shell.openedFile.empty() ? shell.openedFile : kDefaultWorkspaceFile;
+}
+
 // A failed save leaves the program running (its message shown, stepStatus
 // failed), so that the work can be saved elsewhere or left with nosave.
 // The save is implicit: a calcorra.dat of another project is kept as
 // calcorra.dat.bak.
 void runQuit(CommandContext& c) {
-  bool saved = saveWorkspace(c.ws, c.settings, c.ui, kDefaultWorkspaceFile, SaveKind::implicit);
+  bool saved = saveWorkspace(c.ws, c.settings, c.ui, quitFile(c.shell), SaveKind::implicit);
   c.shell.exitRequested = saved;
   c.shell.quitSaveFailed = !saved;
 }
@@ -293,7 +301,7 @@ void runRestart(CommandContext& c) {
 void runSave(CommandContext& c) { saveWorkspace(c.ws, c.settings, c.ui, c.argument); }
 
 void runGet(CommandContext& c) {
-  loadWorkspace(c.ws, c.settings, c.ui, c.argument);
+  if (loadWorkspace(c.ws, c.settings, c.ui, c.argument)) c.shell.openedFile = c.argument;
   c.screen.drawFrame();
   markPanesChanged(c.ws);
 }
@@ -348,6 +356,7 @@ constexpr Command kCommands[] = {
     {"clr", runColour},
 };
 
+// The command that "line" begins with; null for none.
 const Command* findCommand(std::string_view line) {
   for (const Command& command : kCommands)
     if (line.starts_with(command.matchedText)) return &command;

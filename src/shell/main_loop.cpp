@@ -17,6 +17,7 @@
 #include "shell/full_screen_effects.h"
 #include "shell/line_editor.h"
 #include "shell/line_handling.h"
+#include "shell/modern_line.h"
 #include "shell/pane_layout.h"
 #include "shell/panes.h"
 #include "shell/printer.h"
@@ -27,6 +28,7 @@
 #include "view/functions_screen.h"
 #include "view/help_viewer.h"
 #include "view/status_screen.h"
+#include "view/viewer_keys.h"
 
 namespace calcorra {
 
@@ -40,6 +42,7 @@ struct Session {
   ShellScreen& screen;
   ScreenUi& ui;
   const ProgramOptions& options;
+  bool lineSelected = false;  // modern mode: the line came back after an error
 };
 
 // Scroll keys move the pane that has the focus (see PaneMode).
@@ -66,15 +69,15 @@ void dispatchKey(Session& s, int16_t pressed) {
       break;
     case key::f1:
       s.ws.stepStatus = StepStatus::failed;
-      showHelpViewer(s.screen.text, s.settings, s.ui, s.ws);
+      s.ui.passOn(showHelpViewer(s.screen.text, s.settings, s.ui, s.ws, s.shell.colon.modern));
       break;
     case key::f2:
       s.ws.stepStatus = StepStatus::failed;
-      showInternalFunctionsScreen(s.screen.text, s.settings);
+      s.ui.passOn(showInternalFunctionsScreen(s.screen.text, s.settings, s.shell.colon.modern));
       break;
     case key::f3:
       s.ws.stepStatus = StepStatus::failed;
-      showStatusScreen(s.settings, s.ui, s.ws);
+      showStatusScreen(s.settings, s.ui, s.ws, s.shell.colon.modern);
       break;
     case key::f10:
       s.ws.stepStatus = StepStatus::failed;
@@ -89,14 +92,65 @@ void dispatchKey(Session& s, int16_t pressed) {
   }
 }
 
-// Reads one line with the editor on the input line.
+// "line" with modern mode's preview at the right of the 74 columns that
+// show from "cursor" on, where it fits after the line.
+std::string withPreview(const std::string& line, int16_t cursor, const std::string& preview) {
+  size_t right = size_t(inputViewOffset(cursor)) + kVisibleInputColumns;
+  if (preview.empty() || line.size() + 2 + preview.size() > right) return line;
+  return line + std::string(right - preview.size() - line.size(), ' ') + preview;
+}
+
+// Reads one line with the editor on the input line.  In modern mode the
+// character that dismissed the last message or closed a window is its
+// first key, a line brought back after an error shows selected (in the
+// input colours swapped) until a key either replaces it (a character) or
+// edits it, and the line's preview shows at its right.
 int16_t readInputLine(Session& s) {
-  uint8_t attribute = colourAttribute(s.settings.clrinpuf, s.settings.clrinpub);
-  auto show = [&s, attribute](const std::string& line, int16_t cursor) {
-    showInputLine(s.screen.text, s.screen.inputPad, attribute, line, cursor);
+  bool modern = s.shell.colon.modern;
+  std::optional<int16_t> handedOn = s.ui.takeDismissingCharacter();
+  if (!modern) handedOn.reset();
+  bool selected = modern && s.lineSelected && !s.shell.loop.inputLine.empty();
+  std::string previewOf, preview;
+  auto show = [&](const std::string& line, int16_t cursor) {
+    uint8_t attribute = selected ? colourAttribute(s.settings.clrinpub, s.settings.clrinpuf)
+                                 : colourAttribute(s.settings.clrinpuf, s.settings.clrinpub);
+    if (modern && line != previewOf) {
+      previewOf = line;
+      preview = selected ? "" : linePreview(s.ws, s.settings, line);
+    }
+    showInputLine(s.screen.text, s.screen.inputPad, attribute, modern ? withPreview(line, cursor, preview) : line,
+                  cursor);
   };
-  return editLine(s.shell.loop.inputLine, s.shell.editCursor, s.ws.stepStatus == StepStatus::lineFilled,
-                  [&s] { return s.ui.readKey(); }, show);
+  auto read = [&]() -> int16_t {
+    int16_t pressed = handedOn ? *std::exchange(handedOn, std::nullopt) : s.ui.readKey();
+    if (selected && isCharacterKey(pressed)) {
+      s.shell.loop.inputLine.clear();
+      s.shell.editCursor = 0;
+    }
+    selected = false;
+    return pressed;
+  };
+  return editLine(s.shell.loop.inputLine, s.shell.editCursor, s.ws.stepStatus == StepStatus::lineFilled, read, show);
+}
+
+// Whether "pressed", the key that ended a line, submits it: dispatchKey
+// acts on the others itself.
+bool submitsLine(int16_t pressed) {
+  switch (pressed) {
+    case key::escape: case key::f1: case key::f2: case key::f3: case key::f10:
+    case key::up: case key::down: case key::pageUp: case key::pageDown: case key::f5: return false;
+    default: return true;
+  }
+}
+
+// Modern mode refuses a formula line that the PC program would read as
+// something else; true when it did.
+bool refusedInModernMode(Session& s) {
+  std::optional<MessageText> refusal = modernLineRefusal(s.shell.loop.inputLine);
+  if (!refusal) return false;
+  showMessage(s.ui, s.ws, *refusal);
+  s.ws.stepStatus = StepStatus::failed;
+  return true;
 }
 
 // One pass: show what changed, read a line, act on the key that ended it,
@@ -110,18 +164,21 @@ void runPass(Session& s) {
   if (!lineKept) s.shell.loop.inputLine.clear();
   int16_t pressed = readInputLine(s);
   s.ws.stepStatus = StepStatus::ready;
-  dispatchKey(s, pressed);
+  bool submitted = submitsLine(pressed);
+  if (!(s.shell.colon.modern && submitted && refusedInModernMode(s))) dispatchKey(s, pressed);
+  s.lineSelected = submitted && s.ws.stepStatus == StepStatus::failed;
   endPass(s.ws, s.settings, s.ui, s.shell);
 }
 
 // Start-up after the screen is open: the workspace by the first argument,
-// the title screen (unless "showTitle" is false), the frame, the note of a
-// newer calcorra.save.  A failed load has shown its message; the first pass
+// the title screen (unless "showTitle" is false or modern mode is on), the
+// frame, the note of a newer calcorra.save.  A failed load has shown its message; the first pass
 // still draws the panes of the empty workspace.
 void startUp(Session& s, const char* firstArgument, bool showTitle) {
   applyStartArgument(s.ws, s.settings, s.ui, firstArgument);
+  if (const char* file = startWorkspaceFile(firstArgument)) s.shell.openedFile = file;
   s.ws.stepStatus = StepStatus::ready;
-  if (showTitle) showTitleScreen(s.screen.text, s.settings);
+  if (showTitle && !s.shell.colon.modern) showTitleScreen(s.screen.text, s.settings);
   drawFrame(s.screen, s.settings);
   noteNewerEmergencySave(s.ws, s.ui, firstArgument);
 }
@@ -135,10 +192,11 @@ int runSession(ShellScreen& screen, History& history, const char* firstArgument,
   ShellState shell;
   shell.colon.history = std::move(history);
   shell.colon.modern = options.modern;
+  shell.fullScreen = true;
   ScreenUi ui(screen, *ws, settings);
   FullScreenEffects effects(screen, settings, ui, options);
   shell.screen = &effects;
-  ScreenHost colonHost(screen, *ws, settings, ui, options);
+  ScreenHost colonHost(screen, *ws, settings, ui, options, shell.colon.modern);
   shell.colon.host = &colonHost;
   Session session{*ws, settings, shell, screen, ui, options};
   setTerminationWork([&](int signal) {

@@ -5,6 +5,7 @@
 #include "formula/settings.h"
 #include "formula/workspace.h"
 #include "shell/shell_screen.h"
+#include "view/viewer_keys.h"
 
 namespace calcorra {
 
@@ -36,7 +37,10 @@ int16_t ScreenUi::showMessage(int16_t number, int16_t formulaNumber, std::string
     return key::enter;
   }
   showOnMessageLine(shownMessageLine(number, formulaNumber, text));
-  return readKey();
+  int16_t pressed = readKey();
+  bool handedOn = kind == MessageKind::notice && isCharacterKey(pressed);
+  dismissingKey_ = handedOn ? std::optional<int16_t>(pressed) : std::nullopt;
+  return pressed;
 }
 
 int16_t ScreenUi::readKey() { return calcorra::readKey(screen_.text); }

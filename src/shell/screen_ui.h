@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "eval/solve_trace.h"
 #include "formula/user_interface.h"
@@ -36,6 +37,14 @@ class ScreenUi : public UserInterface {
   // The last solve's, kept for :why.
   SolveTrace* solveTrace() override { return &lastSolve_; }
 
+  // The key that dismissed the last message (not a prompt's answer) or
+  // closed a window since the last call, when it is a character: modern
+  // mode makes it the first key of the next line.
+  std::optional<int16_t> takeDismissingCharacter() { return std::exchange(dismissingKey_, std::nullopt); }
+  // Sets the character that a window closed with (none for a key that
+  // only closed it).
+  void passOn(std::optional<int16_t> character) { dismissingKey_ = character; }
+
  private:
   // The message line (shownMessageLine), then one key; a status shows
   // without the suffix and waits for none.
@@ -48,6 +57,7 @@ class ScreenUi : public UserInterface {
   const Settings& settings_;
   WorkPace work_;
   SolveTrace lastSolve_;
+  std::optional<int16_t> dismissingKey_;  // a character only
 };
 
 }  // namespace calcorra

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "colon/colon_state.h"
 #include "colon/loop_state.h"
@@ -16,6 +17,8 @@ struct ShellState {
   bool quitSaveFailed = false;      // the last quit could not save: batch mode's exit status says so
   ColonState colon;                 // undo steps and history of the colon words
   ScreenEffects* screen = nullptr;  // set by the program; without it the words draw nothing
+  bool fullScreen = false;          // the full-screen program: only it runs modern mode
+  std::string openedFile;           // the workspace file of the start or the last get
 };
 
 }  // namespace calcorra

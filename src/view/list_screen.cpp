@@ -4,6 +4,7 @@
 #include "formula/user_interface.h"
 #include "screen/cp437.h"
 #include "screen/text_screen.h"
+#include "view/viewer_keys.h"
 
 namespace calcorra {
 
@@ -43,17 +44,25 @@ int listPageCount(size_t lineCount) {
 
 }  // namespace
 
-void showListScreen(TextScreen& screen, const Settings& settings, std::string_view title,
-                    const std::vector<std::string>& lines) {
+std::optional<int16_t> showListScreen(TextScreen& screen, const Settings& settings, std::string_view title,
+                                      const std::vector<std::string>& lines, bool modern) {
   TextWindow window = newWindow(22, 78, 0, 1);
   int pages = listPageCount(lines.size());
+  std::optional<int16_t> handedOn;
   for (int page = 0; page < pages;) {
     drawPage(screen, window, settings, title, lines, page, pages);
-    page = nextPage(readKey(screen), page, pages);
+    int16_t pressed = readKey(screen);
+    PageKey meaning = modernPageKey(pressed);
+    if (modern && meaning == PageKey::handOn) {
+      handedOn = pressed;
+      break;
+    }
+    page = nextPage(modern && meaning == PageKey::back ? key::pageUp : pressed, page, pages);
   }
   deleteWindow(window);
   stageWindow(screen, screen.frame);  // the next pass sends the main screen whole
   setAttribute(screen, screen.frame, formulaAttribute(settings));
+  return handedOn;
 }
 
 }  // namespace calcorra

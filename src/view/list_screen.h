@@ -2,6 +2,8 @@
 // :hist and :deps.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +20,9 @@ inline constexpr int kListShownLength = 74;  // characters of a line shown; the 
 // screen, in the message colours: a key shows the next page and closes the
 // list after the last; PgUp and Up go back a page, Home and End go to the
 // first and the last page, Esc closes.  Then the main screen shows again.
-void showListScreen(TextScreen& screen, const Settings& settings, std::string_view title,
-                    const std::vector<std::string>& lines);
+// In modern mode Backspace goes back too, and a character other than a
+// blank closes the list and is returned, to start the next line.
+std::optional<int16_t> showListScreen(TextScreen& screen, const Settings& settings, std::string_view title,
+                                      const std::vector<std::string>& lines, bool modern);
 
 }  // namespace calcorra
