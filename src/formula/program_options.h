@@ -41,7 +41,7 @@ struct ProgramOptions {
   AdapterKind adapter = AdapterKind::vga;            // CALCORRA_ADAPTER
   std::string graphPng;  // CALCORRA_GRAPH_PNG: where graph frames go as PNG files; empty: shown
   std::string printer;   // CALCORRA_PRINTER: a file, or "|command"; empty: the file prn
-  bool modern = false;   // modern = on: reserved for the modern mode
+  bool modern = false;   // --modern, modern = on: start in modern mode
   bool history = true;   // history = on: the full-screen program keeps its lines
   bool title = true;     // title = on, unless --no-title: the title screen is shown
   std::string historyFile;  // where the history is kept; empty: nowhere (history off, no home folder)
