@@ -526,4 +526,49 @@ TEST_F(Batch, PlotTraceKeysAreLinesAndEachWritesAFrame) {
   EXPECT_NE(r.out.find("\n 1: after --> after"), std::string::npos);
 }
 
+// Batch mode never runs modern mode: with --modern, with the configuration
+// key and after :modern on, the same lines write the same report, messages
+// and file, and quit saves calcorra.dat though another file was loaded.
+TEST_F(Batch, ModernModeChangesNothingThatBatchModeWrites) {
+  const std::string lines =
+      "monthly_payment = 1\nmonthly_paymentB = 2\n3 4\n2x\nsin 30\nheron(3,4)\nf(a) = a*2   \n"
+      "f(3)\n:hist\nfix 3\nquit\n";
+  std::ofstream(dir_ / "other.dat") << "";  // the file this run opens; it does not load
+  auto runWith = [&](const std::vector<std::string>& arguments, const std::string& config) {
+    fs::remove(dir_ / "calcorra.dat");
+    fs::create_directories(dir_ / "config/calcorra");
+    std::ofstream(dir_ / "config/calcorra/config") << config;
+    environment = "XDG_CONFIG_HOME='" + (dir_ / "config").string() + "'";
+    Result result = run(lines, arguments);
+    return std::pair{result, readFile(dir_ / "calcorra.dat")};
+  };
+  auto [plain, plainFile] = runWith({"--batch", "other.dat"}, "");
+  ASSERT_NE(plainFile, "");
+  for (const auto& [arguments, config] :
+       {std::pair<std::vector<std::string>, std::string>{{"--batch", "--modern", "other.dat"}, ""},
+        {{"--batch", "other.dat"}, "modern = on\n"}}) {
+    auto [modern, modernFile] = runWith(arguments, config);
+    EXPECT_EQ(modern.out, plain.out) << config;
+    EXPECT_EQ(modern.err, plain.err) << config;
+    EXPECT_EQ(modern.status, plain.status) << config;
+    EXPECT_EQ(modernFile, plainFile) << config;
+  }
+  // :modern on and :modern off differ in their own message and history line alone.
+  auto switchedRun = [&](const std::string& word) {
+    fs::remove(dir_ / "calcorra.dat");
+    Result result = run(":modern " + word + "\n" + lines, {"--batch", "other.dat"});
+    return std::pair{result, readFile(dir_ / "calcorra.dat")};
+  };
+  auto [offRun, offFile] = switchedRun("off");
+  auto [onRun, onFile] = switchedRun("on");
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  EXPECT_EQ(replaced(onRun.out, ":modern on", ":modern off"), offRun.out);
+  EXPECT_EQ(replaced(onRun.err, "Modern mode is on.", "Modern mode is off."), offRun.err);
+  EXPECT_EQ(onFile, offFile);
+}
+
 }  // namespace
