@@ -93,6 +93,8 @@ enum class MessageId : uint8_t {
   sentByOsc52,
   clipboardProgramFailed,
   modernMode,
+  completionNames,
+  callUsage,
 };
 
 struct Message {
@@ -178,6 +180,8 @@ inline constexpr Message kMessages[] = {
     {MessageId::sentByOsc52, 615, "Sent %s by OSC 52; some terminals refuse it."},
     {MessageId::clipboardProgramFailed, 616, "%s failed; sent %s by OSC 52 instead."},
     {MessageId::modernMode, 650, "Modern mode is %s."},
+    {MessageId::completionNames, 651, "Names: %s"},
+    {MessageId::callUsage, 652, "Usage: %s"},
 };
 
 // The table entry of "id".

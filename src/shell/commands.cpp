@@ -361,4 +361,10 @@ bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffe
   return false;
 }
 
+std::vector<std::string_view> commandWords() {
+  std::vector<std::string_view> words;
+  for (const Command& command : kCommands) words.push_back(command.matchedText);
+  return words;
+}
+
 }  // namespace calcorra

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace calcorra {
 
@@ -17,5 +19,8 @@ struct ShellState;
 // compared exactly.  Returns whether a command matched; a line that matches
 // none is left to the definitions step.
 bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffects& screen, ShellState& shell);
+
+// The matched texts of the command table, in table order ("graph ", "del ", ...).
+std::vector<std::string_view> commandWords();
 
 }  // namespace calcorra

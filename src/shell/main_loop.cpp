@@ -58,7 +58,25 @@ void scrollFocusedPane(Session& s, int step) {
   }
 }
 
+// Modern mode scrolls with Ctrl-Up, Ctrl-Down, PgUp and PgDn (Up and Down
+// recall lines) and keeps the typed line while it does.
+bool scrollModern(Session& s, int16_t pressed) {
+  int step = pressed == key::ctrlUp ? -1 : pressed == key::ctrlDown ? 1 : pressed == key::pageUp ? -10
+           : pressed == key::pageDown ? 10 : 0;
+  if (step == 0) return false;
+  scrollFocusedPane(s, step);
+  s.ws.stepStatus = StepStatus::lineFilled;
+  return true;
+}
+
+// Modern mode drops the blanks that end a line before it is handled.
+void dropTrailingBlanks(std::string& line) { line.erase(line.find_last_not_of(' ') + 1); }
+
 void dispatchKey(Session& s, int16_t pressed) {
+  if (s.shell.colon.modern) {
+    if (scrollModern(s, pressed)) return;
+    dropTrailingBlanks(s.shell.loop.inputLine);
+  }
   switch (pressed) {
     case key::escape:
       s.shell.loop.paneMode = nextPaneMode(s.shell.loop.paneMode);
@@ -89,14 +107,20 @@ void dispatchKey(Session& s, int16_t pressed) {
   }
 }
 
-// Reads one line with the editor on the input line.
+// Reads one line with the editor on the input line, modern mode's when it
+// is on.
 int16_t readInputLine(Session& s) {
   uint8_t attribute = colourAttribute(s.settings.clrinpuf, s.settings.clrinpub);
   auto show = [&s, attribute](const std::string& line, int16_t cursor) {
     showInputLine(s.screen.text, s.screen.inputPad, attribute, line, cursor);
   };
-  return editLine(s.shell.loop.inputLine, s.shell.editCursor, s.ws.stepStatus == StepStatus::lineFilled,
-                  [&s] { return s.ui.readKey(); }, show);
+  KeyReader readKey = [&s] { return s.ui.readKey(); };
+  bool cursorAtEnd = s.ws.stepStatus == StepStatus::lineFilled;
+  s.screen.text.modernKeys = s.shell.colon.modern;
+  if (!s.shell.colon.modern) return editLine(s.shell.loop.inputLine, s.shell.editCursor, cursorAtEnd, readKey, show);
+  ModernEditing editing{s.shell.colon.history, s.ws, s.shell.killedText};
+  auto hint = [&s](const std::string& text) { showEditorHint(s.screen, s.settings, text); };
+  return editModernLine(s.shell.loop.inputLine, s.shell.editCursor, cursorAtEnd, editing, readKey, show, hint);
 }
 
 // One pass: show what changed, read a line, act on the key that ended it,
