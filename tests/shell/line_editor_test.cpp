@@ -315,7 +315,7 @@ TEST(ModernLineEditor, CtrlRSearchesBackAsTheTextIsTyped) {
       {{key::ctrlR, 'x', 'x', key::backspace, key::enter}, 0, "z=x*2"},
       {{key::ctrlR, 'x', key::escape, key::enter}, 0, "q"},  // given up: the line as it was
       {{key::ctrlR, 'x', key::ctrlG, key::enter}, 0, "q"},
-      {{key::ctrlR, 'w', key::enter, key::enter}, 0, "q"},   // no match: Enter gives up
+      {{key::ctrlR, 'w', key::enter, 'z', key::enter}, 0, "qz"},  // no match: Enter gives up
       {{key::ctrlR, 'x', key::home, 'a', key::enter}, 0, "az=x*2"},  // taken for editing
       {{key::ctrlR, 'x', key::f4}, key::f4, "z=x*2"},
   };
