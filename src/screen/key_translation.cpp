@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "formula/user_interface.h"
 #include "screen/cp437.h"
 
 namespace calcorra {
@@ -64,6 +65,38 @@ constexpr std::array<ExtraKeySequence, 45> kExtraKeySequences{{
 constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxyX";
 constexpr std::string_view kKeypadCharacters = "*+,-./0123456789=";
 
+// The Ctrl cursor keys: what follows ESC [ when xterm sends them, and the
+// names of terminal descriptions for them, whose curses keys have no fixed
+// codes.  Only modern mode reads them (isModernOnlyKey).
+struct CtrlArrow {
+  std::string_view sequenceTail;
+  std::string_view capability;
+  int16_t pcCode;
+};
+constexpr std::array<CtrlArrow, 4> kCtrlArrows{{
+    {"1;5A", "kUP5", key::ctrlUp},
+    {"1;5B", "kDN5", key::ctrlDown},
+    {"1;5C", "kRIT5", key::ctrlRight},
+    {"1;5D", "kLFT5", key::ctrlLeft},
+}};
+
+// The Ctrl cursor key of the curses key "cursesKey", by the name that the
+// terminal description gives it.
+std::optional<int16_t> ctrlArrowOfCursesKey(int cursesKey) {
+  const char* name = cursesKey > KEY_MAX ? keyname(cursesKey) : nullptr;
+  if (name == nullptr) return std::nullopt;
+  for (const CtrlArrow& arrow : kCtrlArrows)
+    if (arrow.capability == name) return arrow.pcCode;
+  return std::nullopt;
+}
+
+// The Ctrl cursor key of the control sequence ESC [ "tail".
+std::optional<int16_t> ctrlArrowOfSequence(std::string_view tail) {
+  for (const CtrlArrow& arrow : kCtrlArrows)
+    if (arrow.sequenceTail == tail) return arrow.pcCode;
+  return std::nullopt;
+}
+
 // Alt and a key: the PC keyboard's scan codes, row by row from the code of
 // the row's first key.  Shifted letters have the scan code of their key.
 struct AltRow {
@@ -102,33 +135,37 @@ void dropInputs(const InputSource& next, int count) {
 
 // Swallows the rest of a control sequence after ESC [: parameter and
 // intermediate bytes up to the final byte; ESC [ [ x of the Linux console
-// and the three bytes of an X10 mouse report as well.  An input that cannot
-// belong to the sequence is left in "unread".
-void swallowControlSequence(const InputSource& next, std::optional<CursesInput>& unread) {
+// and the three bytes of an X10 mouse report as well.  Returns the
+// parameter, intermediate and final bytes of a whole sequence, "" for
+// the others.  An input that cannot belong to the sequence is left in
+// "unread".
+std::string swallowControlSequence(const InputSource& next, std::optional<CursesInput>& unread) {
+  std::string tail;
   for (int count = 0; count < kLongestSequence; ++count) {
     std::optional<CursesInput> input = next();
-    if (!input) return;
+    if (!input) return "";
     int code = input->code;
     if (input->isKeyCode || code < 0x20 || code > 0x7E) {
       unread = input;
-      return;
+      return "";
     }
-    if (count == 0 && code == '[') return dropInputs(next, 1);
-    if (count == 0 && code == 'M') return dropInputs(next, 3);
-    if (code >= 0x40) return;  // the final byte
+    if (count == 0 && (code == '[' || code == 'M')) {
+      dropInputs(next, code == '[' ? 1 : 3);
+      return "";
+    }
+    tail += char(code);
+    if (code >= 0x40) return tail;  // the final byte
   }
+  return "";
 }
 
 // What follows an Esc that curses did not decode: a control sequence to
-// swallow, an SS3 key (the keypad's characters), a character that makes it
+// swallow (unless it is a Ctrl cursor key), an SS3 key (the keypad's characters), a character that makes it
 // an Alt key, or nothing of the kind (nothing at all, a control character,
 // a curses key), so that the Esc is a key of its own.
 std::optional<int16_t> decodeAfterEscape(const InputSource& next, std::optional<CursesInput>& unread) {
   std::optional<CursesInput> following = next();
-  if (isCharacter(following, '[')) {
-    swallowControlSequence(next, unread);
-    return std::nullopt;
-  }
+  if (isCharacter(following, '[')) return ctrlArrowOfSequence(swallowControlSequence(next, unread));
   if (!isAltCharacter(following)) {
     unread = following;
     return int16_t{kEscape};
@@ -197,7 +234,13 @@ std::span<const ExtraKeySequence> extraKeySequences() { return kExtraKeySequence
 std::optional<int16_t> translateKeyCode(int cursesKey) {
   for (const KeyCode& entry : kKeyCodes)
     if (entry.cursesKey == cursesKey) return entry.pcCode;
-  return std::nullopt;
+  return ctrlArrowOfCursesKey(cursesKey);
+}
+
+bool isModernOnlyKey(int16_t key) {
+  for (const CtrlArrow& arrow : kCtrlArrows)
+    if (arrow.pcCode == key) return true;
+  return false;
 }
 
 std::optional<int16_t> translateCharacter(int character) {
@@ -248,7 +291,8 @@ std::optional<int16_t> readKeyFromBytes(ByteKeys& keys, const ByteSource& bytes,
   for (;;) {
     std::optional<CursesInput> input = nextInputFromBytes(keys, bytes, timeoutMs, sequenceWaitMs);
     if (!input) return std::nullopt;
-    if (std::optional<int16_t> key = decodeKey(*input, next, keys.unread)) return key;
+    std::optional<int16_t> key = decodeKey(*input, next, keys.unread);
+    if (key && !isModernOnlyKey(*key)) return key;
   }
 }
 

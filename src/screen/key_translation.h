@@ -39,6 +39,12 @@ std::span<const ExtraKeySequence> extraKeySequences();
 // The PC code of curses key code "cursesKey"; none for keys without one.
 std::optional<int16_t> translateKeyCode(int cursesKey);
 
+// Whether "key" is one that only modern mode reads: the Ctrl cursor keys
+// (Ctrl+Left -115, Ctrl+Right -116, Ctrl+Up -141, Ctrl+Down -145).  Every
+// other reader drops them, as it drops the escape sequences it does not
+// know.
+bool isModernOnlyKey(int16_t key);
+
 // The PC code of typed character "character": Enter as line feed or
 // carriage return gives 13, Delete (127) gives Backspace 8, characters
 // beyond ASCII their code page 437 code; none for characters that have no
@@ -65,9 +71,11 @@ CursesInput utf8Input(uint8_t lead, const RawInputSource& next, const std::funct
 // sequence or mouse report from "next"; the numeric keypad's application
 // sequences give its characters.  An Esc followed at once by a character
 // is Alt and that key: its negated PC scan code (Alt+A -30, Alt+1 -120),
-// none for a key without one.  A lone Esc (nothing follows, or a control
-// character or a curses key does) gives 27, and the input read ahead is
-// left in "unread" for the next key.  None when the input is to be ignored.
+// none for a key without one.  The Ctrl cursor keys give their PC codes,
+// from a curses key or from ESC [ 1 ; 5 and the arrow's letter.  A lone
+// Esc (nothing follows, or a control character or a curses key does) gives
+// 27, and the input read ahead is left in "unread" for the next key.  None
+// when the input is to be ignored.
 std::optional<int16_t> decodeKey(CursesInput first, const InputSource& next,
                                  std::optional<CursesInput>& unread);
 
@@ -85,7 +93,8 @@ struct ByteKeys {
 // The next key from "bytes", as the text screen would decode it: the bytes
 // are made into inputs as curses makes them (UTF-8 characters, and the
 // escape sequences of extraKeySequences as their curses keys) and decoded
-// by decodeKey; input that it ignores is skipped.  The first byte is
+// by decodeKey; input that it ignores is skipped, and so are the keys of
+// isModernOnlyKey.  The first byte is
 // waited for up to "timeoutMs", each further one up to "sequenceWaitMs".
 // None on time-out.
 std::optional<int16_t> readKeyFromBytes(ByteKeys& keys, const ByteSource& bytes, int timeoutMs,

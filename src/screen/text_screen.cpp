@@ -453,7 +453,7 @@ std::optional<int16_t> nextKey(TextScreen& screen, int timeoutMs) {
     }
     std::optional<int16_t> key = decodeKey(*input, next, screen.unread);
     if (key == kSuspendKey) stopForShell(screen);
-    else if (key) return *key;
+    else if (key && (screen.modernKeys || !isModernOnlyKey(*key))) return *key;
   }
 }
 

@@ -47,6 +47,7 @@ struct TextScreen {
   TextWindow keyPad;  // keys are read through it; never drawn
   ColourMode colourMode = ColourMode::none;
   std::optional<CursesInput> unread;  // an input read ahead of its key
+  bool modernKeys = false;  // readKey gives the keys of isModernOnlyKey too, else drops them
   bool cursorShown = false;  // the window that placed the cursor last wants it shown
   bool open = false;
 };

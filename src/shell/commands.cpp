@@ -376,4 +376,10 @@ bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffe
   return true;
 }
 
+std::vector<std::string_view> commandWords() {
+  std::vector<std::string_view> words;
+  for (const Command& command : kCommands) words.push_back(command.matchedText);
+  return words;
+}
+
 }  // namespace calcorra

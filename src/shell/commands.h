@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace calcorra {
 
@@ -21,5 +22,8 @@ bool runCommand(Workspace& ws, Settings& settings, UserInterface& ui, ScreenEffe
 
 // Whether a command word takes "line".
 bool isCommandLine(std::string_view line);
+
+// The matched texts of the command table, in table order ("graph ", "del ", ...).
+std::vector<std::string_view> commandWords();
 
 }  // namespace calcorra

@@ -61,7 +61,38 @@ void scrollFocusedPane(Session& s, int step) {
   }
 }
 
-void dispatchKey(Session& s, int16_t pressed) {
+// Modern mode scrolls with Ctrl-Up, Ctrl-Down, PgUp and PgDn (Up and Down
+// recall lines) and keeps the typed line while it does.
+bool scrollModern(Session& s, int16_t pressed) {
+  int step = pressed == key::ctrlUp ? -1 : pressed == key::ctrlDown ? 1 : pressed == key::pageUp ? -10
+           : pressed == key::pageDown ? 10 : 0;
+  if (step == 0) return false;
+  scrollFocusedPane(s, step);
+  s.ws.stepStatus = StepStatus::lineFilled;
+  return true;
+}
+
+// Modern mode drops the blanks that end a line before it is handled.
+void dropTrailingBlanks(std::string& line) { line.erase(line.find_last_not_of(' ') + 1); }
+
+// Modern mode refuses a formula line that the PC program would read as
+// something else; true when it did.
+bool refusedInModernMode(Session& s) {
+  std::optional<MessageText> refusal = modernLineRefusal(s.shell.loop.inputLine);
+  if (!refusal) return false;
+  showMessage(s.ui, s.ws, *refusal);
+  s.ws.stepStatus = StepStatus::failed;
+  return true;
+}
+
+// Acts on the key that ended the line; true when it handed the line on to
+// be handled.
+bool dispatchKey(Session& s, int16_t pressed) {
+  bool modern = s.shell.colon.modern;
+  if (modern) {
+    if (scrollModern(s, pressed)) return false;
+    dropTrailingBlanks(s.shell.loop.inputLine);
+  }
   switch (pressed) {
     case key::escape:
       s.shell.loop.paneMode = nextPaneMode(s.shell.loop.paneMode);
@@ -88,8 +119,11 @@ void dispatchKey(Session& s, int16_t pressed) {
     case key::pageUp: scrollFocusedPane(s, -10); break;
     case key::pageDown: scrollFocusedPane(s, 10); break;
     case key::f5: scrollSideways(s.screen, s.ui, s.ws, s.shell.loop); break;
-    default: submitLine(s.ws, s.settings, s.ui, s.shell);
+    default:
+      if (!(modern && refusedInModernMode(s))) submitLine(s.ws, s.settings, s.ui, s.shell);
+      return true;
   }
+  return false;
 }
 
 // "line" with modern mode's preview at the right of the 74 columns that
@@ -130,28 +164,14 @@ int16_t readInputLine(Session& s) {
     selected = false;
     return pressed;
   };
-  return editLine(s.shell.loop.inputLine, s.shell.editCursor, s.ws.stepStatus == StepStatus::lineFilled, read, show);
+  bool cursorAtEnd = s.ws.stepStatus == StepStatus::lineFilled;
+  s.screen.text.modernKeys = modern;
+  if (!modern) return editLine(s.shell.loop.inputLine, s.shell.editCursor, cursorAtEnd, read, show);
+  ModernEditing editing{s.shell.colon.history, s.ws, s.shell.killedText};
+  auto hint = [&s](const std::string& text) { showEditorHint(s.screen, s.settings, text); };
+  return editModernLine(s.shell.loop.inputLine, s.shell.editCursor, cursorAtEnd, editing, read, show, hint);
 }
 
-// Whether "pressed", the key that ended a line, submits it: dispatchKey
-// acts on the others itself.
-bool submitsLine(int16_t pressed) {
-  switch (pressed) {
-    case key::escape: case key::f1: case key::f2: case key::f3: case key::f10:
-    case key::up: case key::down: case key::pageUp: case key::pageDown: case key::f5: return false;
-    default: return true;
-  }
-}
-
-// Modern mode refuses a formula line that the PC program would read as
-// something else; true when it did.
-bool refusedInModernMode(Session& s) {
-  std::optional<MessageText> refusal = modernLineRefusal(s.shell.loop.inputLine);
-  if (!refusal) return false;
-  showMessage(s.ui, s.ws, *refusal);
-  s.ws.stepStatus = StepStatus::failed;
-  return true;
-}
 
 // One pass: show what changed, read a line, act on the key that ended it,
 // and recalculate when nothing failed.
@@ -164,8 +184,7 @@ void runPass(Session& s) {
   if (!lineKept) s.shell.loop.inputLine.clear();
   int16_t pressed = readInputLine(s);
   s.ws.stepStatus = StepStatus::ready;
-  bool submitted = submitsLine(pressed);
-  if (!(s.shell.colon.modern && submitted && refusedInModernMode(s))) dispatchKey(s, pressed);
+  bool submitted = dispatchKey(s, pressed);
   s.lineSelected = submitted && s.ws.stepStatus == StepStatus::failed;
   endPass(s.ws, s.settings, s.ui, s.shell);
 }

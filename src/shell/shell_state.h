@@ -13,6 +13,7 @@ namespace calcorra {
 struct ShellState {
   LoopState loop;                   // the input line and the panes
   int16_t editCursor = 0;           // editing position; kept between lines
+  std::string killedText;           // modern mode's kill buffer: Ctrl-K, Ctrl-U, Ctrl-W; Ctrl-Y
   bool exitRequested = false;       // set by quit and nosave
   bool quitSaveFailed = false;      // the last quit could not save: batch mode's exit status says so
   ColonState colon;                 // undo steps and history of the colon words

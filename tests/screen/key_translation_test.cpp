@@ -116,7 +116,7 @@ TEST(KeyTranslation, AltKeysAreTheirScanCodes) {
 TEST(KeyTranslation, UnknownSequencesAndMouseReportsAreSwallowed) {
   const char* sequences[] = {
       "\033[200~",         // start of a bracketed paste
-      "\033[1;5A",         // Ctrl+Up where the terminal description lacks it
+      "\033[1;2A",         // Shift+Up where the terminal description lacks it
       "\033[<0;10;5M",     // SGR mouse report
       "\033[M !!",         // X10 mouse report without a terminal entry for it
       "\033[[A",           // Linux console F1 where not defined
@@ -130,6 +130,16 @@ TEST(KeyTranslation, UnknownSequencesAndMouseReportsAreSwallowed) {
   EXPECT_TRUE(Script("\033[1").keys().empty());  // a sequence cut short
   EXPECT_EQ(Script({keyCode(KEY_MOUSE), character(' '), character('!'), character('!'), character('q')}).keys(),
             std::vector<int>{'q'});
+}
+
+// The Ctrl cursor keys, which only modern mode reads: their PC codes from
+// xterm's sequences, dropped by the graph's reader as by default mode's.
+TEST(KeyTranslation, CtrlCursorKeysHaveCodesThatOnlyModernModeReads) {
+  EXPECT_EQ(Script("\033[1;5A\033[1;5B\033[1;5C\033[1;5Dz").keys(), (std::vector<int>{-141, -145, -116, -115, 'z'}));
+  EXPECT_EQ(Script("\033[1;3D\033[5D\033[1;5Ez").keys(), std::vector<int>{'z'});  // Alt+Left and others: none
+  for (int16_t key : {-141, -145, -116, -115}) EXPECT_TRUE(isModernOnlyKey(key)) << key;
+  for (int16_t key : {-72, -80, -75, -77, -48, -33, 1, 23}) EXPECT_FALSE(isModernOnlyKey(key)) << key;
+  EXPECT_FALSE(translateKeyCode(KEY_MAX + 1).has_value());  // a curses key without a name
 }
 
 TEST(KeyTranslation, ApplicationKeypadTypesItsCharacters) {
@@ -226,7 +236,8 @@ TEST(KeyTranslation, BytesGiveTheKeysOfTheTextScreen) {
       {"\033\033", {27, 27}},
       {"\033\r", {27, 13}},
       {"\033z\033X\0331", {-44, -45, -120}},         // Alt keys
-      {"\033[1;5Az", {'z'}},                           // an unknown sequence, swallowed
+      {"\033[1;2Az", {'z'}},                           // an unknown sequence, swallowed
+      {"\033[1;5Az\033[1;5D", {'z'}},                   // Ctrl+Up and Ctrl+Left: modern mode's alone
       {"\033[<0;10;5Mz", {'z'}},                       // a mouse report
       {"\033Opz", {'0', 'z'}},                         // the keypad's 0
       {"\033[1", {}},                                  // a sequence cut short
