@@ -93,6 +93,8 @@ enum class MessageId : uint8_t {
   sentByOsc52,
   clipboardProgramFailed,
   modernMode,
+  pasteStopped,
+  pasteCut,
 };
 
 struct Message {
@@ -178,6 +180,8 @@ inline constexpr Message kMessages[] = {
     {MessageId::sentByOsc52, 615, "Sent %s by OSC 52; some terminals refuse it."},
     {MessageId::clipboardProgramFailed, 616, "%s failed; sent %s by OSC 52 instead."},
     {MessageId::modernMode, 650, "Modern mode is %s."},
+    {MessageId::pasteStopped, 680, "Paste stopped: %d lines not entered."},
+    {MessageId::pasteCut, 681, "Paste too long: only its first %d KiB are entered."},
 };
 
 // The table entry of "id".

@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "colon/history.h"
 #include "formula/settings.h"
@@ -19,6 +20,7 @@
 #include "shell/line_handling.h"
 #include "shell/pane_layout.h"
 #include "shell/panes.h"
+#include "shell/paste.h"
 #include "shell/printer.h"
 #include "shell/screen_ui.h"
 #include "shell/shell_screen.h"
@@ -40,6 +42,7 @@ struct Session {
   ShellScreen& screen;
   ScreenUi& ui;
   const ProgramOptions& options;
+  PasteRun paste;  // text pasted and not yet entered
 };
 
 // Scroll keys move the pane that has the focus (see PaneMode).
@@ -89,14 +92,29 @@ void dispatchKey(Session& s, int16_t pressed) {
   }
 }
 
-// Reads one line with the editor on the input line.
+// Reads one line with the editor on the input line; while text is pasted,
+// the line is the next pasted one (shell/paste.h).
 int16_t readInputLine(Session& s) {
   uint8_t attribute = colourAttribute(s.settings.clrinpuf, s.settings.clrinpub);
   auto show = [&s, attribute](const std::string& line, int16_t cursor) {
     showInputLine(s.screen.text, s.screen.inputPad, attribute, line, cursor);
   };
-  return editLine(s.shell.loop.inputLine, s.shell.editCursor, s.ws.stepStatus == StepStatus::lineFilled,
-                  [&s] { return s.ui.readKey(); }, show);
+  std::string& line = s.shell.loop.inputLine;
+  bool cursorAtEnd = s.ws.stepStatus == StepStatus::lineFilled;
+  for (;;) {
+    if (!s.paste.pending()) {
+      s.screen.text.takesPaste = true;
+      int16_t pressed = editLine(line, s.shell.editCursor, std::exchange(cursorAtEnd, false),
+                                 [&s] { return s.ui.readKey(); }, show);
+      s.screen.text.takesPaste = false;
+      if (pressed != kPasteKey) return pressed;
+      beginPaste(s.paste, s.screen.text, s.ui, s.ws);
+    }
+    if (std::optional<int16_t> ended = nextPastedLine(s.paste, s.screen.text, s.ui, s.ws, line, s.shell.editCursor)) {
+      show(line, s.shell.editCursor);
+      return *ended;
+    }
+  }
 }
 
 // One pass: show what changed, read a line, act on the key that ended it,
@@ -140,7 +158,7 @@ int runSession(ShellScreen& screen, History& history, const char* firstArgument,
   shell.screen = &effects;
   ScreenHost colonHost(screen, *ws, settings, ui, options);
   shell.colon.host = &colonHost;
-  Session session{*ws, settings, shell, screen, ui, options};
+  Session session{*ws, settings, shell, screen, ui, options, {}};
   setTerminationWork([&](int signal) {
     giveTerminalBack();
     saveForTermination(*ws, settings, signal, std::cerr);
