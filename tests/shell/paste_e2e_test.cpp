@@ -78,18 +78,20 @@ TEST_P(Paste, TheFirstLineGoesOnWhatIsTypedAndTheLastTextStaysTyped) {
   EXPECT_TRUE(screen_.waitFor("5-1 --> 4.00000000000000"));
 }
 
-// The replace question takes no pasted key: "n" on the next pasted line
-// would answer it.
+// The replace question takes no pasted key, neither from the paste that
+// asked it nor from one pasted while it waits: "n" would answer it.
 TEST_P(Paste, AQuestionWaitsForARealKey) {
-  paste("f(a)=a\nf(a)=2*a\nn\n3+3\n");
+  paste("f(a)=a\nf(a)=2*a\nn\n");
   ASSERT_TRUE(screen_.waitFor("Function 'f' exists.  Replace (y or n)?"));
+  paste("n\n3+3\n");
   screen_.settle();
   EXPECT_NE(screen_.row(24).find("Replace (y or n)?"), std::string::npos) << screen_.screenText();
   screen_.keys({"y"});
   ASSERT_TRUE(screen_.waitFor("3+3 --> 6.00000000000000"));
   screen_.settle();
   EXPECT_TRUE(screen_.shows(2, 0, "│  1:f(a)=2*a ")) << "replaced by the real key";
-  EXPECT_TRUE(screen_.shows(21, 1, " 1► n --> n ")) << "the pasted n was a line of its own";
+  EXPECT_TRUE(screen_.shows(20, 1, " 1► n --> n ")) << "each pasted n was a line of its own";
+  EXPECT_TRUE(screen_.shows(21, 1, " 2► n --> n "));
   EXPECT_TRUE(screen_.shows(23, 1, "??:" + std::string(75, ' ')));
 }
 
