@@ -223,26 +223,24 @@ bool isResize(const std::optional<CursesInput>& input) {
 
 // The bytes of a paste after its opening marker, up to the closing one,
 // read with the keypad off so that escape sequences in it stay text; at
-// most kMaxPastedBytes of them are kept.
+// most kMaxPastedBytes of them are kept.  An Esc that does not begin the
+// closing marker ends the paste there: it and what follows are read again
+// as keys, so that a stray opening marker costs no key after it.
 std::string readPastedBytes(TextScreen& screen, bool& cut) {
   WINDOW* keyPad = cursesOf(screen.keyPad);
   keypad(keyPad, FALSE);
-  std::string bytes;
+  std::string bytes, marker;  // the closing marker's bytes so far
   while (std::optional<int> input = readRawInput(screen, kPasteWaitMs)) {
     if (*input > 0xFF) continue;
-    bytes += char(*input);
-    if (bytes.ends_with(kPasteEnd)) {
-      bytes.resize(bytes.size() - kPasteEnd.size());
+    if (!marker.empty() || *input == kEscapeKey) {
+      marker += char(*input);
+      if (marker == kPasteEnd) break;
+      if (kPasteEnd.starts_with(marker)) continue;
+      for (auto at = marker.rbegin(); at != marker.rend(); ++at) ungetch(uint8_t(*at));
       break;
     }
-    if (bytes.size() > kMaxPastedBytes + kPasteEnd.size()) {  // what may yet be the marker stays
-      bytes.erase(kMaxPastedBytes, 1);
-      cut = true;
-    }
-  }
-  if (bytes.size() > kMaxPastedBytes) {
-    bytes.resize(kMaxPastedBytes);
-    cut = true;
+    if (bytes.size() < kMaxPastedBytes) bytes += char(*input);
+    else cut = true;
   }
   keypad(keyPad, TRUE);
   return bytes;
