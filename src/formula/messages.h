@@ -110,6 +110,8 @@ enum class MessageId : uint8_t {
   callUsage,
   nameTooLong,
   operatorMissing,
+  pasteStopped,
+  pasteCut,
   plotTooManyExpressions,
   plotEmptyExpression,
 };
@@ -214,6 +216,8 @@ inline constexpr Message kMessages[] = {
     {MessageId::callUsage, 652, "Usage: %s"},
     {MessageId::nameTooLong, 660, "Error: name '%s' is over 10 characters."},
     {MessageId::operatorMissing, 661, "Error: no operator between '%s' and '%s' (column %d)."},
+    {MessageId::pasteStopped, 680, "Paste stopped: %d lines not entered."},
+    {MessageId::pasteCut, 681, "Paste too long: only its first %d KiB are entered."},
     {MessageId::plotTooManyExpressions, 690, "No action: :plot takes at most %d expressions."},
     {MessageId::plotEmptyExpression, 691, "No action: :plot's expression %d is empty."},
 };

@@ -47,7 +47,7 @@ struct GraphTerminal {
 struct GuardState {
   termios shellModes{};
   bool haveShellModes = false;
-  char restoreSequence[256] = {};  // leaves keypad mode and the alternate screen
+  char restoreSequence[256] = {};  // leaves keypad mode, paste mode and the alternate screen
   size_t restoreLength = 0;
   volatile sig_atomic_t armed = 0;  // the text screen is open
   GraphTerminal graph;
@@ -64,13 +64,15 @@ constexpr std::string_view kGraphLeaveSequence = "\x1b[?25h\x1b[?1049l";
 // emergency save (io/termination.h), which gives the terminal back itself.
 constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
+void appendRestore(std::string_view bytes) {
+  if (guard.restoreLength + bytes.size() >= sizeof guard.restoreSequence) return;
+  std::memcpy(guard.restoreSequence + guard.restoreLength, bytes.data(), bytes.size());
+  guard.restoreLength += bytes.size();
+}
+
 void appendCapability(const char* name) {
   char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
-  size_t length = std::strlen(value);
-  if (guard.restoreLength + length >= sizeof guard.restoreSequence) return;
-  std::memcpy(guard.restoreSequence + guard.restoreLength, value, length);
-  guard.restoreLength += length;
+  if (value != nullptr && value != reinterpret_cast<char*>(-1)) appendRestore(value);
 }
 
 // The graph's terminal as it was before the graph took it, and as the
@@ -138,6 +140,7 @@ void onExit() {
   if (!guard.armed) return;
   guard.armed = 0;
   endwin();
+  writeAll(STDOUT_FILENO, kPasteModeOff);
 }
 
 // The signal handlers while the text screen or a graph holds the terminal,
@@ -159,6 +162,7 @@ void saveTerminalModes() { guard.haveShellModes = tcgetattr(STDIN_FILENO, &guard
 void armTerminalGuard() {
   guard.restoreLength = 0;
   for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) appendCapability(name);
+  appendRestore(kPasteModeOff);
   guard.armed = 1;
   updateHandlers();
 }

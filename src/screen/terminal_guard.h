@@ -10,6 +10,10 @@
 
 namespace calcorra {
 
+// The terminal's bracketed paste mode, on while the text screen is shown.
+inline constexpr std::string_view kPasteModeOn = "\x1b[?2004h";
+inline constexpr std::string_view kPasteModeOff = "\x1b[?2004l";
+
 // Writes all of "bytes" to "fd" as far as it takes them, again after an
 // interrupted write.  Async-signal-safe.
 void writeAll(int fd, std::string_view bytes);
@@ -19,7 +23,8 @@ void writeAll(int fd, std::string_view bytes);
 void saveTerminalModes();
 
 // Arms the guard once the text screen is open: the signal handlers and the
-// terminate handler restore the saved modes and leave the alternate screen.
+// terminate handler restore the saved modes, end bracketed paste mode and
+// leave the alternate screen.
 void armTerminalGuard();
 
 // Restores the saved modes and leaves the alternate screen now, whatever

@@ -35,7 +35,16 @@ constexpr int kBlocking = -1;
 constexpr int kEscapeDelayMs = 25;   // Esc alone is known after this long
 constexpr int kSequenceWaitMs = 25;  // the rest of a sequence comes within this
 constexpr int16_t kSuspendKey = 26;  // Ctrl+Z
+constexpr int16_t kEscapeKey = 27;
 constexpr int kInterruptKey = 3;     // Ctrl+C
+
+// Bracketed paste: the terminal sends pasted text between these markers.
+// Curses gives the opening one as a key code of its own; the text and the
+// closing marker are read byte by byte.
+constexpr const char* kPasteBegin = "\033[200~";
+constexpr std::string_view kPasteEnd = "\033[201~";
+constexpr int kPasteBeginKey = KEY_MAX + 1;
+constexpr int kPasteWaitMs = 500;  // a paste comes at once; one left open ends after this
 
 WINDOW* cursesOf(const TextWindow& window) {
   return window.curses != nullptr ? window.curses->pad : nullptr;
@@ -84,6 +93,7 @@ void defineExtraKeys(WINDOW* keyPad) {
   keypad(keyPad, TRUE);
   for (const ExtraKeySequence& extra : extraKeySequences())
     if (key_defined(extra.sequence) == 0) define_key(extra.sequence, extra.cursesKey);
+  define_key(kPasteBegin, kPasteBeginKey);
 }
 
 // ---- the terminal ----
@@ -209,6 +219,65 @@ bool isResize(const std::optional<CursesInput>& input) {
   return input && input->isKeyCode && input->code == KEY_RESIZE;
 }
 
+// ---- pastes ----
+
+// The bytes of a paste after its opening marker, up to the closing one,
+// read with the keypad off so that escape sequences in it stay text; at
+// most kMaxPastedBytes of them are kept.  An Esc that does not begin the
+// closing marker ends the paste there: it and what follows are read again
+// as keys, so that a stray opening marker costs no key after it.
+std::string readPastedBytes(TextScreen& screen, bool& cut) {
+  WINDOW* keyPad = cursesOf(screen.keyPad);
+  keypad(keyPad, FALSE);
+  std::string bytes, marker;  // the closing marker's bytes so far
+  while (std::optional<int> input = readRawInput(screen, kPasteWaitMs)) {
+    if (*input > 0xFF) continue;
+    if (!marker.empty() || *input == kEscapeKey) {
+      marker += char(*input);
+      if (marker == kPasteEnd) break;
+      if (kPasteEnd.starts_with(marker)) continue;
+      for (auto at = marker.rbegin(); at != marker.rend(); ++at) ungetch(uint8_t(*at));
+      break;
+    }
+    if (bytes.size() < kMaxPastedBytes) bytes += char(*input);
+    else cut = true;
+  }
+  keypad(keyPad, TRUE);
+  return bytes;
+}
+
+// The key codes of pasted UTF-8 text, as typing it gives them: a line end
+// (CR, LF or CR LF) is Enter; characters that no key types are dropped.
+std::string pastedKeys(std::string_view bytes) {
+  std::string keys;
+  size_t at = 0;
+  RawInputSource next = [&]() -> std::optional<int> {
+    if (at == bytes.size()) return std::nullopt;
+    return uint8_t(bytes[at++]);
+  };
+  while (at < bytes.size()) {
+    CursesInput input = utf8Input(uint8_t(bytes[at++]), next, [&at](int) { --at; });
+    if (input.code == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
+    if (std::optional<int16_t> code = translateCharacter(input.code)) keys += char(*code);
+  }
+  return keys;
+}
+
+// A paste has begun: its text joins what is pasted and not yet taken.
+void takePastedText(TextScreen& screen) {
+  bool cut = false;
+  std::string keys = pastedKeys(readPastedBytes(screen, cut));
+  size_t room = kMaxPastedBytes - std::min(screen.pasted.size(), kMaxPastedBytes);
+  if (keys.size() > room) {
+    keys.resize(room);
+    cut = true;
+  }
+  screen.pasted += keys;
+  screen.pasteCut = screen.pasteCut || cut;
+}
+
+bool isPasteBegin(const CursesInput& input) { return input.isKeyCode && input.code == kPasteBeginKey; }
+
 // Ctrl+C on the notice: the program ends as SIGTERM ends it, through the
 // termination save (io/termination.h), so that no work is lost.
 void endAsTerminated() {
@@ -306,6 +375,7 @@ bool openTextScreen(TextScreen& screen) {
   defineExtraKeys(cursesOf(screen.keyPad));
   screen.open = true;
   redrawEverything(screen);
+  writeAll(STDOUT_FILENO, kPasteModeOn);  // after curses has sent all it had
   return true;
 }
 
@@ -314,6 +384,7 @@ void closeTextScreen(TextScreen& screen) {
   werase(cursesOf(screen.shown));
   updateScreen(screen);
   endwin();
+  writeAll(STDOUT_FILENO, kPasteModeOff);
   disarmTerminalGuard();
   screen.open = false;
 }
@@ -322,6 +393,7 @@ void suspendTextScreen(TextScreen& screen) {
   if (!screen.open) return;
   def_prog_mode();
   endwin();
+  writeAll(STDOUT_FILENO, kPasteModeOff);
 }
 
 void resumeTextScreen(TextScreen& screen) {
@@ -329,6 +401,7 @@ void resumeTextScreen(TextScreen& screen) {
   reset_prog_mode();
   takeTerminalSize();
   redrawEverything(screen);
+  writeAll(STDOUT_FILENO, kPasteModeOn);
 }
 
 // ---- drawing ----
@@ -444,6 +517,7 @@ std::optional<int16_t> nextKey(TextScreen& screen, int timeoutMs) {
   InputSource next = [&screen] { return readInput(screen, kSequenceWaitMs); };
   updateScreen(screen);
   for (;;) {
+    if (screen.takesPaste && !screen.pasted.empty()) return kPasteKey;
     if (timeoutMs == kBlocking) waitForRoom(screen);
     std::optional<CursesInput> input = readInput(screen, timeoutMs);
     if (!input) return std::nullopt;
@@ -451,9 +525,17 @@ std::optional<int16_t> nextKey(TextScreen& screen, int timeoutMs) {
       redrawEverything(screen);
       continue;
     }
+    if (isPasteBegin(*input)) {
+      takePastedText(screen);
+      continue;
+    }
     std::optional<int16_t> key = decodeKey(*input, next, screen.unread);
-    if (key == kSuspendKey) stopForShell(screen);
-    else if (key && (screen.modernKeys || !isModernOnlyKey(*key))) return *key;
+    if (key == kSuspendKey) {
+      stopForShell(screen);
+    } else if (key && (screen.modernKeys || !isModernOnlyKey(*key))) {
+      screen.escapeRead = screen.escapeRead || *key == kEscapeKey;
+      return *key;
+    }
   }
 }
 
@@ -464,6 +546,12 @@ std::optional<int16_t> pollKey(TextScreen& screen) { return nextKey(screen, 0); 
 void dropTypeahead(TextScreen& screen) {
   flushinp();
   screen.unread.reset();
+}
+
+PastedText takePaste(TextScreen& screen) {
+  PastedText taken{std::exchange(screen.pasted, {}), screen.pasteCut};
+  screen.pasteCut = false;
+  return taken;
 }
 
 }  // namespace calcorra

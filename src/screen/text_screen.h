@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "screen/colour_map.h"
@@ -40,6 +41,12 @@ struct TextWindow {
   bool exists() const { return curses != nullptr; }
 };
 
+// What readKey gives, when the reader takes pastes, for text pasted in the
+// terminal's bracketed paste mode; no key of the PC keyboard has this code.
+inline constexpr int16_t kPasteKey = -1000;
+// Pasted text kept, in bytes; the rest of a longer paste is dropped.
+inline constexpr size_t kMaxPastedBytes = 1 << 20;
+
 // The terminal while Calcorra owns it.
 struct TextScreen {
   TextWindow frame;   // the whole screen, under every other window (stdscr)
@@ -50,19 +57,27 @@ struct TextScreen {
   bool modernKeys = false;  // readKey gives the keys of isModernOnlyKey too, else drops them
   bool cursorShown = false;  // the window that placed the cursor last wants it shown
   bool open = false;
+  // Pasted text not yet taken: the codes of its characters as their keys
+  // give them (Enter 13 for a line end).  A paste never reaches a reader
+  // that does not take pastes: it waits here while readKey waits for a key.
+  std::string pasted;
+  bool pasteCut = false;      // a paste was longer than kMaxPastedBytes
+  bool takesPaste = false;    // readKey gives kPasteKey while text is pasted
+  bool escapeRead = false;    // readKey or pollKey gave Esc; whoever asks clears it
 };
 
 // ---- the window system (initscr, endwin) ----
 
 // Takes the terminal over: locale (LC_NUMERIC stays "C"), curses, colours,
-// keys, the frame; arms the terminal guard.  False when the terminal cannot
-// be used.
+// keys, bracketed paste mode, the frame; arms the terminal guard.  False
+// when the terminal cannot be used.
 bool openTextScreen(TextScreen& screen);
 // Erases the screen, gives the terminal back and disarms the guard.
 void closeTextScreen(TextScreen& screen);
-// Gives the terminal back for a while (def_prog_mode, endwin) ...
+// Gives the terminal back for a while (def_prog_mode, endwin), out of
+// bracketed paste mode ...
 void suspendTextScreen(TextScreen& screen);
-// ... and takes it again, showing the screen as it was.
+// ... and takes it again, showing the screen as it was, in paste mode.
 void resumeTextScreen(TextScreen& screen);
 
 // ---- windows and pads (newwin, newpad, delwin) ----
@@ -120,7 +135,8 @@ bool refreshPad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, 
 // ---- keys ----
 
 // Sends what is staged, waits for one key and returns its PC code (see
-// key_translation.h).  A resize redraws the screen; while the terminal is
+// key_translation.h).  Text pasted meanwhile goes to "pasted"; a reader
+// that takes pastes (takesPaste) gets kPasteKey for it, before any key.  A resize redraws the screen; while the terminal is
 // too small the notice is shown and keys are dropped, but Ctrl+C ends the
 // program as SIGTERM does.  Ctrl+Z is no key: the program stops for the
 // shell and shows the screen again when it goes on.  A caught SIGHUP or
@@ -131,5 +147,12 @@ int16_t readKey(TextScreen& screen);
 std::optional<int16_t> pollKey(TextScreen& screen);
 // flushinp: drops the keys typed and not yet read.
 void dropTypeahead(TextScreen& screen);
+// The pasted text not yet taken, which goes from the screen, and whether
+// a paste of it was cut at kMaxPastedBytes.
+struct PastedText {
+  std::string keys;  // as TextScreen::pasted
+  bool cut = false;
+};
+PastedText takePaste(TextScreen& screen);
 
 }  // namespace calcorra

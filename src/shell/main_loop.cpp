@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "colon/history.h"
 #include "formula/settings.h"
@@ -20,6 +21,7 @@
 #include "shell/modern_line.h"
 #include "shell/pane_layout.h"
 #include "shell/panes.h"
+#include "shell/paste.h"
 #include "shell/printer.h"
 #include "shell/screen_ui.h"
 #include "shell/shell_screen.h"
@@ -43,6 +45,7 @@ struct Session {
   ScreenUi& ui;
   const ProgramOptions& options;
   bool lineSelected = false;  // modern mode: the line came back after an error
+  PasteRun paste;             // text pasted and not yet entered
 };
 
 // Scroll keys move the pane that has the focus (see PaneMode).
@@ -134,7 +137,8 @@ std::string withPreview(const std::string& line, int16_t cursor, const std::stri
   return line + std::string(right - preview.size() - line.size(), ' ') + preview;
 }
 
-// Reads one line with the editor on the input line.  In modern mode the
+// Reads one line with the editor on the input line; while text is pasted,
+// the line is the next pasted one (shell/paste.h).  In modern mode the
 // character that dismissed the last message or closed a window is its
 // first key, a line brought back after an error shows selected (in the
 // input colours swapped) until a key either replaces it (a character) or
@@ -164,14 +168,27 @@ int16_t readInputLine(Session& s) {
     selected = false;
     return pressed;
   };
+  std::string& line = s.shell.loop.inputLine;
   bool cursorAtEnd = s.ws.stepStatus == StepStatus::lineFilled;
   s.screen.text.modernKeys = modern;
-  if (!modern) return editLine(s.shell.loop.inputLine, s.shell.editCursor, cursorAtEnd, read, show);
   ModernEditing editing{s.shell.colon.history, s.ws, s.shell.killedText};
   auto hint = [&s](const std::string& text) { showEditorHint(s.screen, s.settings, text); };
-  return editModernLine(s.shell.loop.inputLine, s.shell.editCursor, cursorAtEnd, editing, read, show, hint);
+  for (;;) {
+    if (!s.paste.pending()) {
+      s.screen.text.takesPaste = true;
+      bool atEnd = std::exchange(cursorAtEnd, false);
+      int16_t pressed = modern ? editModernLine(line, s.shell.editCursor, atEnd, editing, read, show, hint)
+                               : editLine(line, s.shell.editCursor, atEnd, read, show);
+      s.screen.text.takesPaste = false;
+      if (pressed != kPasteKey) return pressed;
+      beginPaste(s.paste, s.screen.text, s.ui, s.ws);
+    }
+    if (std::optional<int16_t> ended = nextPastedLine(s.paste, s.screen.text, s.ui, s.ws, line, s.shell.editCursor)) {
+      show(line, s.shell.editCursor);
+      return *ended;
+    }
+  }
 }
-
 
 // One pass: show what changed, read a line, act on the key that ended it,
 // and recalculate when nothing failed.
@@ -217,7 +234,7 @@ int runSession(ShellScreen& screen, History& history, const char* firstArgument,
   shell.screen = &effects;
   ScreenHost colonHost(screen, *ws, settings, ui, options, shell.colon.modern);
   shell.colon.host = &colonHost;
-  Session session{*ws, settings, shell, screen, ui, options};
+  Session session{*ws, settings, shell, screen, ui, options, {}};
   setTerminationWork([&](int signal) {
     giveTerminalBack();
     saveForTermination(*ws, settings, signal, std::cerr);
