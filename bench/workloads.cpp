@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "formula/tokenizer.h"
-#include "shell/line_handling.h"
+#include "session/line_handling.h"
 
 namespace bench {
 

@@ -11,7 +11,7 @@
 #include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
-#include "shell/shell_state.h"
+#include "session/shell_state.h"
 
 namespace bench {
 

@@ -15,8 +15,8 @@
 #include "formula/workspace.h"
 #include "io/format.h"
 #include "io/report.h"
-#include "shell/line_handling.h"
-#include "shell/shell_state.h"
+#include "session/line_handling.h"
+#include "session/shell_state.h"
 
 namespace {
 

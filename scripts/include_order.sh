@@ -5,7 +5,7 @@
 # only the folders before it; main.cpp stands above them all.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
-order=(formula eval io graph colon screen display view shell main)
+order=(base formula eval io graph colon session screen display view shell main)
 
 rank() {
   local i

@@ -10,8 +10,8 @@
 
 #include "display/terminal_display.h"
 #include "io/termination.h"
-#include "shell/batch.h"
-#include "shell/environment.h"
+#include "session/batch.h"
+#include "session/environment.h"
 #include "shell/main_loop.h"
 
 extern char** environ;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "formula/program_options.h"
+#include "base/program_options.h"
 
 namespace calcorra {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/work_pace.h"
 #include "display/terminal_images.h"
 #include "display/terminal_screen.h"
 #include "formula/user_interface.h"
-#include "formula/work_pace.h"
 
 namespace calcorra {
 

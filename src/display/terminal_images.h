@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formula/program_options.h"
+#include "base/program_options.h"
 #include "graph/graphics_state.h"
 
 namespace calcorra {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "formula/messages.h"
+#include "base/messages.h"
 
 namespace calcorra {
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "formula/program_options.h"
+#include "base/program_options.h"
 #include "formula/token.h"
 
 namespace calcorra {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "formula/program_options.h"
+#include "base/program_options.h"
 #include "graph/graphics_state.h"
 #include "graph/plotter.h"
 

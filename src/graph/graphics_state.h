@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "formula/program_options.h"  // AdapterKind
+#include "base/program_options.h"  // AdapterKind
 
 namespace calcorra {
 

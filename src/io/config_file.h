@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formula/program_options.h"
+#include "base/program_options.h"
 
 namespace calcorra {
 

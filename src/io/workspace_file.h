@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formula/messages.h"
+#include "base/messages.h"
 
 namespace calcorra {
 

@@ -3,8 +3,8 @@
 // lent to an editor.
 #pragma once
 
+#include "base/program_options.h"
 #include "colon/colon_state.h"
-#include "formula/program_options.h"
 
 namespace calcorra {
 

@@ -5,7 +5,7 @@
 #include "colon/colon_words.h"
 #include "formula/vocabulary.h"
 #include "formula/workspace.h"
-#include "shell/commands.h"
+#include "session/commands.h"
 
 namespace calcorra {
 

@@ -10,7 +10,7 @@
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "io/format.h"
-#include "shell/commands.h"
+#include "session/commands.h"
 
 namespace calcorra {
 

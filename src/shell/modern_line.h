@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "formula/messages.h"
+#include "base/messages.h"
 
 namespace calcorra {
 

@@ -12,8 +12,8 @@
 #include <optional>
 #include <sstream>
 
+#include "base/work_pace.h"
 #include "formula/user_interface.h"
-#include "formula/work_pace.h"
 #include "formula/workspace.h"
 #include "io/report.h"
 #include "io/termination.h"

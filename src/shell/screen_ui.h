@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
+#include "base/work_pace.h"
 #include "eval/solve_trace.h"
 #include "formula/user_interface.h"
-#include "formula/work_pace.h"
 
 namespace calcorra {
 

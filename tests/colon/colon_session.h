@@ -9,8 +9,8 @@
 #include "formula/settings.h"
 #include "formula/workspace.h"
 #include "io/workspace_file.h"
-#include "shell/line_handling.h"
-#include "shell/shell_state.h"
+#include "session/line_handling.h"
+#include "session/shell_state.h"
 #include "support/engine.h"
 #include "support/recording_ui.h"
 

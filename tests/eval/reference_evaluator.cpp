@@ -26,8 +26,8 @@
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
 #include "io/format.h"
-#include "shell/commands.h"
-#include "shell/shell_state.h"
+#include "session/commands.h"
+#include "session/shell_state.h"
 
 namespace calcorra::reference {
 

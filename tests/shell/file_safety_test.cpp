@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/batch.h"
+#include "session/batch.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "formula/definitions.h"
 #include "formula/settings.h"
 #include "formula/workspace.h"
-#include "shell/line_handling.h"
-#include "shell/shell_state.h"
+#include "session/line_handling.h"
+#include "session/shell_state.h"
 #include "support/recording_ui.h"
 
 namespace calcorra::testing {

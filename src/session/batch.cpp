@@ -1,4 +1,4 @@
-#include "shell/batch.h"
+#include "session/batch.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -21,8 +21,8 @@
 #include "io/report.h"
 #include "io/termination.h"
 #include "io/workspace_file.h"
-#include "shell/line_handling.h"
-#include "shell/shell_state.h"
+#include "session/line_handling.h"
+#include "session/shell_state.h"
 
 namespace calcorra {
 

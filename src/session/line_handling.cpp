@@ -1,4 +1,4 @@
-#include "shell/line_handling.h"
+#include "session/line_handling.h"
 
 #include "colon/colon_state.h"
 #include "colon/colon_words.h"
@@ -6,8 +6,8 @@
 #include "formula/definitions.h"
 #include "formula/workspace.h"
 #include "io/format.h"
-#include "shell/commands.h"
-#include "shell/shell_state.h"
+#include "session/commands.h"
+#include "session/shell_state.h"
 
 namespace calcorra {
 

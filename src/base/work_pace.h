@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "formula/user_interface.h"
+#include "base/keys.h"
 
 namespace calcorra {
 

@@ -2,7 +2,7 @@
 // each variable and key accepts, which of them wins, what is said about a
 // value that is not understood, and the memory line that the largest
 // budget gives.
-#include "shell/environment.h"
+#include "session/environment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/commands.h"
+#include "session/commands.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,7 +13,7 @@
 #include "formula/workspace.h"
 #include "graph/plotter.h"
 #include "io/workspace_file.h"
-#include "shell/shell_state.h"
+#include "session/shell_state.h"
 
 namespace calcorra {
 

@@ -1,6 +1,6 @@
 // A submitted line: the command words first, else the formula language;
 // then the recalculation, unless the line failed or ended the program.
-#include "shell/line_handling.h"
+#include "session/line_handling.h"
 
 #include <gtest/gtest.h>
 

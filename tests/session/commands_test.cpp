@@ -1,6 +1,6 @@
 // The command words: recognition, arguments, effects and refusals, on
 // workspaces filled directly through the tables.
-#include "shell/commands.h"
+#include "session/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "formula/workspace.h"
 #include "graph/plotter.h"
 #include "io/workspace_file.h"
-#include "shell/shell_state.h"
+#include "session/shell_state.h"
 #include "support/recording_ui.h"
 
 namespace calcorra {

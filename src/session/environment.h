@@ -4,7 +4,7 @@
 
 #include <iosfwd>
 
-#include "formula/program_options.h"
+#include "base/program_options.h"
 
 namespace calcorra {
 
