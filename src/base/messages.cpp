@@ -20,4 +20,10 @@ MessageText formatMessageArguments(const Message* message, ...) {
   return {message->id, std::move(text)};
 }
 
+std::string messageLine(int16_t number, int16_t formulaNumber, std::string_view text) {
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "[%03d:%02d] ", number, formulaNumber);
+  return std::string(prefix) + std::string(text);
+}
+
 }  // namespace calcorra

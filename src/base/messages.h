@@ -329,4 +329,8 @@ MessageText formatMessage(MessageFor<std::type_identity_t<Args>...> message, con
   return formatMessageArguments(&messageEntry(message.id), message_detail::printfArgument(args)...);
 }
 
+// The message line's text: "[%03d:%02d] " with the number and the formula
+// number, then the message.
+std::string messageLine(int16_t number, int16_t formulaNumber, std::string_view text);
+
 }  // namespace calcorra

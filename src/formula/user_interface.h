@@ -13,10 +13,10 @@
 
 #include "base/keys.h"
 #include "base/messages.h"
+#include "formula/workspace.h"
 
 namespace calcorra {
 
-struct Workspace;
 struct SolveTrace;
 
 // Whether the key that dismisses a message is an answer the caller acts on;
@@ -94,8 +94,9 @@ int16_t askQuestion(UserInterface& ui, const Workspace& ws, MessageFor<std::type
   return showMessage(ui, ws, formatMessage<Args...>(message, args...), MessageKind::prompt);
 }
 
-// The message line's text: "[%03d:%02d] " with the number and the formula
-// number, then the message.
-std::string messageLine(int16_t number, int16_t formulaNumber, std::string_view text);
+inline int16_t showMessage(UserInterface& ui, const Workspace& ws, const MessageText& message, MessageKind kind) {
+  ++ui.messagesShown_;
+  return ui.showMessage(messageEntry(message.id).number, int16_t(ws.currentFormula + 1), message.text, kind);
+}
 
 }  // namespace calcorra

@@ -30,11 +30,19 @@ struct ShellScreen {
   TextWindow variableFrame;      // made each time the variables pane is drawn
 };
 
-// openScreen: takes the terminal over and makes the permanent windows.
-// False when the terminal cannot be used.
-bool openShellScreen(ShellScreen& screen);
+// Takes the terminal over and makes the permanent windows; false when the
+// terminal cannot be used.
+inline bool openShellScreen(ShellScreen& screen) {
+  if (!openTextScreen(screen.text)) return false;
+  screen.formulaPad = newPad(layout::formulaPadRows, layout::formulaPadColumns);
+  screen.functionPad = newPad(layout::functionPadRows, layout::formulaPadColumns);
+  screen.inputPad = newPad(1, layout::inputPadColumns);
+  screen.inputPad.showsCursor = true;  // the one place where the user types
+  screen.messageWindow = newWindow(1, layout::messageColumns, layout::messageRow, 1);
+  return true;
+}
 
 // Erases the screen and gives the terminal back.
-void closeShellScreen(ShellScreen& screen);
+inline void closeShellScreen(ShellScreen& screen) { closeTextScreen(screen.text); }
 
 }  // namespace calcorra
