@@ -48,6 +48,7 @@ struct TextScreen {
   ColourMode colourMode = ColourMode::none;
   std::optional<CursesInput> unread;  // an input read ahead of its key
   bool cursorShown = false;  // the window that placed the cursor last wants it shown
+  CellStyle resting;  // the plain colours that the terminal rests in between updates (pair 0: none)
   bool open = false;
 };
 
@@ -73,6 +74,8 @@ void deleteWindow(TextWindow& window);
 // ---- drawing ----
 
 // wattrset: later output uses "attribute"; so do the blanks of eraseWindow.
+// The plain colours of a window that shows the cursor become the terminal's
+// resting colours (see text_screen.cpp).
 void setAttribute(TextScreen& screen, TextWindow& window, uint8_t attribute);
 // werase: every cell blank, the cursor to 0, 0.
 void eraseWindow(TextWindow& window);
