@@ -36,6 +36,7 @@ constexpr int kEscapeDelayMs = 25;   // Esc alone is known after this long
 constexpr int kSequenceWaitMs = 25;  // the rest of a sequence comes within this
 constexpr int16_t kSuspendKey = 26;  // Ctrl+Z
 constexpr int kInterruptKey = 3;     // Ctrl+C
+constexpr int kEscape = 27;
 
 WINDOW* cursesOf(const TextWindow& window) {
   return window.curses != nullptr ? window.curses->pad : nullptr;
@@ -517,7 +518,8 @@ bool refreshPad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, 
 // The next key, waiting at most "timeoutMs" for input (kBlocking: until a
 // key comes); a resize redraws the screen.
 std::optional<int16_t> nextKey(TextScreen& screen, int timeoutMs) {
-  InputSource next = [&screen] { return readInput(screen, kSequenceWaitMs); };
+  int wait = kSequenceWaitMs;
+  InputSource next = [&screen, &wait] { return readInput(screen, std::exchange(wait, kSequenceWaitMs)); };
   updateScreen(screen);
   for (;;) {
     if (timeoutMs == kBlocking) waitForRoom(screen);
@@ -527,6 +529,9 @@ std::optional<int16_t> nextKey(TextScreen& screen, int timeoutMs) {
       redrawEverything(screen);
       continue;
     }
+    // curses gives an Esc only after its escape delay, with whatever came
+    // in that time read ahead: the input after it is not waited for again.
+    wait = *input == CursesInput{false, kEscape} ? 0 : kSequenceWaitMs;
     std::optional<int16_t> key = decodeKey(*input, next, screen.unread);
     if (key == kSuspendKey) stopForShell(screen);
     else if (key) return *key;
