@@ -21,7 +21,6 @@ constexpr int kAttributesWaitMs = 300;  // for the device attributes reply
 constexpr int kTimedOut = -1;
 constexpr int kEndOfInput = -2;
 constexpr int16_t kSuspendKey = 26;  // Ctrl+Z
-constexpr std::string_view kClearScreen = "\x1b[2J";
 
 // One byte from "fd" within "timeoutMs", or kTimedOut, or kEndOfInput.
 int readByte(int fd, int timeoutMs) {
@@ -51,8 +50,12 @@ TerminalScreen::~TerminalScreen() {
   if (ownsDescriptor_) close(in_);
 }
 
+void TerminalScreen::showPicture(std::string_view bytes) {
+  picture_.clear();
+  write(bytes);
+}
+
 void TerminalScreen::write(std::string_view bytes) {
-  if (bytes.find(kClearScreen) != std::string_view::npos) picture_.clear();
   picture_ += bytes;
   writeAll(out_, bytes);
 }
