@@ -86,9 +86,13 @@ bool TerminalScreen::answersSixel() const {
 
 std::optional<int16_t> TerminalScreen::readKey(int timeoutMs) {
   endIfTerminationRequested();
-  // The end of input is a carriage return: Enter.
-  ByteSource bytes = [this](int waitMs) -> std::optional<uint8_t> {
-    int byte = readByte(in_, waitMs);
+  // The end of input is a carriage return: Enter.  Once a wait has run
+  // out, nothing more is coming: the key's later reads do not wait again,
+  // so that Esc alone is waited for once.
+  bool ranOut = false;
+  ByteSource bytes = [this, &ranOut](int waitMs) -> std::optional<uint8_t> {
+    int byte = readByte(in_, ranOut ? 0 : waitMs);
+    ranOut = ranOut || byte == kTimedOut;
     if (byte == kTimedOut) return std::nullopt;
     return byte == kEndOfInput ? uint8_t('\r') : uint8_t(byte);
   };
