@@ -147,7 +147,8 @@ class TerminalDisplay : public GraphDisplay {
   // The frame to its file, and the terminal says where it went.
   void writeFrame(const GraphicsState& g) {
     FrameFile file = writeFrameFile(session_, g);
-    terminal_->write("\x1b[H\x1b[2JGraph frame " + std::string(file.written ? "written to " : "not written: ") + file.path);
+    terminal_->showPicture("\x1b[H\x1b[2JGraph frame " + std::string(file.written ? "written to " : "not written: ") +
+                           file.path);
   }
 
   // The sequence that moves the cursor to the start of the bottom row.
@@ -167,12 +168,17 @@ class TerminalDisplay : public GraphDisplay {
     else terminal_->write(toBottomRow() + "\x1b[2K");
   }
 
+  // The frame's screen, over the last one where the terminal's size has
+  // not changed since.
   void showOnTerminal(const GraphicsState& g) {
     progressShown_ = false;
-    shownSize_ = terminal_->geometry();
+    TerminalGeometry size = terminal_->geometry();
+    ScreenStart start = screenShown_ && size == shownSize_ ? ScreenStart::overLastScreen : ScreenStart::cleared;
+    shownSize_ = size;
+    screenShown_ = true;
     const TerminalEnvironment& environment = session_.options.terminal;
-    terminal_->write(graphScreen(protocol(), g, withPixels(shownSize_), terminalHasSixteenColours(environment),
-                                 environment));
+    terminal_->showPicture(graphScreen(protocol(), g, withPixels(size), terminalHasSixteenColours(environment),
+                                       environment, start));
   }
 
   GraphSession& session_;
@@ -184,6 +190,7 @@ class TerminalDisplay : public GraphDisplay {
   bool textClosed_ = false;
   std::optional<TerminalScreen> terminal_;
   TerminalGeometry shownSize_;
+  bool screenShown_ = false;  // a graph screen stands on the terminal, of shownSize_
   const GraphicsState* lastFrame_ = nullptr;
   WorkPace pace_;
   bool progressShown_ = false;  // the count stands on the bottom row

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMaxPictureWidth = 4096;  // pixels: a 4K screen's width; beyond it only memory grows
 constexpr int kMaxReportedPixels = 10000;  // in a terminal's size replies, for a cell or the text area
+constexpr size_t kKittyChunkBytes = 4096;   // of base64 in one kitty escape code, at most
 
 constexpr char32_t kBlankBraille = 0x2800;
 // Braille dot bits by dot column and dot row (U+2800 + bits).
@@ -37,30 +38,6 @@ bool chafaFindsSixel(const TerminalEnvironment& environment) {
   bool sixel = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
   chafa_term_info_unref(info);
   return sixel;
-}
-
-// Prints a canvas with the terminal's sequences.
-std::string printCanvas(ChafaCanvas* canvas, const TerminalEnvironment& environment) {
-  ChafaTermInfo* info = detectTerminal(environment);
-  GString* printed = chafa_canvas_print(canvas, info);
-  std::string bytes(printed->str, printed->len);
-  g_string_free(printed, TRUE);
-  chafa_term_info_unref(info);
-  return bytes;
-}
-
-ChafaCanvas* newKittyCanvas(int columns, int rows, int cellWidth, int cellHeight) {
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY);
-  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-  chafa_canvas_config_set_geometry(config, columns, rows);
-  chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
-  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-  chafa_set_n_threads(1);
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_config_unref(config);
-  return canvas;
 }
 
 // The frame as PC colours at the picture's size.
@@ -131,17 +108,18 @@ int writeToString(char* data, int size, void* text) {
   return 0;
 }
 
-// The picture as RGBA at the top left of a transparent image of "width" x "height".
-std::vector<uint8_t> rgbaImage(const GraphicsState& g, const PictureFit& fit, int width, int height) {
-  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
+// The picture at the top left of a "width" x "height" image, as a PNG of
+// its PC colours; the rest of the image is transparent.
+std::string pictureOnCells(const GraphicsState& g, const PictureFit& fit, int width, int height) {
+  constexpr uint8_t kTransparent = 16;
   std::vector<uint8_t> colours = fittedColours(g, fit);
+  std::vector<uint8_t> indices(size_t(width) * size_t(height), kTransparent);
   for (int y = 0; y < fit.height; ++y)
-    for (int x = 0; x < fit.width; ++x) {
-      uint8_t* pixel = &rgba[(size_t(y) * width + x) * 4];
-      uint32_t rgb = kPcColours[colours[size_t(y) * fit.width + x]];
-      pixel[0] = uint8_t(rgb >> 16), pixel[1] = uint8_t(rgb >> 8), pixel[2] = uint8_t(rgb), pixel[3] = 255;
-    }
-  return rgba;
+    std::copy_n(&colours[size_t(y) * fit.width], fit.width, &indices[size_t(y) * width]);
+  std::vector<PaletteEntry> palette;
+  for (uint32_t rgb : kPcColours) palette.push_back({rgb});
+  if (width > fit.width || height > fit.height) palette.push_back({0, true});
+  return encodeIndexedPng(width, height, indices, palette);
 }
 
 // The numbers of the control sequence "ESC [ n ; n ; n t" at the start of "text".
@@ -347,17 +325,25 @@ BrailleCell brailleCell(const std::vector<uint8_t>& dots, int dotColumns, int co
   return cell;
 }
 
-std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal,
-                       const TerminalEnvironment& environment) {
+std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal) {
   CellSize cell = cellSize(terminal);
   PictureFit fit = fitPicture(terminal);
-  // The image fills its cells exactly, so that libchafa sends it unscaled.
-  int width = fit.columns * cell.width, height = fit.rows * cell.height;
-  std::vector<uint8_t> rgba = rgbaImage(g, fit, width, height);
-  ChafaCanvas* canvas = newKittyCanvas(fit.columns, fit.rows, cell.width, cell.height);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height, width * 4);
-  std::string bytes = printCanvas(canvas, environment);
-  chafa_canvas_unref(canvas);
+  // The image fills its cells exactly, so that kitty shows it unscaled.
+  std::string png = pictureOnCells(g, fit, fit.columns * cell.width, fit.rows * cell.height);
+  if (png.empty()) return "";
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
+  std::string_view data(encoded);
+  // Only the first chunk says what the image is.
+  std::string control = "a=T,f=100,i=" + std::to_string(kKittyImageId) + ",p=" + std::to_string(kKittyPlacementId) +
+                        ",q=2,C=1,c=" + std::to_string(fit.columns) + ",r=" + std::to_string(fit.rows) + ",";
+  std::string bytes;
+  do {
+    std::string_view chunk = data.substr(0, kKittyChunkBytes);
+    data.remove_prefix(chunk.size());
+    bytes.append("\x1b_G").append(control).append(data.empty() ? "m=0;" : "m=1;").append(chunk).append("\x1b\\");
+    control.clear();
+  } while (!data.empty());
+  g_free(encoded);
   return bytes;
 }
 
@@ -448,19 +434,23 @@ std::string symbolScreen(const GraphicsState& g, const TerminalGeometry& termina
 }
 
 std::string graphScreen(ImageProtocol protocol, const GraphicsState& g, const TerminalGeometry& terminal,
-                        bool sixteenColours, const TerminalEnvironment& environment) {
+                        bool sixteenColours, const TerminalEnvironment& environment, ScreenStart start) {
   std::string bytes = "\x1b[H\x1b[2J";
   switch (protocol) {
     case ImageProtocol::kitty:
-      bytes = std::string(kKittyDeleteImages) + bytes + kittyImage(g, terminal, environment);
+      // kitty deletes its images when the screen is cleared: a frame over
+      // the last one keeps its picture until the new one replaces it.
+      bytes = start == ScreenStart::overLastScreen ? "\x1b[H" : std::string(kKittyDeleteImages) + bytes;
+      bytes += kittyImage(g, terminal);
       break;
     case ImageProtocol::iterm2: bytes += iterm2Image(g, terminal); break;
     case ImageProtocol::sixel: bytes += sixelImage(g, terminal); break;
     case ImageProtocol::symbols: return bytes + symbolScreen(g, terminal, sixteenColours, environment);
   }
   if (terminal.rows < 2) return bytes;
-  return bytes + "\x1b[" + std::to_string(terminal.rows) + ";1H" +
-         keysLine(g, fitPicture(terminal).columns, terminal.columns, sixteenColours, environment);
+  bytes += "\x1b[" + std::to_string(terminal.rows) + ";1H";
+  if (start == ScreenStart::overLastScreen) bytes += "\x1b[2K";  // the count of a pass may stand there
+  return bytes + keysLine(g, fitPicture(terminal).columns, terminal.columns, sixteenColours, environment);
 }
 
 }  // namespace calcorra

@@ -28,6 +28,10 @@ struct TerminalGeometry {
 
 // Deletes every kitty image on the screen.
 inline constexpr std::string_view kKittyDeleteImages = "\x1b_Ga=d\x1b\\";
+// The numbers under which kitty keeps a graph's picture and its place on
+// the screen: each frame sent under them replaces the one shown.
+inline constexpr int kKittyImageId = 1;
+inline constexpr int kKittyPlacementId = 1;
 
 // Symbols inside tmux, which drops images; kitty images for
 // TERM=xterm-kitty; iTerm2 inline images for TERM_PROGRAM=iTerm.app or
@@ -108,10 +112,12 @@ inline constexpr std::string_view kGraphKeysLine = "Z: zoom out   z: zoom in   E
 
 // The pixel pictures fill fitPicture's size, the frame scaled to it as
 // shrinkFrame scales it, so that one-pixel lines stay; the bytes draw the
-// picture at the cursor.  libchafa's kitty and symbol output take their
-// sequences from the terminal's environment.
-std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal,
-                       const TerminalEnvironment& environment);
+// picture at the cursor, which stays there.  The symbol output takes its
+// sequences from the terminal's environment, as libchafa knows them.
+//
+// kitty gets the picture as a PNG of its PC colours (transparent in the
+// rest of its cells) under kKittyImageId and kKittyPlacementId.
+std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal);
 // iTerm2 scales the frame's PNG to the picture's size itself.
 std::string iterm2Image(const GraphicsState& g, const TerminalGeometry& terminal);
 std::string sixelImage(const GraphicsState& g, const TerminalGeometry& terminal);
@@ -123,9 +129,14 @@ std::string symbolImage(const GraphicsState& g, const TerminalGeometry& terminal
 // the keys line, as wide as the picture, in the frame's colours.
 std::string symbolScreen(const GraphicsState& g, const TerminalGeometry& terminal, bool sixteenColours,
                          const TerminalEnvironment& environment);
-// A whole graph screen in "protocol", from a cleared screen: the picture at
-// the top left and, for every protocol, the keys line on the bottom row.
+// Where a graph screen is drawn: on a cleared screen, or over the screen
+// of the same size drawn before, whose kitty picture is then replaced in
+// place, with nothing cleared.
+enum class ScreenStart : uint8_t { cleared, overLastScreen };
+
+// A whole graph screen in "protocol": the picture at the top left and, for
+// every protocol, the keys line on the bottom row.
 std::string graphScreen(ImageProtocol protocol, const GraphicsState& g, const TerminalGeometry& terminal,
-                        bool sixteenColours, const TerminalEnvironment& environment);
+                        bool sixteenColours, const TerminalEnvironment& environment, ScreenStart start);
 
 }  // namespace calcorra

@@ -21,7 +21,6 @@ constexpr int kAttributesWaitMs = 300;  // for the device attributes reply
 constexpr int kTimedOut = -1;
 constexpr int kEndOfInput = -2;
 constexpr int16_t kSuspendKey = 26;  // Ctrl+Z
-constexpr std::string_view kClearScreen = "\x1b[2J";
 
 // One byte from "fd" within "timeoutMs", or kTimedOut, or kEndOfInput.
 int readByte(int fd, int timeoutMs) {
@@ -51,8 +50,12 @@ TerminalScreen::~TerminalScreen() {
   if (ownsDescriptor_) close(in_);
 }
 
+void TerminalScreen::showPicture(std::string_view bytes) {
+  picture_.clear();
+  write(bytes);
+}
+
 void TerminalScreen::write(std::string_view bytes) {
-  if (bytes.find(kClearScreen) != std::string_view::npos) picture_.clear();
   picture_ += bytes;
   writeAll(out_, bytes);
 }
@@ -83,9 +86,13 @@ bool TerminalScreen::answersSixel() const {
 
 std::optional<int16_t> TerminalScreen::readKey(int timeoutMs) {
   endIfTerminationRequested();
-  // The end of input is a carriage return: Enter.
-  ByteSource bytes = [this](int waitMs) -> std::optional<uint8_t> {
-    int byte = readByte(in_, waitMs);
+  // The end of input is a carriage return: Enter.  Once a wait has run
+  // out, nothing more is coming: the key's later reads do not wait again,
+  // so that Esc alone is waited for once.
+  bool ranOut = false;
+  ByteSource bytes = [this, &ranOut](int waitMs) -> std::optional<uint8_t> {
+    int byte = readByte(in_, ranOut ? 0 : waitMs);
+    ranOut = ranOut || byte == kTimedOut;
     if (byte == kTimedOut) return std::nullopt;
     return byte == kEndOfInput ? uint8_t('\r') : uint8_t(byte);
   };

@@ -2,8 +2,8 @@
 // cursor hidden and, when keys are read from it, raw input, both held
 // through the terminal guard.  Everything is given back when the
 // TerminalScreen ends, whichever way the graph is left, and while the
-// program is stopped for the shell; when it goes on, the picture written
-// since the screen was last cleared is written again.
+// program is stopped for the shell; when it goes on, the picture last
+// shown is written again, with what was written over it.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,9 @@ class TerminalScreen {
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
-  // Writes "bytes" and keeps them as part of the picture; bytes that clear
-  // the screen begin a new picture.
+  // Writes "bytes", a whole screen, and keeps them as the picture ...
+  void showPicture(std::string_view bytes);
+  // ... or writes them over it, as part of it.
   void write(std::string_view bytes);
   TerminalGeometry geometry() const;
   // Asks for the primary device attributes and waits briefly for the reply;

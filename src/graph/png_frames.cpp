@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -20,29 +21,38 @@ std::string pngFramePath(std::string_view base, int number) {
   return std::string(stem) + suffix;
 }
 
-std::string encodePngFrame(const GraphicsState& g) {
+std::string encodeIndexedPng(int width, int height, const std::vector<uint8_t>& indices,
+                             const std::vector<PaletteEntry>& palette) {
+  bool transparent = std::any_of(palette.begin(), palette.end(), [](PaletteEntry e) { return e.transparent; });
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  image.width = png_uint_32(g.width);
-  image.height = png_uint_32(g.height);
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = 16;  // written with 4 bits per pixel
-  std::array<uint8_t, 16> palette = displayedPalette(g);
+  image.width = png_uint_32(width);
+  image.height = png_uint_32(height);
+  image.format = transparent ? PNG_FORMAT_RGBA_COLORMAP : PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = png_uint_32(palette.size());
   std::vector<uint8_t> colourMap;
-  for (uint8_t pc : palette)
-    for (int shift : {16, 8, 0}) colourMap.push_back(uint8_t(kPcColours[pc] >> shift));
-  std::vector<uint8_t> indices(g.pixels.size());
-  for (size_t i = 0; i < indices.size(); ++i) indices[i] = g.pixels[i] & 15;
+  for (PaletteEntry entry : palette) {
+    for (int shift : {16, 8, 0}) colourMap.push_back(uint8_t(entry.rgb >> shift));
+    if (transparent) colourMap.push_back(entry.transparent ? 0 : 255);
+  }
   std::string bytes;
   png_alloc_size_t size = 0;
-  if (png_image_write_to_memory(&image, nullptr, &size, 0, indices.data(), g.width, colourMap.data())) {
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, indices.data(), width, colourMap.data())) {
     bytes.resize(size);
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, indices.data(), g.width, colourMap.data()))
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, indices.data(), width, colourMap.data()))
       bytes.clear();
   }
   png_image_free(&image);
   return bytes;
+}
+
+std::string encodePngFrame(const GraphicsState& g) {
+  std::vector<PaletteEntry> palette;
+  for (uint8_t pc : displayedPalette(g)) palette.push_back({kPcColours[pc]});
+  std::vector<uint8_t> indices(g.pixels.size());
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = g.pixels[i] & 15;
+  return encodeIndexedPng(g.width, g.height, indices, palette);
 }
 
 bool writePngFrame(const GraphicsState& g, const std::string& path) {

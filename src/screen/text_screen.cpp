@@ -129,8 +129,82 @@ std::vector<std::string> wrapWords(std::string_view text, size_t width) {
   return lines;
 }
 
+// ---- the resting colours ----
+//
+// curses ends every update by setting the terminal to colour pair 0, so
+// that each echoed character would cost its colours before it and a reset
+// after it, many times the character itself.  So the terminal rests in the
+// colours of the window where the user types: the screen image holds the
+// terminal's pairs, in which those colours, when plain (no bold, blink or
+// reverse), are pair 0, and pair 0's white on black takes their pair's
+// number.  Windows and pads keep the pairs of their attributes; staging
+// trades the two numbers.
+
+// The terminal's pair for pair "pair" while "resting" rests as pair 0;
+// trading the two numbers again gives "pair" back.
+int terminalPair(int pair, int resting) { return pair == resting ? 0 : pair == 0 ? resting : pair; }
+
+// Moves the cells of "window" from row "top" to "bottom" and column "left"
+// to "right" from the pairs of resting pair "from" to those of "to"; the
+// window's cursor stays.
+void changeRestingPair(WINDOW* window, int top, int left, int bottom, int right, int from, int to) {
+  if (from == to) return;
+  int cursorRow = getcury(window), cursorColumn = getcurx(window);
+  for (int row = top; row <= bottom; ++row)
+    for (int column = left; column <= right; ++column) {
+      cchar_t cell;
+      wchar_t text[CCHARW_MAX + 1];
+      attr_t attributes = A_NORMAL;
+      short shortPair = 0;
+      int pair = 0;
+      if (mvwin_wch(window, row, column, &cell) == ERR ||
+          getcchar(&cell, text, &attributes, &shortPair, &pair) == ERR)
+        continue;
+      int wanted = terminalPair(terminalPair(pair, from), to);
+      if (wanted != pair) mvwchgat(window, row, column, 1, attributes, short(wanted), nullptr);
+    }
+  wmove(window, cursorRow, cursorColumn);
+}
+
+void changeRestingPair(WINDOW* window, int from, int to) {
+  changeRestingPair(window, 0, 0, getmaxy(window) - 1, getmaxx(window) - 1, from, to);
+}
+
+// The blanks and later output of "window" plain white on black, in the
+// terminal's pairs.
+void usePlainPair(WINDOW* window, const TextScreen& screen) {
+  short pair = short(terminalPair(0, screen.resting.pair));
+  wattr_set(window, A_NORMAL, pair, nullptr);
+  cchar_t blank = makeCell(U' ', A_NORMAL, pair);
+  wbkgrndset(window, &blank);
+}
+
+// Makes "style" the resting colours when it is plain, else none.  Every
+// cell of the screen image and of stdscr (beyond the 25 x 80 screen) is
+// moved to the new pairs; curses sends again the cells whose pair changed
+// colours.
+void restIn(TextScreen& screen, const CellStyle& style) {
+  bool plain = !style.bold && !style.blink && !style.reverse;
+  CellStyle resting = plain ? style : CellStyle{};
+  int from = screen.resting.pair, to = resting.pair;
+  if (from == to) return;
+  if (from != 0) init_extended_pair(from, screen.resting.foreground, screen.resting.background);
+  if (to != 0) init_extended_pair(to, COLOR_WHITE, COLOR_BLACK);
+  int foreground = to != 0 ? resting.foreground : COLOR_WHITE, background = to != 0 ? resting.background : COLOR_BLACK;
+  assume_default_colors(foreground, background);  // the colours that curses resets to
+  init_extended_pair(0, foreground, background);  // and pair 0's, which it keeps as short numbers
+  screen.resting = resting;
+  WINDOW* image = cursesOf(screen.shown);
+  changeRestingPair(image, from, to);
+  usePlainPair(image, screen);
+  changeRestingPair(stdscr, from, to);
+  usePlainPair(stdscr, screen);
+  wnoutrefresh(stdscr);  // over the screen image's place too, until the next update stages the image
+}
+
 // Each line of the notice is placed on its own row: a line as wide as the
-// terminal would otherwise wrap and leave a blank row behind it.
+// terminal would otherwise wrap and leave a blank row behind it.  stdscr
+// writes white on black (usePlainPair).
 void showTooSmallNotice() {
   char text[256];
   std::snprintf(text, sizeof text,
@@ -140,7 +214,6 @@ void showTooSmallNotice() {
                 kScreenColumns, kScreenRows, COLS, LINES, kScreenColumns, kScreenRows,
                 kEmergencyWorkspaceFile);
   werase(stdscr);
-  wattr_set(stdscr, A_NORMAL, 0, nullptr);
   std::vector<std::string> lines = wrapWords(text, size_t(std::max(COLS, 1)));
   for (int row = 0; row < int(lines.size()) && row < LINES; ++row)
     mvwaddstr(stdscr, row, 0, lines[row].c_str());
@@ -410,6 +483,7 @@ void setAttribute(TextScreen& screen, TextWindow& window, uint8_t attribute) {
   WINDOW* pad = cursesOf(window);
   if (pad == nullptr) return;
   CellStyle style = cellStyle(attribute, screen.colourMode);
+  if (window.showsCursor && screen.open) restIn(screen, style);
   attr_t attributes = videoAttributes(style);
   wattr_set(pad, attributes, style.pair, nullptr);
   cchar_t blank = makeCell(U' ', attributes, style.pair);
@@ -467,6 +541,7 @@ void stageWindow(TextScreen& screen, TextWindow& window) {
   int bottom = std::min(window.top + window.rows, kScreenRows) - 1;
   int right = std::min(window.left + window.columns, kScreenColumns) - 1;
   copywin(pad, cursesOf(screen.shown), 0, 0, window.top, window.left, bottom, right, FALSE);
+  changeRestingPair(cursesOf(screen.shown), window.top, window.left, bottom, right, 0, screen.resting.pair);
   placeCursor(screen, window, std::min(window.top + getcury(pad), bottom),
               std::min(window.left + getcurx(pad), right));
 }
@@ -480,6 +555,7 @@ bool stagePad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, in
                 lastPadRow < pad.rows && lastPadColumn < pad.columns;
   if (!inside) return false;
   copywin(source, cursesOf(screen.shown), padRow, padColumn, top, left, bottom, right, FALSE);
+  changeRestingPair(cursesOf(screen.shown), top, left, bottom, right, 0, screen.resting.pair);
   int cursorRow = getcury(source), cursorColumn = getcurx(source);
   if (cursorRow >= padRow && cursorRow <= lastPadRow && cursorColumn >= padColumn &&
       cursorColumn <= lastPadColumn)
@@ -514,7 +590,8 @@ bool refreshPad(TextScreen& screen, TextWindow& pad, int padRow, int padColumn, 
 // The next key, waiting at most "timeoutMs" for input (kBlocking: until a
 // key comes); a resize redraws the screen.
 std::optional<int16_t> nextKey(TextScreen& screen, int timeoutMs) {
-  InputSource next = [&screen] { return readInput(screen, kSequenceWaitMs); };
+  int wait = kSequenceWaitMs;
+  InputSource next = [&screen, &wait] { return readInput(screen, std::exchange(wait, kSequenceWaitMs)); };
   updateScreen(screen);
   for (;;) {
     if (screen.takesPaste && !screen.pasted.empty()) return kPasteKey;
@@ -529,6 +606,9 @@ std::optional<int16_t> nextKey(TextScreen& screen, int timeoutMs) {
       takePastedText(screen);
       continue;
     }
+    // curses gives an Esc only after its escape delay, with whatever came
+    // in that time read ahead: the input after it is not waited for again.
+    wait = *input == CursesInput{false, kEscapeKey} ? 0 : kSequenceWaitMs;
     std::optional<int16_t> key = decodeKey(*input, next, screen.unread);
     if (key == kSuspendKey) {
       stopForShell(screen);

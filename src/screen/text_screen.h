@@ -56,6 +56,7 @@ struct TextScreen {
   std::optional<CursesInput> unread;  // an input read ahead of its key
   bool modernKeys = false;  // readKey gives the keys of isModernOnlyKey too, else drops them
   bool cursorShown = false;  // the window that placed the cursor last wants it shown
+  CellStyle resting;  // the plain colours that the terminal rests in between updates (pair 0: none)
   bool open = false;
   // Pasted text not yet taken: the codes of its characters as their keys
   // give them (Enter 13 for a line end).  A paste never reaches a reader
@@ -89,6 +90,8 @@ void deleteWindow(TextWindow& window);
 // ---- drawing ----
 
 // wattrset: later output uses "attribute"; so do the blanks of eraseWindow.
+// The plain colours of a window that shows the cursor become the terminal's
+// resting colours (see text_screen.cpp).
 void setAttribute(TextScreen& screen, TextWindow& window, uint8_t attribute);
 // werase: every cell blank, the cursor to 0, 0.
 void eraseWindow(TextWindow& window);

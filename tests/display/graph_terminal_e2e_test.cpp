@@ -1,8 +1,9 @@
 // Graphs on a real terminal (tmux at 80 x 25, symbols): the keys of the
 // graph decoded as the text screen decodes them, and the terminal given
-// back when batch mode is stopped during a graph shown on it.  Graphs in
-// kitty images on a pseudo-terminal that the test plays itself: the
-// picture's size from the terminal's pixels, asked once a run.
+// back when batch mode is stopped during a graph shown on it.  Graphs on a
+// pseudo-terminal that the test plays itself: kitty pictures sized by the
+// terminal's pixels, asked for once a run, and replaced in place; the
+// device attributes of a terminal that never answers asked once a run.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "display/terminal_images.h"
 #include "support/screen_tmux.h"
 
 namespace calcorra {
@@ -126,25 +128,25 @@ TEST(GraphTerminal, BatchGraphStoppedByCtrlCGivesTheTerminalBack) {
   close(lines);
 }
 
-// The full-screen program on a pseudo-terminal of "size" with TERM=xterm-kitty,
+// The full-screen program on a pseudo-terminal of "size" with TERM "term",
 // whose output the test reads as the terminal would, answering the size
 // questions with "sizeAnswers" (nothing when empty).
-class KittyTerminal {
+class PtyTerminal {
  public:
-  KittyTerminal(winsize size, std::string sizeAnswers) : sizeAnswers_(std::move(sizeAnswers)) {
+  PtyTerminal(const std::string& term, winsize size, std::string sizeAnswers)
+      : term_("TERM=" + term), sizeAnswers_(std::move(sizeAnswers)) {
     char folder[] = "/tmp/calcorra-e2e-XXXXXX";
     directory_ = mkdtemp(folder);
     child_ = forkpty(&master_, nullptr, nullptr, &size);
     if (child_ == 0) {
       const char* arguments[] = {CALCORRA_BINARY, "0", nullptr};
-      const char* environment[] = {"PATH=/usr/bin:/bin", "TERM=xterm-kitty", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                                   nullptr};
+      const char* environment[] = {"PATH=/usr/bin:/bin", term_.c_str(), "LANG=C.UTF-8", "LC_ALL=C.UTF-8", nullptr};
       if (chdir(directory_.c_str()) == 0)
         execve(CALCORRA_BINARY, const_cast<char**>(arguments), const_cast<char**>(environment));
       _exit(127);
     }
   }
-  ~KittyTerminal() {
+  ~PtyTerminal() {
     if (child_ > 0) {
       kill(child_, SIGKILL);
       waitpid(child_, nullptr, 0);
@@ -190,6 +192,7 @@ class KittyTerminal {
 
  private:
   std::filesystem::path directory_;
+  std::string term_;
   std::string sizeAnswers_;
   int master_ = -1;
   pid_t child_ = -1;
@@ -198,10 +201,20 @@ class KittyTerminal {
   size_t answered_ = 0;
 };
 
+// From the start to the main screen, with f(x)=x^2-2 defined.
+::testing::AssertionResult defineFunction(PtyTerminal& terminal) {
+  if (::testing::AssertionResult started = terminal.waitFor("Press any key"); !started) return started;
+  terminal.send(" ");
+  if (::testing::AssertionResult shown = terminal.waitFor("??:"); !shown) return shown;
+  terminal.send("f(x)=x^2-2\r");
+  return ::testing::AssertionSuccess();
+}
+
 // Two graphs at 80 x 25 in kitty images: the picture stands on the rows
 // above the keys line, as large as the cells' pixels allow; a terminal that
 // gives no pixel size with its window size is asked for its cell size
-// once, whether it answers or not.
+// once, whether it answers or not.  A zoom replaces the picture in place:
+// the screen is not cleared, which would delete it.
 TEST(GraphTerminal, KittyPicturesFitTheRowsAboveTheKeys) {
   struct Case {
     const char* name;
@@ -212,31 +225,54 @@ TEST(GraphTerminal, KittyPicturesFitTheRowsAboveTheKeys) {
   };
   const Case cases[] = {
       // Cells of 9 x 20: 640 x 480 on 72 x 24 cells.
-      {"pixels in the window size", {25, 80, 720, 500}, "", "s=648,v=480,c=72,r=24", 0},
-      {"cell size answered", {25, 80, 0, 0}, "\x1b[6;20;9t\x1b[?62;c", "s=648,v=480,c=72,r=24", 1},
+      {"pixels in the window size", {25, 80, 720, 500}, "", "c=72,r=24,", 0},
+      {"cell size answered", {25, 80, 0, 0}, "\x1b[6;20;9t\x1b[?62;c", "c=72,r=24,", 1},
       // Cells of 8 x 16 taken: 512 x 384 on 64 x 24 cells.
-      {"no answer", {25, 80, 0, 0}, "", "s=512,v=384,c=64,r=24", 1},
+      {"no answer", {25, 80, 0, 0}, "", "c=64,r=24,", 1},
   };
+  const std::string transmission = "\x1b_Ga=T,f=100,i=" + std::to_string(kKittyImageId) +
+                                   ",p=" + std::to_string(kKittyPlacementId) + ",q=2,C=1,";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    KittyTerminal terminal(c.size, c.sizeAnswers);
-    ASSERT_TRUE(terminal.waitFor("Press any key"));
-    terminal.send(" ");
-    ASSERT_TRUE(terminal.waitFor("??:"));
-    terminal.send("f(x)=x^2-2\r");
+    PtyTerminal terminal("xterm-kitty", c.size, c.sizeAnswers);
+    ASSERT_TRUE(defineFunction(terminal));
     for (int graph = 0; graph < 2; ++graph) {
       terminal.send("graph 1 -3 3\r");
       ASSERT_TRUE(terminal.waitFor("[015:01]"));
       terminal.send(" ");
-      ASSERT_TRUE(terminal.waitFor(c.placement));
+      ASSERT_TRUE(terminal.waitFor(transmission + c.placement));
       ASSERT_TRUE(terminal.waitFor("\x1b[25;1H"));
       ASSERT_TRUE(terminal.waitFor("Z: zoom out"));
+      int clears = terminal.count("\x1b[2J");
+      terminal.send("z");
+      ASSERT_TRUE(terminal.waitFor(transmission + c.placement));
+      ASSERT_TRUE(terminal.waitFor("\x1b[25;1H\x1b[2K"));
+      ASSERT_TRUE(terminal.waitFor("Z: zoom out"));
+      EXPECT_EQ(terminal.count("\x1b[2J"), clears);
       terminal.send("\r");
       ASSERT_TRUE(terminal.waitFor("Memory avail"));
     }
     EXPECT_EQ(terminal.count("\x1b[16t"), c.questions);
     terminal.send("nosave\r");
   }
+}
+
+// A terminal of no known kind that never answers is asked for its device
+// attributes at the first graph only: the graphs show symbols, and the
+// run waits for the answer once.
+TEST(GraphTerminal, SilentTerminalIsAskedOnceARun) {
+  PtyTerminal terminal("xterm-256color", {25, 80, 0, 0}, "");
+  ASSERT_TRUE(defineFunction(terminal));
+  for (int graph = 0; graph < 3; ++graph) {
+    terminal.send("graph 1 -3 3\r");
+    ASSERT_TRUE(terminal.waitFor("[015:01]"));
+    terminal.send(" ");
+    ASSERT_TRUE(terminal.waitFor("Z: zoom out"));
+    terminal.send("\r");
+    ASSERT_TRUE(terminal.waitFor("Memory avail"));
+  }
+  EXPECT_EQ(terminal.count("\x1b[c"), 1);
+  terminal.send("nosave\r");
 }
 
 }  // namespace

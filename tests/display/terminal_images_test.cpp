@@ -2,12 +2,15 @@
 // and geometry, and the sixel, kitty, iTerm2 and symbol images.
 #include <gtest/gtest.h>
 #include <glib.h>
+#include <png.h>
 #include <sixel.h>
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/terminal_images.h"
@@ -220,15 +223,111 @@ TEST(Sixel, EncodesThePixelValuesWithTheModesColours) {
     }
 }
 
-TEST(Kitty, ImageFillsWholeCellsUnscaled) {
-  const TerminalEnvironment kitty{{"TERM=xterm-kitty"}};
-  GraphicsState g = screenIn(AdapterKind::vga, 4);
-  // Cells of 9 x 20: the 640 x 480 picture on 72 x 24 cells, 648 pixels wide.
-  std::string bytes = kittyImage(g, {80, 25, 720, 500}, kitty);
-  EXPECT_NE(bytes.find("s=648,v=480,c=72,r=24"), std::string::npos) << bytes.substr(0, 60);
-  // Cells of 6 x 13: 416 x 312 on 70 x 24 cells.
-  bytes = kittyImage(g, {80, 25, 484, 329}, kitty);
-  EXPECT_NE(bytes.find("s=420,v=312,c=70,r=24"), std::string::npos) << bytes.substr(0, 60);
+// A kitty transmission taken apart: the control data of its first escape
+// code, and the PNG that its chunks carry.  "wellFormed": every chunk is
+// one escape code of at most 4096 bytes of base64 with "m=1", but the last
+// with "m=0", and after the first only "m".
+struct KittyTransmission {
+  std::string control;
+  std::string png;
+  bool wellFormed = true;
+};
+
+KittyTransmission takeApart(std::string_view bytes) {
+  KittyTransmission transmission;
+  std::string base64;
+  for (bool first = true; !bytes.empty(); first = false) {
+    size_t semicolon = bytes.find(';'), end = bytes.find("\x1b\\");
+    if (!bytes.starts_with("\x1b_G") || semicolon > end || end == std::string_view::npos) return {};
+    std::string_view control = bytes.substr(3, semicolon - 3), data = bytes.substr(semicolon + 1, end - semicolon - 1);
+    bytes.remove_prefix(end + 2);
+    std::string_view more = bytes.empty() ? "m=0" : "m=1";
+    if (first) transmission.control = std::string(control.substr(0, control.size() - more.size()));
+    transmission.wellFormed = transmission.wellFormed && control.ends_with(more) &&
+                              (first || control == more) && data.size() <= 4096;
+    base64 += data;
+  }
+  gsize length = 0;
+  guchar* png = g_base64_decode(base64.c_str(), &length);
+  transmission.png.assign(reinterpret_cast<char*>(png), length);
+  g_free(png);
+  return transmission;
+}
+
+// A palette PNG read back with libpng: its size, the palette index of each
+// pixel and the palette as RGBA.
+struct IndexedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> indices;
+  std::vector<uint8_t> palette;
+
+  uint8_t at(int x, int y) const { return indices[size_t(y) * width + x]; }
+  uint32_t rgb(uint8_t index) const {
+    return uint32_t(palette[4 * index]) << 16 | uint32_t(palette[4 * index + 1]) << 8 | palette[4 * index + 2];
+  }
+  bool transparent(uint8_t index) const { return palette[4 * index + 3] == 0; }
+};
+
+IndexedPicture readPng(const std::string& png) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  IndexedPicture picture;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return picture;
+  image.format = PNG_FORMAT_RGBA_COLORMAP;
+  picture.indices.resize(PNG_IMAGE_SIZE(image));
+  picture.palette.resize(PNG_IMAGE_COLORMAP_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, picture.indices.data(), 0, picture.palette.data())) {
+    picture.width = int(image.width);
+    picture.height = int(image.height);
+  }
+  png_image_free(&image);
+  return picture;
+}
+
+// kitty gets the picture as a PNG that fills its cells, sent under the
+// same image and placement numbers every time, so that each frame replaces
+// the last: pixel for pixel the scaled frame, transparent beyond it.
+TEST(Kitty, PictureIsAPngUnderTheSameNumbersFillingItsCells) {
+  GraphicsState g = vgaPixelWorld();
+  SET_COLOR(g, 11, 1, DEFAULT_ARG);
+  CLEAR_SCREEN(g);
+  LINE(g, {0, 2}, {639, 2}, 14, 0);
+  LINE(g, {320, 0}, {320, 479}, 4, 0);
+  LINE(g, {0, 479}, {639, 0}, 15, 0);
+  struct Case {
+    TerminalGeometry terminal;
+    int width, height;  // of the image: the picture's cells
+    std::string placement;
+  };
+  const Case cases[] = {
+      {{80, 25, 720, 500}, 648, 480, "c=72,r=24,"},  // cells of 9 x 20: 640 x 480
+      {{80, 25, 484, 329}, 420, 312, "c=70,r=24,"},  // cells of 6 x 13: 416 x 312
+  };
+  for (const Case& c : cases) {
+    KittyTransmission transmission = takeApart(kittyImage(g, c.terminal));
+    EXPECT_TRUE(transmission.wellFormed) << c.placement;
+    EXPECT_EQ(transmission.control, "a=T,f=100,i=" + std::to_string(kKittyImageId) +
+                                         ",p=" + std::to_string(kKittyPlacementId) + ",q=2,C=1," + c.placement);
+    IndexedPicture picture = readPng(transmission.png);
+    ASSERT_EQ(picture.width, c.width) << c.placement;
+    ASSERT_EQ(picture.height, c.height) << c.placement;
+    PictureFit fit = fitPicture(c.terminal);
+    std::vector<uint8_t> colours = shrinkFrame(g, fit.width, fit.height, 1);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        uint8_t index = picture.at(x, y);
+        if (x >= fit.width || y >= fit.height) {
+          ASSERT_TRUE(picture.transparent(index)) << x << "," << y;
+          continue;
+        }
+        uint8_t colour = colours[size_t(y) * fit.width + x];
+        ASSERT_EQ(index, colour) << x << "," << y;
+        ASSERT_EQ(picture.rgb(index), kPcColours[colour]) << x << "," << y;
+        ASSERT_FALSE(picture.transparent(index)) << x << "," << y;
+      }
+  }
 }
 
 TEST(ITerm2, InlineImageCarriesThePngOfTheFrame) {
@@ -417,36 +516,47 @@ TEST(Symbols, TextsArePrintedOverTheSymbolsWithTheKeysBelow) {
 
 // Every protocol's screen starts cleared (kitty's images deleted first) and
 // ends with the keys line on the bottom row, as wide as the picture: 70
-// columns on xterm's 6 x 13 cells, 72 on kitty's 9 x 20.
+// columns on xterm's 6 x 13 cells, 72 on kitty's 9 x 20.  Over the last
+// screen, kitty's picture is replaced with nothing cleared (kitty would
+// delete it with the screen), and the bottom row is cleared for the keys.
 TEST(PixelPictures, KeysLineOnTheBottomRowUnderThePicture) {
   const TerminalEnvironment terminal{{"TERM=xterm-256color"}};
   const TerminalEnvironment kitty{{"TERM=xterm-kitty"}};
   GraphicsState g = labelledFrame();
-  const std::string keys = "\x1b[25;1H\x1b[0m\x1b[96;44m" + std::string(kGraphKeysLine);
+  const std::string toKeys = "\x1b[25;1H";
+  const std::string keys = "\x1b[0m\x1b[96;44m" + std::string(kGraphKeysLine);
   const std::string clear = "\x1b[H\x1b[2J";
+  const std::string deleteImages(kKittyDeleteImages);
   struct Case {
     ImageProtocol protocol;
+    ScreenStart start;
     TerminalGeometry size;
     const TerminalEnvironment& environment;
-    std::string start;
+    std::string begin;
+    std::string beforeKeys;
     int pictureColumns;
   };
   const Case cases[] = {
-      {ImageProtocol::sixel, {80, 25, 484, 329}, terminal, clear + "\x1bP", 70},
-      {ImageProtocol::kitty, {80, 25, 720, 500}, kitty, std::string(kKittyDeleteImages) + clear + "\x1b_G", 72},
-      {ImageProtocol::iterm2, {80, 25, 720, 500}, terminal, clear + "\x1b]1337;", 72},
+      {ImageProtocol::sixel, ScreenStart::cleared, {80, 25, 484, 329}, terminal, clear + "\x1bP", toKeys, 70},
+      {ImageProtocol::kitty, ScreenStart::cleared, {80, 25, 720, 500}, kitty, deleteImages + clear + "\x1b_G", toKeys, 72},
+      {ImageProtocol::iterm2, ScreenStart::cleared, {80, 25, 720, 500}, terminal, clear + "\x1b]1337;", toKeys, 72},
+      {ImageProtocol::kitty, ScreenStart::overLastScreen, {80, 25, 720, 500}, kitty, "\x1b[H\x1b_G", toKeys + "\x1b[2K", 72},
+      {ImageProtocol::sixel, ScreenStart::overLastScreen, {80, 25, 484, 329}, terminal, clear + "\x1bP", toKeys + "\x1b[2K", 70},
   };
   for (const Case& c : cases) {
-    std::string bytes = graphScreen(c.protocol, g, c.size, true, c.environment);
-    EXPECT_EQ(bytes.substr(0, c.start.size()), c.start) << int(c.protocol);
-    std::string end = keys + std::string(size_t(c.pictureColumns) - kGraphKeysLine.size(), ' ') + "\x1b[0m";
+    SCOPED_TRACE(::testing::Message() << int(c.protocol) << (c.start == ScreenStart::cleared ? " cleared" : " over"));
+    std::string bytes = graphScreen(c.protocol, g, c.size, true, c.environment, c.start);
+    EXPECT_EQ(bytes.substr(0, c.begin.size()), c.begin);
+    bool clears = bytes.find("\x1b[2J") != std::string::npos;
+    EXPECT_EQ(clears, c.start == ScreenStart::cleared || c.protocol != ImageProtocol::kitty);
+    std::string end = c.beforeKeys + keys + std::string(size_t(c.pictureColumns) - kGraphKeysLine.size(), ' ') + "\x1b[0m";
     ASSERT_GE(bytes.size(), end.size());
-    EXPECT_EQ(bytes.substr(bytes.size() - end.size()), end) << int(c.protocol);
+    EXPECT_EQ(bytes.substr(bytes.size() - end.size()), end);
   }
-  EXPECT_EQ(graphScreen(ImageProtocol::symbols, g, {80, 25, 0, 0}, true, terminal),
+  EXPECT_EQ(graphScreen(ImageProtocol::symbols, g, {80, 25, 0, 0}, true, terminal, ScreenStart::cleared),
             clear + symbolScreen(g, {80, 25, 0, 0}, true, terminal));
   // Without a row to spare, the picture alone.
-  EXPECT_EQ(graphScreen(ImageProtocol::sixel, g, {80, 1, 640, 16}, true, terminal),
+  EXPECT_EQ(graphScreen(ImageProtocol::sixel, g, {80, 1, 640, 16}, true, terminal, ScreenStart::cleared),
             clear + sixelImage(g, {80, 1, 640, 16}));
 }
 
@@ -457,7 +567,7 @@ TEST(PixelBackEnds, TextsLeaveTheirBytesAlone) {
   GraphicsState g = labelledFrame();
   GraphicsState bare = g;
   bare.texts.clear();
-  EXPECT_EQ(kittyImage(g, terminal, kitty), kittyImage(bare, terminal, kitty));
+  EXPECT_EQ(kittyImage(g, terminal), kittyImage(bare, terminal));
   EXPECT_EQ(iterm2Image(g, terminal), iterm2Image(bare, terminal));
   EXPECT_EQ(sixelImage(g, terminal), sixelImage(bare, terminal));
   EXPECT_EQ(encodePngFrame(g), encodePngFrame(bare));
