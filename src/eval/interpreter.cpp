@@ -273,6 +273,7 @@ bool runBodyOf(Evaluation& ev, const Operation& o, const double* in, double& val
 // so far left.
 struct PartTracker {
   LeadingPart& part;
+  const Operation* first;  // the program's first operation
   int64_t callsBefore;
   int64_t callsMade = 0;
   double lastResult = 0.0;
@@ -292,6 +293,7 @@ void noteOuterCall(PartTracker& t, const Evaluation& ev) {
   if (o.leadingPart == 0) return;
   t.part.length = o.leadingPart;
   t.part.value = top;
+  t.part.operations = int(&o - t.first) + 1;
   t.part.calls = t.callsMade;
   if (t.customCalled) t.part.lastResult = t.lastResult;
 }
@@ -387,6 +389,11 @@ RunResult execute(Evaluation& ev, std::span<const Operation> program, const doub
   Frame frames[kKind.callsInPlace ? kMaxCallDepth : 1];  // none is pushed without calls in place
   Machine m{values, 0.0, 0, program.data(), program.data() + program.size(), parameters,
             ev.ws, frames, 0};
+  if constexpr (kKind.leadingParts)
+    if (parts->part.length > 0) {  // a run that goes on after the part: its value alone on the stack
+      m.pc = parts->first + parts->part.operations;
+      push(m, parts->part.value);
+    }
   const Operation* o = m.pc;
   double v;  // a value read on the way, in a register
   bool done = true;
@@ -565,9 +572,11 @@ RunResult runWithoutCalls(Evaluation& ev, std::span<const Operation> program, co
   return execute<kPlainRun>(ev, program, parameters);
 }
 
-LeadingPart runToLeadingPart(Evaluation& ev, std::span<const Operation> program) {
-  LeadingPart part;
-  PartTracker tracker{part, ev.calls};
+LeadingPart runToLeadingPart(Evaluation& ev, std::span<const Operation> program, const LeadingPart& reached) {
+  assert(reached.calls == 0 && !reached.lastResult && size_t(reached.operations) <= program.size());
+  LeadingPart part = reached;
+  part.unknownVariable = -1;
+  PartTracker tracker{part, program.data(), ev.calls};
   execute<kPartsRun>(ev, program, nullptr, &tracker);
   return part;
 }

@@ -129,15 +129,37 @@ void indexFormulas(Recalculation& r) {
   }
 }
 
+// The leading part that a direct run of "form" reaches: on from "reached",
+// the part an earlier visit reached, where the run may go on from there.
+LeadingPart leadingPartOf(Evaluation& ev, std::span<const Operation> form, const std::optional<LeadingPart>& reached) {
+  return reached && partResumes(*reached) ? evaluateLeadingPart(ev, form, *reached) : evaluateLeadingPart(ev, form);
+}
+
+// leadingPartOf formula "index" whose form is not kept, apart so that the
+// room for compiling stays off the common path.
+[[gnu::noinline]] LeadingPart compileToLeadingPart(Evaluation& ev, int16_t index,
+                                                   const std::optional<LeadingPart>& reached) {
+  Program scratch;
+  return leadingPartOf(ev, formulaForm(ev.ws, index, scratch), reached);
+}
+
+// Evaluates formula "index" from the leading part its last visit in this
+// recalculation reached, or on from there where the variable that stopped
+// that run has become known.  Only the tokens after the part are copied
+// into the TokenBuffer: the part's value takes the place of the others.
 bool evaluateInRecalculation(Recalculation& r, int16_t index) {
-  int16_t count = copyIntoBuffer(r.ws, index);
+  const Formula& formula = r.ws.formulas[index];
+  int16_t count = formulaLength(formula);
+  r.ws.currentFormula = index;
   Evaluation ev{r.ws, r.settings, r.ui};
   std::optional<LeadingPart>& part = r.tables.leadingParts[index];
   if (!part || !partStillHolds(r.ws, *part)) {
-    Program scratch;
-    part = evaluateLeadingPart(ev, formulaForm(r.ws, index, scratch));
+    const CompiledForm* kept = keptFor(keptForms(r.ws).formulas[index], formula.tokens, 0);
+    part = kept ? leadingPartOf(ev, kept->operations, part) : compileToLeadingPart(ev, index, part);
   }
-  return evaluateFrom(ev, *part, r.ws.formulas[index].tokens.data(), r.ws.tokenBuffer.data(), count);
+  std::copy(formula.tokens.begin() + part->length, formula.tokens.begin() + count,
+            r.ws.tokenBuffer.begin() + part->length);
+  return evaluateFrom(ev, *part, formula.tokens.data(), r.ws.tokenBuffer.data(), count);
 }
 
 // Evaluates formula "index", or replays an outcome that holds; true when
