@@ -17,7 +17,8 @@ constexpr int kRuns = (kTableSlots + kRunSlots - 1) / kRunSlots;
 template <class Part>
 void addParts(std::vector<std::string_view>& out, const PartRuns<Part>& runs) {
   for (const auto& run : runs)
-    for (const auto& part : run->parts) out.push_back(part->bytes);
+    for (const auto& part : run->parts)
+      if (part) out.push_back(part->bytes);
 }
 
 std::string fileBytes(const Snapshot& snapshot) {
@@ -33,7 +34,7 @@ std::string fileBytes(const Snapshot& snapshot) {
 // at the same places, so they compare part by part.
 template <class Part>
 bool sameRuns(const PartRuns<Part>& a, const PartRuns<Part>& b) {
-  auto samePart = [](const auto& x, const auto& y) { return x == y || x->bytes == y->bytes; };
+  auto samePart = [](const auto& x, const auto& y) { return x == y || (x && y && x->bytes == y->bytes); };
   auto sameRun = [&](const auto& x, const auto& y) {
     return x == y || std::equal(x->parts.begin(), x->parts.end(), y->parts.begin(), y->parts.end(), samePart);
   };
@@ -46,6 +47,12 @@ bool sameFile(const Snapshot& a, const Snapshot& b) {
          sameRuns(a.variableRuns, b.variableRuns);
 }
 
+// Whether a slot has no entry in the file, and so no part: a table's free
+// slot.  The formulas up to the last are all in use.
+bool isFree(const Formula&) { return false; }
+bool isFree(const CustomFunction& function) { return function.name.empty(); }
+bool isFree(const Variable& variable) { return variable.name.empty(); }
+
 // Whether a part is still that of its formula or slot: made from the same
 // contents (the same stamps hold the same contents) and fields.
 bool partFits(const FormulaPart& part, const Formula& formula) {
@@ -54,21 +61,19 @@ bool partFits(const FormulaPart& part, const Formula& formula) {
          part.resultStamp == formula.resultText.stamp();
 }
 
-// A free slot has no entry, whatever its other fields hold.
 bool partFits(const FunctionPart& part, const CustomFunction& function) {
-  if (function.name.empty()) return part.bytes.empty();
   return part.bodyStamp == function.body.stamp() && part.nameStamp == function.name.stamp() &&
          part.parameterCount == function.parameterCount && part.active == function.active &&
          part.parameterNames == function.parameterNames && part.sourceText == function.sourceText;
 }
 
 bool partFits(const VariablePart& part, const Variable& variable) {
-  if (variable.name.empty()) return part.bytes.empty();
   return part.known == variable.known && part.mark == variable.mark && part.nameStamp == variable.name.stamp() &&
          part.valueBits == std::bit_cast<uint64_t>(variable.value);
 }
 
-// The part of a formula, or of the entry of function or variable "slot".
+// The part of a formula, or of the entry of function or variable "slot"
+// (none for a free slot).
 std::shared_ptr<const FormulaPart> newPart(const Workspace&, const Formula& formula, int) {
   return std::make_shared<const FormulaPart>(FormulaPart{formula.tokens.stamp(), formula.dependentVar,
                                                          formula.varRefs, formula.sourceText.stamp(),
@@ -76,6 +81,7 @@ std::shared_ptr<const FormulaPart> newPart(const Workspace&, const Formula& form
 }
 
 std::shared_ptr<const FunctionPart> newPart(const Workspace& ws, const CustomFunction& function, int slot) {
+  if (isFree(function)) return nullptr;
   auto part = std::make_shared<FunctionPart>(FunctionPart{function.body.stamp(), function.name.stamp(),
                                                           function.parameterCount, function.active,
                                                           function.parameterNames, function.sourceText, {}});
@@ -84,6 +90,7 @@ std::shared_ptr<const FunctionPart> newPart(const Workspace& ws, const CustomFun
 }
 
 std::shared_ptr<const VariablePart> newPart(const Workspace& ws, const Variable& variable, int slot) {
+  if (isFree(variable)) return nullptr;
   auto part = std::make_shared<VariablePart>(VariablePart{variable.known, variable.mark, variable.name.stamp(),
                                                           std::bit_cast<uint64_t>(variable.value), {}});
   putVariableEntries(part->bytes, ws, slot, slot + 1);
@@ -99,7 +106,9 @@ std::shared_ptr<const PartRun<Part>> takeRun(const Workspace& ws, const std::arr
                                              const std::shared_ptr<const PartRun<Part>>* earlier) {
   const std::vector<std::shared_ptr<const Part>>* parts = earlier ? &(*earlier)->parts : nullptr;
   auto fits = [&](int at) {
-    return parts != nullptr && size_t(at) < parts->size() && partFits(*(*parts)[at], table[first + at]);
+    if (parts == nullptr || size_t(at) >= parts->size()) return false;
+    const Part* part = (*parts)[at].get();
+    return isFree(table[first + at]) ? part == nullptr : part != nullptr && partFits(*part, table[first + at]);
   };
   int fitting = 0;
   while (fitting < count && fits(fitting)) ++fitting;
@@ -108,7 +117,7 @@ std::shared_ptr<const PartRun<Part>> takeRun(const Workspace& ws, const std::arr
   run->parts.reserve(size_t(count));
   for (int at = 0; at < count; ++at) {
     run->parts.push_back(fits(at) ? (*parts)[at] : newPart(ws, table[first + at], first + at));
-    run->bytes += run->parts.back()->bytes.size();
+    if (run->parts.back()) run->bytes += run->parts.back()->bytes.size();
   }
   return run;
 }
