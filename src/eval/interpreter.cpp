@@ -574,16 +574,30 @@ RunResult runWithoutCalls(Evaluation& ev, std::span<const Operation> program, co
   return execute<kPlainRun>(ev, program, parameters);
 }
 
-LeadingPart runToLeadingPart(Evaluation& ev, std::span<const Operation> program, const LeadingPart& reached) {
-  assert(reached.calls == 0 && !reached.lastResult && size_t(reached.operations) <= program.size());
-  LeadingPart part = reached;
-  part.unknownVariable = -1;
-  PartTracker tracker{part, reached.length > 0 ? &program[size_t(reached.operations) - 1] : nullptr, ev.calls};
+// Runs "program" from the part that "tracker" holds (none: from the start)
+// and fills in the length and place of the last part reached.
+[[gnu::always_inline]] inline void runFrom(Evaluation& ev, std::span<const Operation> program, PartTracker& tracker) {
   execute<kPartsRun>(ev, program, nullptr, &tracker);
   if (tracker.partEnd) {
-    part.length = tracker.partEnd->leadingPart;
-    part.operations = int(tracker.partEnd - program.data()) + 1;
+    tracker.part.length = tracker.partEnd->leadingPart;
+    tracker.part.operations = int(tracker.partEnd - program.data()) + 1;
   }
+}
+
+LeadingPart runToLeadingPart(Evaluation& ev, std::span<const Operation> program) {
+  LeadingPart part;
+  PartTracker tracker{part, nullptr, ev.calls};
+  runFrom(ev, program, tracker);
+  return part;
+}
+
+LeadingPart resumeToLeadingPart(Evaluation& ev, std::span<const Operation> program, const LeadingPart& reached) {
+  assert(reached.length > 0 && reached.calls == 0 && !reached.lastResult &&
+         size_t(reached.operations) <= program.size());
+  LeadingPart part = reached;
+  part.unknownVariable = -1;
+  PartTracker tracker{part, &program[size_t(reached.operations) - 1], ev.calls};
+  runFrom(ev, program, tracker);
   return part;
 }
 

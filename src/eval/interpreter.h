@@ -45,12 +45,14 @@ struct RunResult {
 RunResult runWithoutCalls(Evaluation& ev, std::span<const Operation> program, const double* parameters);
 
 // Carries out a formula's "program" up to the first operation that fails;
-// the last leading part it reached.  From "reached", a part that an earlier
-// run of it reached, made no custom calls for and that the operations
-// after it may now pass (the variable that stopped them is known), the run
-// goes on after that part, as a new run would: the operations that make a
-// part read the same values again.
-LeadingPart runToLeadingPart(Evaluation& ev, std::span<const Operation> program, const LeadingPart& reached = {});
+// the last leading part it reached.
+LeadingPart runToLeadingPart(Evaluation& ev, std::span<const Operation> program);
+// The same from "reached", a part that an earlier run of it reached, made
+// no custom calls for and that the operations after it may now pass (the
+// variable that stopped them is known): the run goes on after that part,
+// as a new run would, since the operations that make it would read the
+// same values again.
+LeadingPart resumeToLeadingPart(Evaluation& ev, std::span<const Operation> program, const LeadingPart& reached);
 
 // Carries out the body of custom function "slot" with "args" (by parameter
 // number), for a call counted already, one call deeper: true, with the

@@ -91,6 +91,7 @@ struct Recalculation {
   ReadingRecords& records;
   RecalculationTables& tables;
   Environment environment;  // its stepStatus taken at each evaluation
+  ResultFormat textFormat;  // nothing here changes it
   bool deferTexts;          // failures get their texts once the passes are over
   FormulaSet deferred{};    // the failures whose texts wait
   FormulaSet underived{};   // the dependent formulas whose variable is unknown
@@ -132,7 +133,7 @@ void indexFormulas(Recalculation& r) {
 // The leading part that a direct run of "form" reaches: on from "reached",
 // the part an earlier visit reached, where the run may go on from there.
 LeadingPart leadingPartOf(Evaluation& ev, std::span<const Operation> form, const std::optional<LeadingPart>& reached) {
-  return reached && partResumes(*reached) ? evaluateLeadingPart(ev, form, *reached) : evaluateLeadingPart(ev, form);
+  return evaluateLeadingPart(ev, form, reached && partResumes(*reached) ? &*reached : nullptr);
 }
 
 // leadingPartOf formula "index" whose form is not kept, apart so that the
@@ -186,11 +187,11 @@ bool visit(Recalculation& r, int16_t index) {
 // the TokenBuffer, unless the text is current.
 void makeText(Recalculation& r, int16_t index) {
   Outcome& outcome = *r.tables.lastOutcome[index];
-  if (textIsCurrent(outcome, r.ws, r.settings, index, r.format)) return;
+  if (textIsCurrent(outcome, r.ws, r.textFormat, index, r.format)) return;
   uint64_t messages = r.ui.messagesShown();
   r.format(r.ws, r.settings, r.ui, index);
   if (r.ui.messagesShown() == messages)
-    keepText(outcome, r.ws, r.settings, index, r.format);
+    keepText(outcome, r.ws, r.textFormat, index, r.format);
   else
     forgetText(outcome);  // the formula may be left without a text
 }
@@ -303,7 +304,7 @@ void recalculateByRecords(Workspace& ws, const Settings& settings, UserInterface
   bool roomForAllTexts = ws.memory.available() >= int64_t(kMaxResultLength + 1) * int64_t(formulaCount(ws));
   ReadingRecords& records = keptRecords(ws);
   Recalculation r{ws, settings, ui, format, records, records.tables,
-                  currentEnvironment(ws, settings), roomForAllTexts};
+                  currentEnvironment(ws, settings), resultFormatOf(settings), roomForAllTexts};
   indexFormulas(r);
   deriveDependentVariables(r);
   makeDeferredTexts(r);
