@@ -59,16 +59,51 @@ void peerFormula(benchmark::State& state, const FormulaCase& c) {
 
 // ---- W3: the worst full recalculation ----
 
-void calcorraRecalculation(benchmark::State& state) {
-  RecalculationCase c = recalculationCase(kRecalculationFormulas);
+// A session holding W3's chain.
+std::unique_ptr<Session> recalculationSession(const RecalculationCase& c) {
   auto session = formulaSession(false);  // y would take a variable slot
   for (const std::string& line : c.calcorraLines) session->enter(line);
+  return session;
+}
+
+// Whether the recalculation settled the chain to muparser's values for the
+// x it has now.
+bool settledAsPeer(const Session& session, const RecalculationCase& c) {
+  auto peer = peerChain(c);
+  peer->session->x = session.ws.variables[*findVariable(session.ws, "x")].value;
+  computeChain(*peer, dependencyOrder(*peer));
+  for (size_t k = 0; k < c.variableNames.size(); ++k) {
+    const Variable& v = session.ws.variables[*findVariable(session.ws, c.variableNames[k])];
+    if (!v.known || !sameValue(v.value, peer->values[k])) return false;
+  }
+  return session.ui.messagesShown() == 0;
+}
+
+// The work after a change: x takes a new value, and the recalculation
+// derives every variable of the chain again and makes every result text.
+void calcorraRecalculation(benchmark::State& state) {
+  RecalculationCase c = recalculationCase(kRecalculationFormulas);
+  auto session = recalculationSession(c);
+  double& x = session->ws.variables[*findVariable(session->ws, "x")].value;
+  int change = 0;
+  for (auto _ : state) {
+    x = changedX(change++);
+    recalculate(session->ws, session->settings, session->ui, formatResult);
+    benchmark::ClobberMemory();
+  }
+  if (!settledAsPeer(*session, c)) state.SkipWithError("recalculation did not settle as muparser's");
+}
+
+// A recalculation in which nothing changed since the one before: every
+// formula's earlier outcome and text are taken again, nothing evaluated.
+void calcorraReplay(benchmark::State& state) {
+  RecalculationCase c = recalculationCase(kRecalculationFormulas);
+  auto session = recalculationSession(c);
   for (auto _ : state) {
     recalculate(session->ws, session->settings, session->ui, formatResult);
     benchmark::ClobberMemory();
   }
-  const Variable& first = session->ws.variables[*findVariable(session->ws, c.variableNames[0])];
-  if (!first.known || session->ui.messagesShown() != 0) state.SkipWithError("recalculation did not settle");
+  if (!settledAsPeer(*session, c)) state.SkipWithError("recalculation did not settle as muparser's");
 }
 
 // ---- W4: a solve ----
@@ -216,6 +251,23 @@ void calcorraLoad(benchmark::State& state) {
   std::remove(file.c_str());
 }
 
+// ---- W9: an Enter and its undo snapshot ----
+
+// "x = " and a new value entered, as batch mode enters it: the undo
+// snapshot, the assignment and the recalculation of W7's first lines.
+void calcorraEnter(benchmark::State& state, bool functions) {
+  auto session = enterSession(functions);
+  std::vector<std::string> lines;
+  for (int change = 0; change < 100; ++change) lines.push_back(assignmentOfX(changedX(change)));
+  size_t next = 0;
+  for (auto _ : state) {
+    session->enter(lines[next]);
+    next = (next + 1) % lines.size();
+    benchmark::ClobberMemory();
+  }
+  if (session->ws.lastFormula != kEnterChain - 1) state.SkipWithError("the chain did not stay as entered");
+}
+
 // ---- registration ----
 
 // Registers "function" as "name", with the fastest of its repetitions among
@@ -238,12 +290,15 @@ int registerAll() {
   add("W2_spread/calcorra", calcorraFormula, spreadUnknownCase(), false);
   add("W2_spread/muparser", peerFormula, spreadUnknownCase());
   add("W3_recalculation/calcorra", calcorraRecalculation)->Unit(benchmark::kMicrosecond);
+  add("W3_replay/calcorra", calcorraReplay)->Unit(benchmark::kMicrosecond);
   add("W4_solve/calcorra", calcorraSolve);
   add("W4_solve/muparser", peerSolve);
   add("W5_plot/calcorra", calcorraPlot)->Unit(benchmark::kMicrosecond);
   add("W5_plot/evaluations", calcorraPlotEvaluations)->Unit(benchmark::kMicrosecond);
   add("W6_save/calcorra", calcorraSave)->Unit(benchmark::kMicrosecond);
   add("W6_load/calcorra", calcorraLoad)->Unit(benchmark::kMicrosecond);
+  add("W9_enter/calcorra", calcorraEnter, true)->Unit(benchmark::kMicrosecond);
+  add("W9_enter/without_functions", calcorraEnter, false)->Unit(benchmark::kMicrosecond);
   return 0;
 }
 

@@ -3,7 +3,11 @@
 // peer checks that it computes what Calcorra computes.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "peer.h"
 #include "workloads.h"
@@ -26,7 +30,7 @@ struct CheckedChain {
 CheckedChain& checkedChain() {
   static CheckedChain chain = [] {
     CheckedChain built;
-    for (int k : built.order) built.peer->values[k] = built.peer->parsers[k]->Eval();
+    computeChain(*built.peer, built.order);
     auto session = formulaSession(false);
     for (const std::string& line : built.c.calcorraLines) session->enter(line);
     for (const std::string& name : built.c.variableNames) {
@@ -47,29 +51,28 @@ bool agrees(const CheckedChain& chain) {
 
 // ---- W3: the recalculation ----
 
-// What a spreadsheet does: each formula once, in dependency order, the order
-// found beforehand from what each formula reads.
+// What a spreadsheet does after x changed: each formula once, in dependency
+// order (found beforehand from what each formula reads), and each value
+// written as its result text, in Calcorra's default form ("%.14f", written
+// the fastest standard way).
 void peerRecalculationInOrder(benchmark::State& state) {
   CheckedChain& chain = checkedChain();
   PeerChain& peer = *chain.peer;
+  std::vector<std::string> texts(peer.parsers.size());
+  int change = 0;
   for (auto _ : state) {
-    for (int k : chain.order) peer.values[k] = peer.parsers[k]->Eval();
+    peer.session->x = changedX(change++);
+    for (int k : chain.order) {
+      double value = peer.values[size_t(k)] = peer.parsers[size_t(k)]->Eval();
+      std::array<char, 400> text;  // 309 integer digits at most, the point and 14 decimals
+      auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 14);
+      texts[size_t(k)].assign(text.data(), error == std::errc() ? end : text.data());
+    }
     benchmark::ClobberMemory();
   }
+  peer.session->x = kX;
+  computeChain(peer, chain.order);
   if (chain.order.size() != peer.parsers.size() || !agrees(chain)) state.SkipWithError("muparser and Calcorra disagree");
-}
-
-// The evaluations Calcorra's passes make: pass p evaluates the formulas
-// whose variable is still unknown, 199 + 198 + ... + 1 = 19,900 in all.
-void peerRecalculationPasses(benchmark::State& state) {
-  CheckedChain& chain = checkedChain();
-  PeerChain& peer = *chain.peer;
-  for (auto _ : state) {
-    for (int pass = 0; pass < kRecalculationFormulas; ++pass)
-      for (int k = 0; k < kRecalculationFormulas - pass; ++k) peer.values[k] = peer.parsers[k]->Eval();
-    benchmark::ClobberMemory();
-  }
-  if (!agrees(chain)) state.SkipWithError("muparser and Calcorra disagree");
 }
 
 // ---- W5: the points of a plot ----
@@ -98,8 +101,6 @@ void peerPlotEvaluations(benchmark::State& state) {
 
 int registerAll() {
   benchmark::RegisterBenchmark("W3_recalculation/muparser_in_order", peerRecalculationInOrder)
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("W3_recalculation/muparser_19900_evaluations", peerRecalculationPasses)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("W5_plot/muparser_evaluations", peerPlotEvaluations)->Unit(benchmark::kMicrosecond);
   return 0;

@@ -119,4 +119,8 @@ std::vector<int> dependencyOrder(const PeerChain& chain) {
   return order;
 }
 
+void computeChain(PeerChain& chain, const std::vector<int>& order) {
+  for (int k : order) chain.values[size_t(k)] = chain.parsers[size_t(k)]->Eval();
+}
+
 }  // namespace bench

@@ -55,4 +55,7 @@ std::unique_ptr<PeerChain> peerChain(const RecalculationCase& c);
 // expression again at its next Eval.
 std::vector<int> dependencyOrder(const PeerChain& chain);
 
+// Evaluates the chain's formulas once each, in "order".
+void computeChain(PeerChain& chain, const std::vector<int>& order);
+
 }  // namespace bench

@@ -115,15 +115,15 @@ awk -F, '
   BEGIN {
     label["muparser"] = "muparser"
     label["W2", "muparser"] = "muparser, all variables known"
-    label["muparser_in_order"] = "muparser, 199 evals in order"
-    label["muparser_19900_evaluations"] = "muparser, 19,900 evals"
+    label["muparser_in_order"] = "muparser, 199 evals and texts"
+    label["without_functions"] = "the same without functions"
     label["evaluations"] = "640 own evals"
     label["muparser_evaluations"] = "muparser, 640 evals"
     label["png"] = "the picture as PNG"
     label["bc"] = "bc -l, 200 lines"
     label["calc"] = "calc, 200 lines"
-    target["W1", "muparser"] = 1.0; target["W1_short", "muparser"] = 1.5; target["W3", "muparser_in_order"] = 2.0; target["W4", "muparser"] = 1.0
-    target["W5", "evaluations"] = 1.5; target["W5_kitty, bytes", "png"] = 2.0; target["W7", "calc"] = 1.0
+    target["W1", "muparser"] = 1.0; target["W1_short", "muparser"] = 1.5; target["W3", "muparser_in_order"] = 1.5; target["W4", "muparser"] = 1.0
+    target["W5", "evaluations"] = 1.5; target["W5_kitty, bytes", "png"] = 2.0; target["W7", "calc"] = 0.8; target["W9", "without_functions"] = 2.0
     limit["W8_echo, bytes"] = "12 B"; limit["W8_escape"] = "30 ms"
   }
   FNR == NR {  # the list of benchmarks, "<workload>/<side>"

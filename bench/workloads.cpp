@@ -63,6 +63,8 @@ FormulaCase spreadUnknownCase() {
   return {"spread", text, text};
 }
 
+double changedX(int change) { return kX + 0.001 * (1 + change % 100); }
+
 RecalculationCase recalculationCase(int count) {
   RecalculationCase result;
   auto name = [](int k) { return std::string{char('A' + k / 10), char('0' + k % 10)}; };
@@ -113,10 +115,9 @@ void Session::enter(const std::string& line) {
 
 std::unique_ptr<Session> formulaSession(bool yKnown) {
   auto session = std::make_unique<Session>();
-  char line[64];
-  std::snprintf(line, sizeof line, "x = %.17g", kX);
-  session->enter(line);
+  session->enter(assignmentOfX(kX));
   if (yKnown) {
+    char line[64];
     std::snprintf(line, sizeof line, "y = %.17g", kY);
     session->enter(line);
   }
@@ -124,14 +125,27 @@ std::unique_ptr<Session> formulaSession(bool yKnown) {
   return session;
 }
 
-std::unique_ptr<Session> fullSession() {
-  auto session = std::make_unique<Session>();
-  // 200 functions with bodies as long as a line allows.
+void Session::addColonWords() {
+  host = std::make_unique<StreamHost>(discarded, discarded, ws, settings, ui);
+  shell.colon.host = host.get();
+}
+
+namespace {
+
+// 200 functions with bodies as long as a line allows.
+void enterLongFunctions(Session& session) {
   for (int k = 0; k < kTableSlots; ++k) {
     std::string line = "F" + std::to_string(k) + "(p)=p";
     while (line.size() + 4 <= size_t(kMaxLineLength)) line += k % 2 ? "*p+1" : "-p/2";
-    session->enter(line);
+    session.enter(line);
   }
+}
+
+}  // namespace
+
+std::unique_ptr<Session> fullSession() {
+  auto session = std::make_unique<Session>();
+  enterLongFunctions(*session);
   // 199 dependent formulas of the longest kind (see recalculationCase) and
   // x: 200 variables; one more formula, open.
   session->enter("x = 1.5");
@@ -141,6 +155,24 @@ std::unique_ptr<Session> fullSession() {
   while (open.size() + 2 <= size_t(kMaxLineLength)) open += "+x";
   session->enter(open);
   return session;
+}
+
+std::unique_ptr<Session> enterSession(bool functions) {
+  auto session = std::make_unique<Session>();
+  session->addColonWords();
+  session->enter(assignmentOfX(kX));
+  for (int k = 1; k <= kEnterChain; ++k) {
+    std::string before = k == 1 ? "x" : "v" + std::to_string(k - 1);
+    session->enter("v" + std::to_string(k) + " = sqrt(" + before + "*3+sin(" + before + ")+" + std::to_string(k) + ")");
+  }
+  if (functions) enterLongFunctions(*session);
+  return session;
+}
+
+std::string assignmentOfX(double value) {
+  char line[64];
+  std::snprintf(line, sizeof line, "x = %.17g", value);
+  return line;
 }
 
 bool sameValue(double a, double b) { return std::fabs(a - b) <= 1e-12 * std::fmax(1.0, std::fabs(b)); }

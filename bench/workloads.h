@@ -5,9 +5,11 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "colon/stream_host.h"
 #include "formula/settings.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
@@ -34,6 +36,11 @@ struct FormulaCase {
 // The values of the variables x and y wherever they are known.
 inline constexpr double kX = 1.37;
 inline constexpr double kY = 0.62;
+
+// The values that W3 and W9 give x in turn, before each recalculation: each
+// differs from the two before it, the outcomes a formula keeps, so that
+// nothing is replayed.
+double changedX(int change);
 
 // The custom functions every formula workload may call, in definition order
 // (a body only calls functions defined before it).
@@ -99,6 +106,13 @@ struct Session {
 
   // One line typed and ended with Enter, as the program handles it.
   void enter(const std::string& line);
+  // From now on with the colon words, as batch mode runs: each Enter takes
+  // an undo snapshot.
+  void addColonWords();
+
+ private:
+  std::ostream discarded{nullptr};  // the words' output, thrown away
+  std::unique_ptr<calcorra::StreamHost> host;
 };
 
 // A session with every custom definition, x and, when "yKnown", y assigned.
@@ -107,6 +121,14 @@ std::unique_ptr<Session> formulaSession(bool yKnown);
 // W6: a session whose tables are full: 200 functions and 200 formulas of
 // the longest kind and 200 variables.
 std::unique_ptr<Session> fullSession();
+
+// W9: a session with the colon words, x and a chain of kEnterChain lines
+// as W7's (each reading the one before it, the first x) and, when
+// "functions", 200 custom functions of the longest kind that nothing
+// calls.  The line timed is "x = " and changedX: a bare assignment.
+inline constexpr int kEnterChain = 20;
+std::unique_ptr<Session> enterSession(bool functions);
+std::string assignmentOfX(double value);
 
 // Whether two computations of one value agree to 12 digits.
 bool sameValue(double a, double b);

@@ -1,6 +1,7 @@
 // :undo and :redo: the states before the lines that changed something.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -9,10 +10,10 @@
 #include <vector>
 
 #include "colon/loop_state.h"
+#include "formula/workspace.h"
 
 namespace calcorra {
 
-struct Workspace;
 struct Settings;
 class UserInterface;
 
@@ -21,10 +22,12 @@ inline constexpr size_t kUndoLines = 100;
 // oldest states going first.
 inline constexpr size_t kUndoBytes = 64u << 20;
 
-// The snapshots keep the workspace file in parts, each shared by the
-// snapshots in which it is unchanged, so that taking one costs little more
-// than checking that the parts still fit.  The formulas and the two tables
-// go in runs of this many slots.
+// The snapshots keep the workspace file in parts, one for each formula and
+// each table entry, each shared by the snapshots in which it is unchanged,
+// so that taking one costs little more than checking that the parts still
+// fit: by the stamps of the contents they were made from, and the fields.
+// The parts go in runs of this many slots, a run shared as a whole where
+// none of its parts changed.
 inline constexpr int kRunSlots = 16;
 
 // One formula's part of the workspace file (formulaPartBytes) and what it
@@ -38,11 +41,37 @@ struct FormulaPart {
   std::string bytes;
 };
 
-// The parts of the formulas in a run of slots, and their size.
-struct FormulaRun {
-  std::vector<std::shared_ptr<const FormulaPart>> parts;
+// One function slot's entry (none for a free slot) and what it was made
+// from.
+struct FunctionPart {
+  uint64_t bodyStamp = 0;
+  uint64_t nameStamp = 0;
+  int16_t parameterCount = 0;
+  uint8_t active = 0;
+  std::array<std::string, kMaxParameters> parameterNames;
+  std::string sourceText;
+  std::string bytes;
+};
+
+// One variable slot's entry (none for a free slot) and what it was made
+// from.
+struct VariablePart {
+  uint8_t known = 0;
+  uint8_t mark = 0;
+  uint64_t nameStamp = 0;
+  uint64_t valueBits = 0;
+  std::string bytes;
+};
+
+// The parts of a run of slots, and their size.
+template <class Part>
+struct PartRun {
+  std::vector<std::shared_ptr<const Part>> parts;
   size_t bytes = 0;
 };
+
+template <class Part>
+using PartRuns = std::vector<std::shared_ptr<const PartRun<Part>>>;
 
 // Everything a line can change: the workspace file's bytes (tables, result
 // texts, marks, settings) in the parts that workspace_file.h makes, and what
@@ -50,9 +79,9 @@ struct FormulaRun {
 // line's baseline).
 struct Snapshot {
   std::string header;
-  std::vector<std::shared_ptr<const FormulaRun>> formulaRuns;
-  // The function entries of each run of slots, then the variable entries.
-  std::vector<std::shared_ptr<const std::string>> tableRuns;
+  PartRuns<FormulaPart> formulaRuns;
+  PartRuns<FunctionPart> functionRuns;
+  PartRuns<VariablePart> variableRuns;
   size_t fileSize = 0;  // of the file that the parts join into
   PaneMode paneMode = PaneMode::all;
   int16_t formulaBottom = 0;

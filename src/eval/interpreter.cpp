@@ -269,10 +269,12 @@ bool runBodyOf(Evaluation& ev, const Operation& o, const double* in, double& val
 }
 
 // What a run that follows leading parts keeps: the last part reached (in
-// the caller's record), and what the custom calls made at the outer level
-// so far left.
+// the caller's record, whose length and operations are taken from the
+// operation that ended it once the run is over), and what the custom calls
+// made at the outer level so far left.
 struct PartTracker {
   LeadingPart& part;
+  const Operation* partEnd;  // the operation that ended the last part reached, or null
   int64_t callsBefore;
   int64_t callsMade = 0;
   double lastResult = 0.0;
@@ -290,10 +292,12 @@ void noteOuterCall(PartTracker& t, const Evaluation& ev) {
 // a leading part, the only value on the stack is the part's.
 [[gnu::always_inline]] inline void noteDone(PartTracker& t, const Operation& o, double top) {
   if (o.leadingPart == 0) return;
-  t.part.length = o.leadingPart;
+  t.partEnd = &o;
   t.part.value = top;
-  t.part.calls = t.callsMade;
-  if (t.customCalled) t.part.lastResult = t.lastResult;
+  if (t.customCalled) {  // else none were made
+    t.part.calls = t.callsMade;
+    t.part.lastResult = t.lastResult;
+  }
 }
 
 // Notes the custom call "o", carried out in place at the outer level, done
@@ -387,6 +391,11 @@ RunResult execute(Evaluation& ev, std::span<const Operation> program, const doub
   Frame frames[kKind.callsInPlace ? kMaxCallDepth : 1];  // none is pushed without calls in place
   Machine m{values, 0.0, 0, program.data(), program.data() + program.size(), parameters,
             ev.ws, frames, 0};
+  if constexpr (kKind.leadingParts)
+    if (parts->partEnd) {  // a run that goes on after the part: its value alone on the stack
+      m.pc = parts->partEnd + 1;
+      push(m, parts->part.value);
+    }
   const Operation* o = m.pc;
   double v;  // a value read on the way, in a register
   bool done = true;
@@ -565,10 +574,30 @@ RunResult runWithoutCalls(Evaluation& ev, std::span<const Operation> program, co
   return execute<kPlainRun>(ev, program, parameters);
 }
 
+// Runs "program" from the part that "tracker" holds (none: from the start)
+// and fills in the length and place of the last part reached.
+[[gnu::always_inline]] inline void runFrom(Evaluation& ev, std::span<const Operation> program, PartTracker& tracker) {
+  execute<kPartsRun>(ev, program, nullptr, &tracker);
+  if (tracker.partEnd) {
+    tracker.part.length = tracker.partEnd->leadingPart;
+    tracker.part.operations = int(tracker.partEnd - program.data()) + 1;
+  }
+}
+
 LeadingPart runToLeadingPart(Evaluation& ev, std::span<const Operation> program) {
   LeadingPart part;
-  PartTracker tracker{part, ev.calls};
-  execute<kPartsRun>(ev, program, nullptr, &tracker);
+  PartTracker tracker{part, nullptr, ev.calls};
+  runFrom(ev, program, tracker);
+  return part;
+}
+
+LeadingPart resumeToLeadingPart(Evaluation& ev, std::span<const Operation> program, const LeadingPart& reached) {
+  assert(reached.length > 0 && reached.calls == 0 && !reached.lastResult &&
+         size_t(reached.operations) <= program.size());
+  LeadingPart part = reached;
+  part.unknownVariable = -1;
+  PartTracker tracker{part, &program[size_t(reached.operations) - 1], ev.calls};
+  runFrom(ev, program, tracker);
   return part;
 }
 

@@ -15,12 +15,13 @@
 namespace calcorra {
 
 // The last leading part that a run of a formula's form reached (length 0
-// for none): its value, its custom calls and the lastResult the last of
-// them left, and the unknown variable that stopped the run (-1 for
-// anything else).
+// for none): its value, the operations done to reach it, its custom calls
+// and the lastResult the last of them left, and the unknown variable that
+// stopped the run (-1 for anything else).
 struct LeadingPart {
   int length = 0;
   double value = 0.0;
+  int operations = 0;
   int64_t calls = 0;
   std::optional<double> lastResult;
   int16_t unknownVariable = -1;
@@ -46,6 +47,12 @@ RunResult runWithoutCalls(Evaluation& ev, std::span<const Operation> program, co
 // Carries out a formula's "program" up to the first operation that fails;
 // the last leading part it reached.
 LeadingPart runToLeadingPart(Evaluation& ev, std::span<const Operation> program);
+// The same from "reached", a part that an earlier run of it reached, made
+// no custom calls for and that the operations after it may now pass (the
+// variable that stopped them is known): the run goes on after that part,
+// as a new run would, since the operations that make it would read the
+// same values again.
+LeadingPart resumeToLeadingPart(Evaluation& ev, std::span<const Operation> program, const LeadingPart& reached);
 
 // Carries out the body of custom function "slot" with "args" (by parameter
 // number), for a call counted already, one call deeper: true, with the

@@ -158,19 +158,18 @@ void finishOutcome(Outcome& outcome, const Workspace& ws, bool succeeded, bool s
   outcome.remainder.assign(ws.tokenBuffer.begin(), ws.tokenBuffer.begin() + count);
 }
 
-bool textIsCurrent(const Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
-                ResultFormatter format) {
-  return outcome.textFormatter == format && ws.memory.inUse <= ws.memory.limit &&
-         outcome.textFormat == resultFormatOf(settings) && ws.formulas[index].resultText.stamp() == outcome.textStamp &&
+bool textIsCurrent(const Outcome& outcome, const Workspace& ws, const ResultFormat& textFormat, int16_t index,
+                   ResultFormatter format) {
+  return outcome.textFormatter == format && ws.memory.inUse <= ws.memory.limit && outcome.textFormat == textFormat && ws.formulas[index].resultText.stamp() == outcome.textStamp &&
          sameNamesShown(outcome, ws, index);
 }
 
-void keepText(Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
+void keepText(Outcome& outcome, const Workspace& ws, const ResultFormat& textFormat, int16_t index,
               ResultFormatter format) {
   forgetText(outcome);
   outcome.textFormatter = format;
   outcome.textStamp = ws.formulas[index].resultText.stamp();
-  outcome.textFormat = resultFormatOf(settings);
+  outcome.textFormat = textFormat;
   forEachShownName(ws, index, outcome.remainder,
                    [&](uint64_t stamp) { outcome.shownNames.push_back(stamp); });
 }

@@ -155,13 +155,14 @@ Outcome& startOutcome(ReadingRecords& records, FormulaRecord& record, const Work
 void finishOutcome(Outcome& outcome, const Workspace& ws, bool succeeded, bool showedMessage);
 
 // Whether formula "index" still has the text that "format" made from
-// "outcome" and would make the same again now, without a message: same
-// ResultFormat, same names shown, and the budget not overdrawn.
-bool textIsCurrent(const Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
+// "outcome" and would make the same again now, in "textFormat" (the
+// ResultFormat in force), without a message: same ResultFormat, same names
+// shown, and the budget not overdrawn.
+bool textIsCurrent(const Outcome& outcome, const Workspace& ws, const ResultFormat& textFormat, int16_t index,
                    ResultFormatter format);
-// Keeps formula "index"'s text, just made by "format" from "outcome"
-// without a message, with the outcome; forgetText keeps none.
-void keepText(Outcome& outcome, const Workspace& ws, const Settings& settings, int16_t index,
+// Keeps formula "index"'s text, just made by "format" in "textFormat" from
+// "outcome" without a message, with the outcome; forgetText keeps none.
+void keepText(Outcome& outcome, const Workspace& ws, const ResultFormat& textFormat, int16_t index,
               ResultFormatter format);
 void forgetText(Outcome& outcome);
 

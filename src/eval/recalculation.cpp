@@ -91,6 +91,7 @@ struct Recalculation {
   ReadingRecords& records;
   RecalculationTables& tables;
   Environment environment;  // its stepStatus taken at each evaluation
+  ResultFormat textFormat;  // nothing here changes it
   bool deferTexts;          // failures get their texts once the passes are over
   FormulaSet deferred{};    // the failures whose texts wait
   FormulaSet underived{};   // the dependent formulas whose variable is unknown
@@ -129,15 +130,37 @@ void indexFormulas(Recalculation& r) {
   }
 }
 
+// The leading part that a direct run of "form" reaches: on from "reached",
+// the part an earlier visit reached, where the run may go on from there.
+LeadingPart leadingPartOf(Evaluation& ev, std::span<const Operation> form, const std::optional<LeadingPart>& reached) {
+  return evaluateLeadingPart(ev, form, reached && partResumes(*reached) ? &*reached : nullptr);
+}
+
+// leadingPartOf formula "index" whose form is not kept, apart so that the
+// room for compiling stays off the common path.
+[[gnu::noinline]] LeadingPart compileToLeadingPart(Evaluation& ev, int16_t index,
+                                                   const std::optional<LeadingPart>& reached) {
+  Program scratch;
+  return leadingPartOf(ev, formulaForm(ev.ws, index, scratch), reached);
+}
+
+// Evaluates formula "index" from the leading part its last visit in this
+// recalculation reached, or on from there where the variable that stopped
+// that run has become known.  Only the tokens after the part are copied
+// into the TokenBuffer: the part's value takes the place of the others.
 bool evaluateInRecalculation(Recalculation& r, int16_t index) {
-  int16_t count = copyIntoBuffer(r.ws, index);
+  const Formula& formula = r.ws.formulas[index];
+  int16_t count = formulaLength(formula);
+  r.ws.currentFormula = index;
   Evaluation ev{r.ws, r.settings, r.ui};
   std::optional<LeadingPart>& part = r.tables.leadingParts[index];
   if (!part || !partStillHolds(r.ws, *part)) {
-    Program scratch;
-    part = evaluateLeadingPart(ev, formulaForm(r.ws, index, scratch));
+    const CompiledForm* kept = keptFor(keptForms(r.ws).formulas[index], formula.tokens, 0);
+    part = kept ? leadingPartOf(ev, kept->operations, part) : compileToLeadingPart(ev, index, part);
   }
-  return evaluateFrom(ev, *part, r.ws.formulas[index].tokens.data(), r.ws.tokenBuffer.data(), count);
+  std::copy(formula.tokens.begin() + part->length, formula.tokens.begin() + count,
+            r.ws.tokenBuffer.begin() + part->length);
+  return evaluateFrom(ev, *part, formula.tokens.data(), r.ws.tokenBuffer.data(), count);
 }
 
 // Evaluates formula "index", or replays an outcome that holds; true when
@@ -164,11 +187,11 @@ bool visit(Recalculation& r, int16_t index) {
 // the TokenBuffer, unless the text is current.
 void makeText(Recalculation& r, int16_t index) {
   Outcome& outcome = *r.tables.lastOutcome[index];
-  if (textIsCurrent(outcome, r.ws, r.settings, index, r.format)) return;
+  if (textIsCurrent(outcome, r.ws, r.textFormat, index, r.format)) return;
   uint64_t messages = r.ui.messagesShown();
   r.format(r.ws, r.settings, r.ui, index);
   if (r.ui.messagesShown() == messages)
-    keepText(outcome, r.ws, r.settings, index, r.format);
+    keepText(outcome, r.ws, r.textFormat, index, r.format);
   else
     forgetText(outcome);  // the formula may be left without a text
 }
@@ -281,7 +304,7 @@ void recalculateByRecords(Workspace& ws, const Settings& settings, UserInterface
   bool roomForAllTexts = ws.memory.available() >= int64_t(kMaxResultLength + 1) * int64_t(formulaCount(ws));
   ReadingRecords& records = keptRecords(ws);
   Recalculation r{ws, settings, ui, format, records, records.tables,
-                  currentEnvironment(ws, settings), roomForAllTexts};
+                  currentEnvironment(ws, settings), resultFormatOf(settings), roomForAllTexts};
   indexFormulas(r);
   deriveDependentVariables(r);
   makeDeferredTexts(r);

@@ -18,7 +18,8 @@ bool reduceTokens(Evaluation& ev, Token* tokens, int16_t& count);
 
 // Evaluates "tokens", a fresh copy of "source", whose direct run left
 // "part": the part's value replaces it, and the reduction does the rest.
-// True when one number is left.
+// True when one number is left.  The copy of the part's own tokens is never
+// read.
 bool evaluateFrom(Evaluation& ev, const LeadingPart& part, const Token* source, Token* tokens, int16_t& count);
 
 // Copies the first "count" tokens of the body of "function" into "work" with

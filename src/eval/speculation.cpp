@@ -39,9 +39,9 @@ bool speculateCalling(Evaluation& ev, std::span<const Operation> program, const 
   return done;
 }
 
-LeadingPart evaluateLeadingPart(Evaluation& ev, std::span<const Operation> program) {
+LeadingPart evaluateLeadingPart(Evaluation& ev, std::span<const Operation> program, const LeadingPart* reached) {
   Snapshot before = startSpeculation(ev);
-  LeadingPart part = runToLeadingPart(ev, program);
+  LeadingPart part = reached ? resumeToLeadingPart(ev, program, *reached) : runToLeadingPart(ev, program);
   endSpeculation(ev, before, false, part.calls);  // the reduction makes the part's calls again
   return part;
 }
@@ -49,6 +49,8 @@ LeadingPart evaluateLeadingPart(Evaluation& ev, std::span<const Operation> progr
 bool partStillHolds(const Workspace& ws, const LeadingPart& part) {
   return part.unknownVariable < 0 || !knownValue(ws, part.unknownVariable);
 }
+
+bool partResumes(const LeadingPart& part) { return part.length > 0 && part.calls == 0 && !part.lastResult; }
 
 bool evaluateBodyDirectly(Evaluation& ev, int16_t slot, const double* args, double& value) {
   Snapshot before = startSpeculation(ev);

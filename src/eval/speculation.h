@@ -30,12 +30,18 @@ inline bool evaluateWholeDirectly(Evaluation& ev, std::span<const Operation> pro
 }
 
 // The last leading part that a direct run of the formula compiled as
-// "program" reaches (length 0 for none), leaving no trace.
-LeadingPart evaluateLeadingPart(Evaluation& ev, std::span<const Operation> program);
+// "program" reaches (length 0 for none), leaving no trace; from "reached"
+// on, where not null, as resumeToLeadingPart goes.
+LeadingPart evaluateLeadingPart(Evaluation& ev, std::span<const Operation> program,
+                                const LeadingPart* reached = nullptr);
 
 // Whether a new run would reach "part" again while the known variables stay
 // as they were: the variable that stopped it is still unknown.
 bool partStillHolds(const Workspace& ws, const LeadingPart& part);
+
+// Whether a new run may go on after "part", reached earlier while the known
+// variables were as they are: it is one, and made no custom calls.
+bool partResumes(const LeadingPart& part);
 
 // The body of custom function "slot" evaluated directly with "args", for a
 // call counted already: true, with the value in "value", unless it fails;

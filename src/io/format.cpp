@@ -140,8 +140,9 @@ void formatResult(Workspace& ws, const Settings& settings, UserInterface& ui, in
   if (index < 0 || index >= kTableSlots) return;
   Formula& formula = ws.formulas[index];
   std::string text = buildResult(ws, resultFormatOf(settings), formula);
-  releaseText(ws, formula.resultText);
+  // takeText counts the old text as freed, as a release before it would.
   if (!takeText(ws, formula.resultText, text)) {
+    releaseText(ws, formula.resultText);
     ws.stepStatus = StepStatus::failed;
     showMessage(ui, ws, MessageId::noMemoryForResult);
   }

@@ -150,6 +150,22 @@ TEST(Undo, ChangesBeyondTheFirstSlotsAreTakenBackAndDoneAgain) {
   EXPECT_TRUE(s->ui.messages.empty()) << s->ui.messages.front().text;
 }
 
+// fdel marks the functions that formulas call before it deletes any: the
+// mark alone is a change, here of a function beyond the first run of slots.
+TEST(Undo, AFunctionMarkedActiveIsAStep) {
+  auto s = newSession();
+  for (int k = 0; k < 20; ++k) s->enter("f" + std::to_string(k) + "(t) = t+" + std::to_string(k));
+  s->enter("f18(2)");
+  std::string before = s->fileBytes();
+  s->enter("fdel 99");  // refused, with f18 marked
+  std::string after = s->fileBytes();
+  ASSERT_NE(before, after);
+  s->enter(":undo");
+  EXPECT_TRUE(s->fileBytes() == before);
+  s->enter(":redo");
+  EXPECT_TRUE(s->fileBytes() == after);
+}
+
 TEST(Undo, LinesThatChangeNothingAreNoSteps) {
   auto s = newSession();
   s->enter("a = 1");

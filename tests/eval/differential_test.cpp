@@ -107,9 +107,17 @@ TEST(Differential, ChosenSessionsAgreeWithTheReference) {
       {"dependent variables settled one per pass",
        {"a = b+1", "b = c+1", "c = d*2+1", "d = x-1", "x = 3", "x = 4", "y = 2*a", "a+b+c+d"}},
   };
+  // A formula whose leading part makes half of the custom calls one
+  // evaluation may make, stopped by b: once b is known, the whole makes too
+  // many.
+  std::vector<std::string> callsAcrossAPart = fanOut();
+  callsAcrossAPart.resize(6);  // a0 to a5: a5(1) makes 111,111 calls
+  std::string half = "a5(1)+a5(1)+a5(1)+a5(1)+a5(1)";
+  callsAcrossAPart.insert(callsAcrossAPart.end(), {"y = " + half + "+b+" + half + "+x", "b = x", "x = 1", "x = 2"});
   // Where a recalculation may take earlier outcomes: inputs that change,
   // change back and stay; what a formula reads redefined or deleted.
   const std::vector<Session> recalculations = {
+      {"the calls of a leading part that a run goes on from", callsAcrossAPart},
       {"a chain against the table order, its input changed, restored, kept",
        {"a = b+x", "b = c*2", "c = d-1", "d = x^2", "x = 3", "x = 4", "x = 3", "x = 3", "a+b+c+d", "y = 1"}},
       {"a chain in table order", {"x = 1", "a = x+1", "b = a*2", "c = b-a", "a*b*c", "x = 1", "x = 2", "x = 1"}},
