@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, checks the include order of the source folders, builds and runs
-# every test: the suite, the suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time each.
-# The sanitizer build and the fuzz targets run the interpreter's portable
-# dispatch; the suite runs once more evaluating by the reduction alone,
-# with its assertions on.
+# every test: the suite; the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer; the suite once more evaluating by the
+# reduction alone, with its assertions on; the Debian package, built and
+# checked; the fuzz targets for a bounded time each.  The sanitizer build
+# and the fuzz targets run the interpreter's portable dispatch.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
