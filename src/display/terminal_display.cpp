@@ -1,11 +1,7 @@
 #include "display/terminal_display.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,44 +18,9 @@ namespace {
 
 constexpr int kResizeCheckMs = 250;  // how often a wait for a key looks at the terminal's size
 
-// The size questions, text area and cell in pixels, and the device
-// attributes question after them, which every terminal answers: its reply
-// ends the wait.
+// The size questions, text area and cell in pixels, then the device
+// attributes question, whose reply ends the wait.
 constexpr std::string_view kSizeQuestions = "\x1b[16t\x1b[14t\x1b[c";
-constexpr int kAnswerWaitMs = 300;
-constexpr size_t kMaxAnswerBytes = 256;
-
-// Whether "replies" holds the end of a device attributes reply, "ESC [ ? ... c".
-bool endsDeviceAttributes(std::string_view replies) {
-  size_t start = replies.find("\x1b[?");
-  return start != std::string_view::npos && replies.find('c', start) != std::string_view::npos;
-}
-
-// Writes "questions" to the controlling terminal, whose input the graph
-// holds raw, and returns what it answers up to the device attributes reply,
-// or what came within kAnswerWaitMs.  Empty without a controlling terminal.
-std::string askTerminal(std::string_view questions) {
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return "";
-  while (!questions.empty()) {
-    ssize_t written = write(fd, questions.data(), questions.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    questions.remove_prefix(size_t(written));
-  }
-  std::string replies;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
-  while (questions.empty() && replies.size() < kMaxAnswerBytes && !endsDeviceAttributes(replies)) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd ready{fd, POLLIN, 0};
-    if (left.count() <= 0 || poll(&ready, 1, int(left.count())) <= 0) break;
-    char byte = 0;
-    if (read(fd, &byte, 1) != 1) break;
-    replies += byte;
-  }
-  close(fd);
-  return replies;
-}
 
 // Where the keys that the plotter waits for come from: the terminal, read
 // raw (the full-screen program), or ui.readKey() (batch mode).
@@ -135,7 +96,7 @@ class TerminalDisplay : public GraphDisplay {
     if ((size.pixelWidth > 0 && size.pixelHeight > 0) || protocol() == ImageProtocol::symbols) return size;
     if (!answers_.cellSizeAsked && keys_ == GraphKeys::terminal) {
       answers_.cellSizeAsked = true;
-      answers_.cellSize = cellSizeFromReplies(askTerminal(kSizeQuestions), size);
+      answers_.cellSize = cellSizeFromReplies(terminal_->ask(kSizeQuestions), size);
     }
     if (answers_.cellSize) {
       size.pixelWidth = answers_.cellSize->width * size.columns;

@@ -103,6 +103,13 @@ GraphicsState withoutGlyphs(const GraphicsState& g) {
   return bare;
 }
 
+std::string base64(const std::string& bytes) {
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string text(encoded);
+  g_free(encoded);
+  return text;
+}
+
 int writeToString(char* data, int size, void* text) {
   static_cast<std::string*>(text)->append(data, size_t(size));
   return 0;
@@ -331,7 +338,7 @@ std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal)
   // The image fills its cells exactly, so that kitty shows it unscaled.
   std::string png = pictureOnCells(g, fit, fit.columns * cell.width, fit.rows * cell.height);
   if (png.empty()) return "";
-  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
+  std::string encoded = base64(png);
   std::string_view data(encoded);
   // Only the first chunk says what the image is.
   std::string control = "a=T,f=100,i=" + std::to_string(kKittyImageId) + ",p=" + std::to_string(kKittyPlacementId) +
@@ -343,7 +350,6 @@ std::string kittyImage(const GraphicsState& g, const TerminalGeometry& terminal)
     bytes.append("\x1b_G").append(control).append(data.empty() ? "m=0;" : "m=1;").append(chunk).append("\x1b\\");
     control.clear();
   } while (!data.empty());
-  g_free(encoded);
   return bytes;
 }
 
@@ -351,12 +357,8 @@ std::string iterm2Image(const GraphicsState& g, const TerminalGeometry& terminal
   std::string png = encodePngFrame(g);
   if (png.empty()) return "";
   PictureFit fit = fitPicture(terminal);
-  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
-  std::string bytes = "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) + ";width=" +
-                      std::to_string(fit.width) + "px;height=" + std::to_string(fit.height) +
-                      "px;preserveAspectRatio=0:" + encoded + "\a";
-  g_free(encoded);
-  return bytes;
+  return "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) + ";width=" + std::to_string(fit.width) +
+         "px;height=" + std::to_string(fit.height) + "px;preserveAspectRatio=0:" + base64(png) + "\a";
 }
 
 std::string sixelImage(const GraphicsState& g, const TerminalGeometry& terminal) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <string>
 
@@ -17,7 +18,8 @@ namespace calcorra {
 namespace {
 
 constexpr int kSequenceWaitMs = 30;   // for the rest of an escape sequence
-constexpr int kAttributesWaitMs = 300;  // for the device attributes reply
+constexpr int kAttributesWaitMs = 300;  // for the replies up to the device attributes
+constexpr size_t kMaxAnswerBytes = 256;
 constexpr int kTimedOut = -1;
 constexpr int kEndOfInput = -2;
 constexpr int16_t kSuspendKey = 26;  // Ctrl+Z
@@ -32,6 +34,12 @@ int readByte(int fd, int timeoutMs) {
   ssize_t got = read(fd, &byte, 1);
   if (got == 1) return byte;
   return (got < 0 && errno == EINTR) ? kTimedOut : kEndOfInput;
+}
+
+// Whether "replies" holds the end of a device attributes reply, "ESC [ ? ... c".
+bool endsDeviceAttributes(std::string_view replies) {
+  size_t start = replies.find("\x1b[?");
+  return start != std::string_view::npos && replies.find('c', start) != std::string_view::npos;
 }
 
 }  // namespace
@@ -71,18 +79,20 @@ TerminalGeometry TerminalScreen::geometry() const {
   return geometry;
 }
 
-bool TerminalScreen::answersSixel() const {
-  if (!raw_) return false;
-  writeAll(out_, "\x1b[c");
-  std::string reply;
-  while (reply.size() < 64) {
-    int byte = readByte(in_, kAttributesWaitMs);
+std::string TerminalScreen::ask(std::string_view questions) const {
+  writeAll(out_, questions);
+  std::string replies;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAttributesWaitMs);
+  while (replies.size() < kMaxAnswerBytes && !endsDeviceAttributes(replies)) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    int byte = left.count() > 0 ? readByte(in_, int(left.count())) : kTimedOut;
     if (byte < 0) break;
-    reply += char(byte);
-    if (byte == 'c' && reply.find("[?") != std::string::npos) break;
+    replies += char(byte);
   }
-  return deviceAttributesListSixel(reply);
+  return replies;
 }
+
+bool TerminalScreen::answersSixel() const { return raw_ && deviceAttributesListSixel(ask("\x1b[c")); }
 
 std::optional<int16_t> TerminalScreen::readKey(int timeoutMs) {
   endIfTerminationRequested();

@@ -30,8 +30,12 @@ class TerminalScreen {
   // ... or writes them over it, as part of it.
   void write(std::string_view bytes);
   TerminalGeometry geometry() const;
-  // Asks for the primary device attributes and waits briefly for the reply;
-  // true when it lists sixel graphics.  Needs raw keys.
+  // Writes "questions", which end with the device attributes question
+  // that every terminal answers, and returns the replies up to its answer,
+  // or what came within a short wait.  Needs raw keys.
+  std::string ask(std::string_view questions) const;
+  // Asks for the primary device attributes; true when they list sixel
+  // graphics.
   bool answersSixel() const;
   // Waits up to "timeoutMs" for a key and returns its PC code, decoded as
   // the text screen decodes its keys; Enter at the end of input.  None on
