@@ -169,12 +169,6 @@ std::string tableLine(const std::vector<std::string>& cells, const std::vector<s
   return line.substr(0, kTableWidth);
 }
 
-std::string csvLine(const std::vector<std::string>& cells) {
-  std::string line;
-  for (const std::string& cell : cells) line += (line.empty() ? "" : ",") + csvField(cell);
-  return line + "\r\n";
-}
-
 }  // namespace
 
 std::optional<WhatIfRequest> readWhatIfRequest(const Workspace& ws, UserInterface& ui, std::string_view argument) {
@@ -222,8 +216,8 @@ std::vector<std::string> whatIfLines(const WhatIfTable& table) {
 }
 
 std::string whatIfCsv(const WhatIfTable& table) {
-  std::string csv = csvLine(table.header);
-  for (const std::vector<std::string>& row : table.rows) csv += csvLine(row);
+  std::string csv = csvRow(table.header);
+  for (const std::vector<std::string>& row : table.rows) csv += csvRow(row);
   return csv;
 }
 
