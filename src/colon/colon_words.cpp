@@ -11,6 +11,7 @@
 #include "colon/csv_export.h"
 #include "colon/dependencies.h"
 #include "colon/editor_command.h"
+#include "colon/entry_number.h"
 #include "colon/loop_state.h"
 #include "colon/plain_text.h"
 #include "colon/plot_expression.h"
@@ -59,27 +60,8 @@ void refuseName(ColonContext& c, MessageFor<std::string> message) {
   refuse(c, message, std::string(c.argument));
 }
 
-// A number in digits alone, as formula and history line numbers are
-// written; none for anything else, and for a number above "largest", which
-// names nothing.
-std::optional<int> readEntryNumber(std::string_view digits, int largest) {
-  if (digits.empty()) return std::nullopt;
-  int64_t number = 0;
-  for (char digit : digits) {
-    if (digit < '0' || digit > '9') return std::nullopt;
-    number = number * 10 + (digit - '0');
-    if (number > largest) return std::nullopt;
-  }
-  return int(number);
-}
-
 // A "#N" argument: formula N's slot when it exists.
-std::optional<int16_t> formulaArgument(const ColonContext& c) {
-  if (!c.argument.starts_with('#')) return std::nullopt;
-  std::optional<int> number = readEntryNumber(c.argument.substr(1), kTableSlots);
-  bool exists = number && *number >= 1 && *number <= c.ws.lastFormula + 1 && c.ws.formulas[*number - 1].inUse;
-  return exists ? std::optional<int16_t>(int16_t(*number - 1)) : std::nullopt;
-}
+std::optional<int16_t> formulaArgument(const ColonContext& c) { return numberedFormula(c.ws, c.argument); }
 
 // ====== :undo, :redo ======
 

@@ -22,6 +22,18 @@ bool startsLikeAFormula(std::string_view text) {
          !std::regex_match(text.begin(), text.end(), plainNumber);
 }
 
+// csvRow for either kind of field list.
+template <class Fields>
+std::string joinedRow(const Fields& fields) {
+  std::string row;
+  const char* separator = "";
+  for (std::string_view field : fields) {
+    row += separator + csvField(field);
+    separator = ",";
+  }
+  return row + "\r\n";
+}
+
 }  // namespace
 
 std::string csvField(std::string_view text) {
@@ -32,15 +44,8 @@ std::string csvField(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string csvRow(std::initializer_list<std::string_view> fields) {
-  std::string row;
-  const char* separator = "";
-  for (std::string_view field : fields) {
-    row += separator + csvField(field);
-    separator = ",";
-  }
-  return row + "\r\n";
-}
+std::string csvRow(std::initializer_list<std::string_view> fields) { return joinedRow(fields); }
+std::string csvRow(const std::vector<std::string>& fields) { return joinedRow(fields); }
 
 std::string workspaceCsv(const Workspace& ws) {
   std::string csv;

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calcorra {
 
@@ -18,6 +19,7 @@ std::string csvField(std::string_view text);
 
 // The fields joined by commas, each quoted as it needs, and ended by CRLF.
 std::string csvRow(std::initializer_list<std::string_view> fields);
+std::string csvRow(const std::vector<std::string>& fields);
 
 // The rows: "formula", number, kind (constant, open, assignment,
 // dependent), source, result text; "function", number, source;

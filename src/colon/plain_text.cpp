@@ -30,10 +30,15 @@ struct Writer {
   std::array<bool, kTableSlots> assigned{};  // those whose assignment is written
 };
 
-// Appends "line" with the comments kept above it.
-void writeLine(Writer& w, std::string_view line) {
+// Appends the comments kept above "line" ("" for those after the last).
+void writeComments(Writer& w, std::string_view line) {
   if (auto found = w.comments.above.find(line); found != w.comments.above.end())
     for (const std::string& comment : found->second) w.text += comment + "\n";
+}
+
+// Appends "line" with the comments kept above it.
+void writeLine(Writer& w, std::string_view line) {
+  writeComments(w, line);
   w.text += line;
   w.text += '\n';
 }
@@ -307,8 +312,7 @@ std::string plainTextWorkspace(const Workspace& ws, const Settings& settings, co
   std::array<VariableUse, kTableSlots> uses = variableUses(ws);
   writeVariablesAndFormulas(w, uses);
   writeValuesLeft(w, uses);
-  if (auto trailing = comments.above.find(""); trailing != comments.above.end())
-    for (const std::string& comment : trailing->second) w.text += comment + "\n";
+  writeComments(w, "");
   return w.text;
 }
 

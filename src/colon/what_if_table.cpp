@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "colon/csv_export.h"
+#include "colon/entry_number.h"
 #include "colon/value_text.h"
 #include "eval/recalculation.h"
 #include "formula/decimal.h"
@@ -44,18 +45,6 @@ std::optional<int> rowCount(double from, double to, double step) {
   return int(std::floor(steps + 1e-9)) + 1;
 }
 
-// The formula named by a "#N" word; none when there is none.
-std::optional<int16_t> namedFormula(const Workspace& ws, std::string_view word) {
-  if (word.size() < 2 || word.size() > 4 || word[0] != '#') return std::nullopt;
-  int number = 0;
-  for (char digit : word.substr(1)) {
-    if (digit < '0' || digit > '9') return std::nullopt;
-    number = number * 10 + (digit - '0');
-  }
-  bool exists = number >= 1 && number <= ws.lastFormula + 1 && ws.formulas[number - 1].inUse;
-  return exists ? std::optional<int16_t>(int16_t(number - 1)) : std::nullopt;
-}
-
 // Every dependent and open formula, in table order.
 std::vector<int16_t> changingFormulas(const Workspace& ws) {
   std::vector<int16_t> formulas;
@@ -93,7 +82,7 @@ bool readRange(const Workspace& ws, UserInterface& ui, const std::vector<std::st
 bool readFormulas(const Workspace& ws, UserInterface& ui, const std::vector<std::string_view>& words,
                   WhatIfRequest& request) {
   for (size_t at = 4; at < words.size(); ++at) {
-    std::optional<int16_t> formula = namedFormula(ws, words[at]);
+    std::optional<int16_t> formula = numberedFormula(ws, words[at]);
     if (!formula) return showMessage(ui, ws, MessageId::tableNotFormula, std::string(words[at])), false;
     request.formulas.push_back(*formula);
   }
@@ -169,12 +158,6 @@ std::string tableLine(const std::vector<std::string>& cells, const std::vector<s
   return line.substr(0, kTableWidth);
 }
 
-std::string csvLine(const std::vector<std::string>& cells) {
-  std::string line;
-  for (const std::string& cell : cells) line += (line.empty() ? "" : ",") + csvField(cell);
-  return line + "\r\n";
-}
-
 }  // namespace
 
 std::optional<WhatIfRequest> readWhatIfRequest(const Workspace& ws, UserInterface& ui, std::string_view argument) {
@@ -222,8 +205,8 @@ std::vector<std::string> whatIfLines(const WhatIfTable& table) {
 }
 
 std::string whatIfCsv(const WhatIfTable& table) {
-  std::string csv = csvLine(table.header);
-  for (const std::vector<std::string>& row : table.rows) csv += csvLine(row);
+  std::string csv = csvRow(table.header);
+  for (const std::vector<std::string>& row : table.rows) csv += csvRow(row);
   return csv;
 }
 
