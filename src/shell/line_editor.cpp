@@ -85,15 +85,11 @@ int16_t editLine(std::string& line, int16_t& cursor, bool cursorAtEnd, const Key
 
 namespace {
 
-bool isWordCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // The start of the word before "at": back over what is no word, then over
 // the word.
 int16_t wordBefore(const std::string& line, int16_t at) {
-  while (at > 0 && !isWordCharacter(line[size_t(at - 1)])) --at;
-  while (at > 0 && isWordCharacter(line[size_t(at - 1)])) --at;
+  while (at > 0 && !isNameCharacter(line[size_t(at - 1)])) --at;
+  while (at > 0 && isNameCharacter(line[size_t(at - 1)])) --at;
   return at;
 }
 
@@ -101,8 +97,8 @@ int16_t wordBefore(const std::string& line, int16_t at) {
 // word.
 int16_t wordAfter(const std::string& line, int16_t at) {
   int16_t length = int16_t(line.size());
-  while (at < length && !isWordCharacter(line[size_t(at)])) ++at;
-  while (at < length && isWordCharacter(line[size_t(at)])) ++at;
+  while (at < length && !isNameCharacter(line[size_t(at)])) ++at;
+  while (at < length && isNameCharacter(line[size_t(at)])) ++at;
   return at;
 }
 
