@@ -10,6 +10,7 @@
 #include "screen/text_screen.h"
 #include "shell/completion.h"
 #include "shell/shell_screen.h"
+#include "view/viewer_keys.h"
 
 namespace calcorra {
 
@@ -43,7 +44,7 @@ bool applyEditKey(std::string& line, int16_t& cursor, int16_t key) {
     default:
       break;
   }
-  if (key < 32 || key > 255) return true;
+  if (!isCharacterKey(key)) return true;
   if (length < kMaxLineLength) line.insert(size_t(cursor++), 1, char(key));
   return false;
 }
@@ -209,7 +210,7 @@ std::optional<int16_t> searchHistory(const History& history, std::string& line, 
     if (key == key::ctrlR) {
       if (std::optional<size_t> earlier = findEarlier(history, text, match.value_or(history.lines.size())))
         match = earlier;
-    } else if (key >= 32 && key <= 255 && text.size() < size_t(kMaxLineLength)) {
+    } else if (isCharacterKey(key) && text.size() < size_t(kMaxLineLength)) {
       text += char(key);
       match = findEarlier(history, text, match ? *match + 1 : history.lines.size());
     } else if (key == key::backspace) {
@@ -217,7 +218,7 @@ std::optional<int16_t> searchHistory(const History& history, std::string& line, 
       match = findEarlier(history, text, history.lines.size());
     } else if (key == key::escape || key == key::ctrlG || (key == key::enter && !match)) {
       return std::nullopt;
-    } else if (key < 32 || key > 255) {
+    } else if (!isCharacterKey(key)) {
       if (match) takeLine(line, cursor, history.lines[*match]);
       return key;
     }
