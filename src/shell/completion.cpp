@@ -11,10 +11,6 @@ namespace calcorra {
 
 namespace {
 
-bool isNameCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Where the name that ends at "end" begins: its run of name characters,
@@ -65,6 +61,10 @@ std::optional<size_t> openBracketBefore(std::string_view line, size_t end) {
 }
 
 }  // namespace
+
+bool isNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
 
 Completion completionsAt(const Workspace& ws, std::string_view line, int16_t cursor) {
   size_t end = std::min(size_t(std::max<int16_t>(cursor, 0)), line.size());

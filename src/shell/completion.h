@@ -11,6 +11,10 @@ namespace calcorra {
 
 struct Workspace;
 
+// A letter, a digit or "_": what names are made of, and the words that
+// the editor's word keys move over.
+bool isNameCharacter(char c);
+
 // What the name before the cursor may become.
 struct Completion {
   int16_t wordStart = 0;           // where that name begins in the line

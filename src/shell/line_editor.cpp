@@ -10,6 +10,7 @@
 #include "screen/text_screen.h"
 #include "shell/completion.h"
 #include "shell/shell_screen.h"
+#include "view/viewer_keys.h"
 
 namespace calcorra {
 
@@ -43,7 +44,7 @@ bool applyEditKey(std::string& line, int16_t& cursor, int16_t key) {
     default:
       break;
   }
-  if (key < 32 || key > 255) return true;
+  if (!isCharacterKey(key)) return true;
   if (length < kMaxLineLength) line.insert(size_t(cursor++), 1, char(key));
   return false;
 }
@@ -85,15 +86,11 @@ int16_t editLine(std::string& line, int16_t& cursor, bool cursorAtEnd, const Key
 
 namespace {
 
-bool isWordCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // The start of the word before "at": back over what is no word, then over
 // the word.
 int16_t wordBefore(const std::string& line, int16_t at) {
-  while (at > 0 && !isWordCharacter(line[size_t(at - 1)])) --at;
-  while (at > 0 && isWordCharacter(line[size_t(at - 1)])) --at;
+  while (at > 0 && !isNameCharacter(line[size_t(at - 1)])) --at;
+  while (at > 0 && isNameCharacter(line[size_t(at - 1)])) --at;
   return at;
 }
 
@@ -101,8 +98,8 @@ int16_t wordBefore(const std::string& line, int16_t at) {
 // word.
 int16_t wordAfter(const std::string& line, int16_t at) {
   int16_t length = int16_t(line.size());
-  while (at < length && !isWordCharacter(line[size_t(at)])) ++at;
-  while (at < length && isWordCharacter(line[size_t(at)])) ++at;
+  while (at < length && !isNameCharacter(line[size_t(at)])) ++at;
+  while (at < length && isNameCharacter(line[size_t(at)])) ++at;
   return at;
 }
 
@@ -213,7 +210,7 @@ std::optional<int16_t> searchHistory(const History& history, std::string& line, 
     if (key == key::ctrlR) {
       if (std::optional<size_t> earlier = findEarlier(history, text, match.value_or(history.lines.size())))
         match = earlier;
-    } else if (key >= 32 && key <= 255 && text.size() < size_t(kMaxLineLength)) {
+    } else if (isCharacterKey(key) && text.size() < size_t(kMaxLineLength)) {
       text += char(key);
       match = findEarlier(history, text, match ? *match + 1 : history.lines.size());
     } else if (key == key::backspace) {
@@ -221,7 +218,7 @@ std::optional<int16_t> searchHistory(const History& history, std::string& line, 
       match = findEarlier(history, text, history.lines.size());
     } else if (key == key::escape || key == key::ctrlG || (key == key::enter && !match)) {
       return std::nullopt;
-    } else if (key < 32 || key > 255) {
+    } else if (!isCharacterKey(key)) {
       if (match) takeLine(line, cursor, history.lines[*match]);
       return key;
     }

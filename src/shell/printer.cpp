@@ -15,6 +15,7 @@
 #include "base/work_pace.h"
 #include "formula/user_interface.h"
 #include "formula/workspace.h"
+#include "io/pipe_write.h"
 #include "io/report.h"
 #include "io/termination.h"
 
@@ -57,33 +58,6 @@ bool waitOnPrinter(PrinterWait& wait, int output) {
   poll(&watched, 1, kLookMs);
   return !stopKeyTyped(wait.ui);
 }
-
-// Writes what "output" takes now of "rest"; false when the write fails.
-bool writeSome(int output, std::string_view& rest) {
-  if (rest.empty()) return true;
-  ssize_t written = write(output, rest.data(), rest.size());
-  if (written > 0) rest.remove_prefix(size_t(written));
-  return written > 0 || (written < 0 && (errno == EAGAIN || errno == EINTR));
-}
-
-// SIGPIPE ignored while the report goes into a file, whatever the rest of
-// the program does with it: a FIFO whose reader goes away then fails the
-// write with EPIPE instead of ending Calcorra.
-class BrokenPipesIgnored {
- public:
-  BrokenPipesIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &kept_);
-  }
-  ~BrokenPipesIgnored() { sigaction(SIGPIPE, &kept_, nullptr); }
-  BrokenPipesIgnored(const BrokenPipesIgnored&) = delete;
-  BrokenPipesIgnored& operator=(const BrokenPipesIgnored&) = delete;
-
- private:
-  struct sigaction kept_ {};
-};
 
 PrintOutcome writeToFile(int output, std::string_view rest, PrinterWait& wait) {
   BrokenPipesIgnored brokenPipes;
