@@ -10,11 +10,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <vector>
 
 #include "formula/user_interface.h"
+#include "io/pipe_write.h"
 #include "io/termination.h"
 
 namespace calcorra {
@@ -66,12 +66,7 @@ constexpr std::chrono::milliseconds kLookEvery{10};  // how often an ended progr
 // Writes what the pipe takes of "rest" now; closes the pipe once all is
 // written, or when the program reads no more ("failed").
 void feed(int& pipe, std::string_view& rest, bool& failed) {
-  if (!rest.empty()) {
-    ssize_t written = write(pipe, rest.data(), rest.size());
-    if (written < 0 && (errno == EAGAIN || errno == EINTR)) return;
-    if (written > 0) rest.remove_prefix(size_t(written));
-    else failed = true;
-  }
+  failed = !writeSome(pipe, rest);
   if (rest.empty() || failed) {
     close(pipe);
     pipe = -1;
@@ -155,11 +150,10 @@ bool runProgram(const ClipboardProgram& program, const std::string& path, const 
     close(ends[1]);
     return false;
   }
-  void (*previous)(int) = signal(SIGPIPE, SIG_IGN);
+  BrokenPipesIgnored whileFed;
   watchChildGroup(child);
   bool copied = feedAndWait(child, ends[1], text, deadline);
   watchChildGroup(0);
-  signal(SIGPIPE, previous);
   return copied;
 }
 
